@@ -1,0 +1,17 @@
+# The .def file is the one list of exports. The Linux build turns it into a version script, so
+# that exactly those names leave the shared library.
+function(mox_version_script_from_def def_file out_file)
+    file(STRINGS "${def_file}" lines)
+    set(in_exports FALSE)
+    set(names "")
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        if(line STREQUAL "EXPORTS")
+            set(in_exports TRUE)
+        elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
+            string(APPEND names "        ${CMAKE_MATCH_1};\n")
+        endif()
+    endforeach()
+    file(CONFIGURE OUTPUT "${out_file}" CONTENT "{\n    global:\n${names}    local:\n        *;\n};\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
+endfunction()

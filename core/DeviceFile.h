@@ -1,0 +1,27 @@
+#pragma once
+// The steps the serial and parallel ports take alike: open a device by name exclusively, set its
+// time-outs, read, and write after dropping whatever the driver still holds.
+
+#include <cstdint>
+#include <string>
+
+#include "core/Platform.h"
+
+namespace mox {
+
+// The narrow name widened in the thread's ANSI code page; empty when it is null or does not
+// convert.
+std::u16string WidenDeviceName(const char* name);
+
+// Open for reading and writing, no sharing, existing devices only, synchronous I/O.
+platform::OsHandle OpenDeviceW(const std::u16string& name);
+platform::OsHandle OpenDeviceA(const char* name);
+
+// Reads the device's time-outs, replaces all five and writes them back; results are ignored.
+void ApplyCommTimeouts(platform::OsHandle device, const platform::CommTimeouts& timeouts);
+
+// The bytes transferred; 0 for a failure.
+std::uint32_t ReadDevice(platform::OsHandle device, void* buffer, std::uint32_t count);
+std::uint32_t PurgeAndWrite(platform::OsHandle device, const void* data, std::uint32_t count);
+
+}  // namespace mox

@@ -1,0 +1,114 @@
+// Serial (COM) ports: open with validated line settings, read, write, close, one-shot write.
+
+#include "MoxPrinterDll.h"
+#include "core/DeviceFile.h"
+#include "core/OwnedHandle.h"
+#include "core/PieceWriter.h"
+#include "core/PortTables.h"
+#include "serial/LineSettings.h"
+
+using namespace mox;
+using namespace mox::platform;
+
+namespace {
+
+constexpr CommTimeouts SerialTimeouts{0, 2, 20, 0, 0};
+
+// COM10 and up open only through the device namespace; COM1 to COM9 need no prefix.
+std::u16string ComDevicePath(const char* portName) {
+    std::u16string path = WidenDeviceName(portName);
+    constexpr std::u16string_view prefix = u"\\\\.\\";
+    if (path.size() >= 5 && !path.starts_with(prefix)) {
+        try {
+            path.insert(0, prefix);
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+    return path;
+}
+
+// A block built from nothing, so that no setting of the port survives.
+Dcb ReadThenClearCommState(OsHandle port) {
+    Dcb block{};
+    GetCommState(port, &block);
+    block = Dcb{};
+    return block;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t MOX_API OpenComW(const char* portName, uint32_t baudRate, uint32_t parity,
+                         uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits) {
+    OwnedHandle port{OpenDeviceW(ComDevicePath(portName))};
+    if (!port.IsOpen()) return MOX_COM_OPEN_FAILED;
+    ApplyCommTimeouts(port.Get(), SerialTimeouts);
+
+    Dcb block = ReadThenClearCommState(port.Get());
+    if (const std::uint8_t code =
+            ValidateLineSettings(baudRate, parity, byteSize, dtrControl, stopBits, block)) {
+        return -static_cast<int32_t>(code);
+    }
+    SetCommState(port.Get(), &block);
+
+    const std::uint32_t handle =
+        ComPortTable.AppendEntry({MakeDeviceNameField(portName), port.Get()});
+    if (handle == 0) return MOX_COM_OPEN_FAILED;
+    port.Release();
+    return static_cast<int32_t>(handle);
+}
+
+MoxOsHandle MOX_API OpenComA(const char* portName, uint32_t baudRate) {
+    const OsHandle port = OpenDeviceA(portName);
+    if (port == InvalidHandleValue) return MOX_INVALID_OS_HANDLE;
+    ApplyCommTimeouts(port, SerialTimeouts);
+
+    Dcb block = ReadThenClearCommState(port);
+    block.baudRate = baudRate;
+    block.fDtrControl = DtrControlEnable;
+    block.byteSize = 8;
+    block.parity = NoParity;
+    block.stopBits = OneStopBit;
+    SetCommState(port, &block);
+    return reinterpret_cast<MoxOsHandle>(port);
+}
+
+int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
+    const auto position = ComPortTable.ResolveEntry(handle);
+    if (!position) return 0;
+    return static_cast<int32_t>(
+        ReadDevice(ComPortTable.At(*position).osHandle, buffer, count & 0xFFFF));
+}
+
+int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
+    const auto position = ComPortTable.ResolveEntry(handle);
+    if (!position) return 0;
+    return static_cast<int32_t>(
+        PurgeAndWrite(ComPortTable.At(*position).osHandle, buffer, count));
+}
+
+int32_t MOX_API CloseCom(uint32_t handle) {
+    const auto position = ComPortTable.ResolveEntry(handle);
+    if (!position) return 0;
+    const OsHandle port = ComPortTable.At(*position).osHandle;
+    ComPortTable.RemoveEntry(*position);
+    return CloseHandle(port);
+}
+
+int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t parity,
+                             uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits,
+                             uint32_t length, const void* data) {
+    if (data == nullptr && length != 0) return MOX_COM_WRITE_FAILED;
+    const int32_t handle = OpenComW(portName, baudRate, parity, byteSize, dtrControl, stopBits);
+    if (handle <= 0) return handle;
+    const bool allWritten =
+        WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
+            return static_cast<std::uint32_t>(WriteCom(static_cast<uint32_t>(handle), piece, count));
+        });
+    CloseCom(static_cast<uint32_t>(handle));
+    return allWritten ? 0 : MOX_COM_WRITE_FAILED;
+}
+
+}  // extern "C"
