@@ -8,10 +8,12 @@
 namespace mox {
 
 class OwnedHandle {
-public:
+  public:
     explicit OwnedHandle(platform::OsHandle handle) noexcept : handle_(handle) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(OwnedHandle&&) = delete;
     ~OwnedHandle() {
         if (IsOpen()) platform::CloseHandle(handle_);
     }
@@ -24,7 +26,7 @@ public:
         return std::exchange(handle_, platform::InvalidHandleValue);
     }
 
-private:
+  private:
     platform::OsHandle handle_;
 };
 

@@ -11,7 +11,7 @@ namespace mox {
 
 template <typename Entry>
 class PortTable {
-public:
+  public:
     // A handle carries 16 bits, so a table never grows past what a handle can name.
     static constexpr std::uint32_t MaxEntries = 0xFFFF;
 
@@ -47,7 +47,7 @@ public:
 
     std::uint32_t Count() const noexcept { return static_cast<std::uint32_t>(entries_.size()); }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -35,13 +35,13 @@ extern "C" {
  * and every write first drops unsent output and unread input. */
 
 /* OpenComW results besides a handle (1 or more). */
-#define MOX_COM_OPEN_FAILED (-1)         /* the port does not exist, is in use or is refused */
-#define MOX_COM_NO_TIMEOUT_MEMORY (-2)   /* no memory for the time-out block (not returned) */
-#define MOX_COM_NO_SETTINGS_MEMORY (-3)  /* no memory for the line settings (not returned) */
-#define MOX_COM_BAD_BYTE_SIZE (-12)      /* byteSize is outside 4 to 8 */
-#define MOX_COM_BAD_PARITY (-13)         /* parity is above 4 */
-#define MOX_COM_BAD_DTR_CONTROL (-14)    /* dtrControl is above 2 */
-#define MOX_COM_BAD_STOP_BITS (-15)      /* stopBits is above 2 */
+#define MOX_COM_OPEN_FAILED (-1)        /* the port does not exist, is in use or is refused */
+#define MOX_COM_NO_TIMEOUT_MEMORY (-2)  /* no memory for the time-out block (not returned) */
+#define MOX_COM_NO_SETTINGS_MEMORY (-3) /* no memory for the line settings (not returned) */
+#define MOX_COM_BAD_BYTE_SIZE (-12)     /* byteSize is outside 4 to 8 */
+#define MOX_COM_BAD_PARITY (-13)        /* parity is above 4 */
+#define MOX_COM_BAD_DTR_CONTROL (-14)   /* dtrControl is above 2 */
+#define MOX_COM_BAD_STOP_BITS (-15)     /* stopBits is above 2 */
 /* comportwrite: one piece could not be written (the port is closed again). */
 #define MOX_COM_WRITE_FAILED (-10)
 
@@ -62,6 +62,28 @@ int32_t MOX_API CloseCom(uint32_t handle);
 int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t parity,
                              uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits,
                              uint32_t length, const void* data);
+
+/* ---- Parallel (LPT) ports ----
+ * Names such as LPT1 go to the platform as they are (on Linux also /dev/lp0, /dev/usb/lp0).
+ * A read of n bytes waits at most 20 n + 20 ms, a write at most n + 2000 ms. Closing a parallel
+ * port empties its entry but keeps its place: parallel handles never move. */
+
+#define MOX_LPT_OPEN_FAILED (-1)  /* OpenLptW, Lptportwrite: the device could not be opened */
+#define MOX_LPT_WRITE_FAILED (-2) /* Lptportwrite: a write failed or wrote nothing */
+
+/* A handle (1 or more) or MOX_LPT_OPEN_FAILED. */
+int32_t MOX_API OpenLptW(const char* name);
+/* The caller owns and closes the handle; MOX_INVALID_OS_HANDLE when it cannot be opened. */
+MoxOsHandle MOX_API OpenLptA(const char* name);
+/* Bytes read (low 16 bits of size asked for); 0 for a bad handle, a closed port, a failure. */
+int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size);
+/* Bytes written (low 16 bits of length); 0 for a bad handle, a closed port, a failure. */
+int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length);
+/* 1 when closed; 0 for a bad handle, an already closed port or a failed close. */
+int32_t MOX_API CloseLpt(uint32_t handle);
+/* Opens, writes length bytes in pieces of at most 65535, closes: 0, -1 or -2. Works even when
+ * the parallel table is full. */
+int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data);
 
 #ifdef __cplusplus
 }

@@ -85,8 +85,7 @@ int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
     const auto position = ComPortTable.ResolveEntry(handle);
     if (!position) return 0;
-    return static_cast<int32_t>(
-        PurgeAndWrite(ComPortTable.At(*position).osHandle, buffer, count));
+    return static_cast<int32_t>(PurgeAndWrite(ComPortTable.At(*position).osHandle, buffer, count));
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {
@@ -105,7 +104,8 @@ int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t p
     if (handle <= 0) return handle;
     const bool allWritten =
         WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
-            return static_cast<std::uint32_t>(WriteCom(static_cast<uint32_t>(handle), piece, count));
+            return static_cast<std::uint32_t>(
+                WriteCom(static_cast<uint32_t>(handle), piece, count));
         });
     CloseCom(static_cast<uint32_t>(handle));
     return allWritten ? 0 : MOX_COM_WRITE_FAILED;
