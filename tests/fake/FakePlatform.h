@@ -1,0 +1,218 @@
+#pragma once
+// The recording fake backend: every platform call is recorded with its arguments, answered from
+// a per-function script when the test queued one and plausibly otherwise, and every handle it
+// hands out is tracked until it is closed.
+//
+// To add an operation: give it an argument record below, add that record to Args, and define the
+// function in FakeBackend.cpp with Record, TakeOutcome and the handle ledger.
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/Platform.h"
+
+namespace mox::fake {
+
+using platform::Bool;
+using platform::Dword;
+using platform::OsHandle;
+
+// ---- What a call passed ----
+
+struct NoArgs {
+    bool operator==(const NoArgs&) const = default;
+};
+
+// CreateFileW (name converted to UTF-8) and CreateFileA (name as passed).
+struct CreateFileArgs {
+    std::string name;
+    Dword desiredAccess;
+    Dword shareMode;
+    const void* securityAttributes;
+    Dword creationDisposition;
+    Dword flagsAndAttributes;
+    OsHandle templateFile;
+    bool operator==(const CreateFileArgs&) const = default;
+};
+
+// ReadFile and WriteFile: the buffer is the caller's pointer, so a test can tell it was handed
+// over in place.
+struct TransferArgs {
+    OsHandle file;
+    const void* buffer;
+    Dword count;
+    const void* overlapped;
+    bool operator==(const TransferArgs&) const = default;
+};
+
+struct PurgeArgs {
+    OsHandle file;
+    Dword flags;
+    bool operator==(const PurgeArgs&) const = default;
+};
+
+// Get/SetCommTimeouts and Get/SetCommState: the record's bytes as the caller handed it in.
+struct RecordArgs {
+    OsHandle file;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const RecordArgs&) const = default;
+};
+
+struct CloseArgs {
+    OsHandle object;
+    bool operator==(const CloseArgs&) const = default;
+};
+
+// The input as text (UTF-8 for the wide side), up to the terminator when the count is -1.
+struct ConversionArgs {
+    std::uint32_t codePage;
+    Dword flags;
+    std::string input;
+    int inputCount;
+    const void* output;
+    int outputCount;
+    const void* defaultChar;
+    const void* usedDefaultChar;
+    bool operator==(const ConversionArgs&) const = default;
+};
+
+using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, RecordArgs, CloseArgs,
+                          ConversionArgs>;
+
+struct Call {
+    std::string function;
+    Args args;
+};
+
+template <typename Record>
+std::vector<std::uint8_t> BytesOf(const Record& record) {
+    std::vector<std::uint8_t> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+// ---- What a call should do ----
+
+struct Outcome {
+    bool succeeds = true;
+    // What GetLastError reports after a failure.
+    Dword error = platform::ErrorSuccess;
+    // WriteFile: the bytes it reports written instead of all of them.
+    std::optional<Dword> transferred;
+    // GetCommTimeouts, GetCommState: every byte of the record set to this instead of the port's
+    // current values.
+    std::optional<std::uint8_t> fill;
+};
+
+inline Outcome Fails(Dword error) {
+    Outcome outcome;
+    outcome.succeeds = false;
+    outcome.error = error;
+    return outcome;
+}
+
+inline Outcome Transfers(Dword bytes) {
+    Outcome outcome;
+    outcome.transferred = bytes;
+    return outcome;
+}
+
+inline Outcome FillsWith(std::uint8_t byte) {
+    Outcome outcome;
+    outcome.fill = byte;
+    return outcome;
+}
+
+class FakePlatform {
+  public:
+    // Forgets calls, scripts, read sources, handles and the last error.
+    void Reset();
+
+    // ---- For tests ----
+
+    // Queues the outcome of the next call of function that has no earlier outcome queued.
+    void Script(std::string_view function, Outcome outcome);
+    // Bytes that ReadFile on this handle delivers, in order, as far as each read asks.
+    void FeedReads(OsHandle file, std::string_view bytes);
+
+    const std::vector<Call>& Calls() const { return calls_; }
+    // Keeps handles and scripts: lets a test look only at what comes after its set-up.
+    void ForgetCalls() { calls_.clear(); }
+    std::vector<std::string> Functions() const;
+    std::size_t CountOf(std::string_view function) const;
+    // The arguments of every call of function, in order.
+    template <typename A>
+    std::vector<A> ArgsOf(std::string_view function) const {
+        std::vector<A> found;
+        for (const Call& call : calls_) {
+            if (call.function == function) found.push_back(std::get<A>(call.args));
+        }
+        return found;
+    }
+
+    // InvalidHandleValue before the first.
+    OsHandle LastHandedOut() const {
+        return nextHandle_ == FirstHandle ? platform::InvalidHandleValue : nextHandle_ - HandleStep;
+    }
+    bool HandedOut(OsHandle handle) const { return ledger_.contains(handle); }
+
+    // Everything wrong so far: handles used that were never handed out or already closed,
+    // handles closed twice, handles never closed, scripts never consumed. Empty when all is well.
+    std::vector<std::string> Problems() const;
+
+    // ---- For the backend ----
+
+    void Record(std::string function, Args args);
+    // The outcome queued for function, or plain success.
+    Outcome TakeOutcome(std::string_view function);
+    void SetLastError(Dword error) { lastError_ = error; }
+    Dword LastError() const { return lastError_; }
+
+    OsHandle HandOut(std::string_view openedAs);
+    // False, and the misuse noted, when the handle is not open.
+    bool Use(std::string_view function, OsHandle handle);
+    // Like Use, and the handle counts as closed from then on, even when the close is scripted to
+    // fail: the caller has no second chance, as after a failed close(2).
+    bool Close(OsHandle handle);
+
+    // Up to count of the handle's pending read bytes, taken from the source.
+    std::string TakeReadBytes(OsHandle file, std::size_t count);
+
+  private:
+    static constexpr OsHandle FirstHandle = 0x100;
+    static constexpr OsHandle HandleStep = 4;
+
+    struct HandleRecord {
+        std::string openedAs;
+        int closes = 0;
+    };
+
+    std::vector<Call> calls_;
+    std::map<std::string, std::deque<Outcome>, std::less<>> scripts_;
+    std::map<OsHandle, std::string> readSources_;
+    std::map<OsHandle, HandleRecord> ledger_;
+    std::vector<std::string> misuses_;
+    OsHandle nextHandle_ = FirstHandle;
+    Dword lastError_ = platform::ErrorSuccess;
+};
+
+// The one instance the backend functions answer from.
+FakePlatform& Fake();
+
+// Readable failure messages.
+void PrintTo(const CreateFileArgs& args, std::ostream* out);
+void PrintTo(const TransferArgs& args, std::ostream* out);
+void PrintTo(const PurgeArgs& args, std::ostream* out);
+void PrintTo(const RecordArgs& args, std::ostream* out);
+void PrintTo(const CloseArgs& args, std::ostream* out);
+void PrintTo(const ConversionArgs& args, std::ostream* out);
+
+}  // namespace mox::fake

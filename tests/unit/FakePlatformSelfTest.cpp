@@ -1,0 +1,182 @@
+// The fake's own promises: it catches handle misuse and unused scripts, hands out distinct
+// handles, reports scripted errors, and converts text the way Windows does.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "MoxPrinterDll.h"
+#include "core/PortTables.h"
+#include "tests/fake/FakePlatform.h"
+#include "tests/fake/FakePlatformTest.h"
+
+namespace mox::fake {
+namespace {
+
+using namespace platform;
+
+OsHandle Open(const char16_t* name) {
+    return CreateFileW(name, GenericRead | GenericWrite, 0, nullptr, OpenExisting, 0, NullHandle);
+}
+
+// Problems here are the point, so they are inspected, then forgotten.
+class FakeSelfTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Fake().Reset(); }
+    void TearDown() override { Fake().Reset(); }
+};
+
+struct MisuseCase {
+    const char* label;
+    std::function<void()> act;
+    std::string problem;  // empty: none expected
+};
+
+class FakeMisuseTest : public FakeSelfTest, public ::testing::WithParamInterface<MisuseCase> {};
+
+TEST_P(FakeMisuseTest, ReportsExactlyTheMisuse) {
+    GetParam().act();
+    const auto problems = Fake().Problems();
+    if (GetParam().problem.empty()) {
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misuses, FakeMisuseTest,
+    ::testing::Values(MisuseCase{"OpenedAndClosed", [] { CloseHandle(Open(u"COM1")); }, ""},
+                      MisuseCase{"NeverClosed", [] { Open(u"COM1"); },
+                                 "handle 0x100 from CreateFileW \"COM1\" was never closed"},
+                      MisuseCase{"ClosedTwice",
+                                 [] {
+                                     const OsHandle port = Open(u"COM1");
+                                     CloseHandle(port);
+                                     CloseHandle(port);
+                                 },
+                                 "CloseHandle used handle 0x100 after it was closed"},
+                      MisuseCase{"UsedAfterClose",
+                                 [] {
+                                     const OsHandle port = Open(u"COM1");
+                                     CloseHandle(port);
+                                     PurgeComm(port, PurgeTxClear);
+                                 },
+                                 "PurgeComm used handle 0x100 after it was closed"},
+                      MisuseCase{"NeverHandedOut",
+                                 [] { WriteFile(0x7777, "x", 1, nullptr, nullptr); },
+                                 "WriteFile used handle 0x7777, which was never handed out"},
+                      MisuseCase{"ScriptNeverUsed",
+                                 [] { Fake().Script("ReadFile", Fails(ErrorGenFailure)); },
+                                 "1 scripted outcome(s) of ReadFile never used"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FakeSelfTest, HandsOutDistinctUsableHandlesAndReportsScriptedErrors) {
+    const OsHandle first = Open(u"COM1");
+    const OsHandle second = Open(u"COM2");
+    Fake().Script("CreateFileW", Fails(ErrorSharingViolation));
+    EXPECT_EQ(Open(u"COM1"), InvalidHandleValue);
+    EXPECT_EQ(GetLastError(), ErrorSharingViolation);
+    EXPECT_EQ(Open(u""), InvalidHandleValue);
+    EXPECT_EQ(GetLastError(), ErrorPathNotFound);
+
+    EXPECT_NE(first, second);
+    for (const OsHandle handle : {first, second}) {
+        EXPECT_NE(handle, NullHandle);
+        EXPECT_NE(handle, InvalidHandleValue);
+        EXPECT_NE(CloseHandle(handle), 0);
+    }
+    EXPECT_TRUE(Fake().Problems().empty());
+}
+
+TEST_F(FakeSelfTest, ReadFileDeliversTheFedBytesInOrder) {
+    const OsHandle port = Open(u"COM1");
+    Fake().FeedReads(port, "hello");
+    char buffer[8] = {};
+    Dword read = 99;
+    ASSERT_NE(ReadFile(port, buffer, 3, &read, nullptr), 0);
+    EXPECT_EQ(std::string(buffer, read), "hel");
+    ASSERT_NE(ReadFile(port, buffer, 8, &read, nullptr), 0);
+    EXPECT_EQ(std::string(buffer, read), "lo");
+    ASSERT_NE(ReadFile(port, buffer, 8, &read, nullptr), 0);
+    EXPECT_EQ(read, 0u);
+    CloseHandle(port);
+}
+
+struct WideningCase {
+    std::string narrow;
+    int count;
+    std::u16string wide;  // what the conversion writes, terminator included when counted
+};
+
+class FakeWideningTest : public FakeSelfTest, public ::testing::WithParamInterface<WideningCase> {};
+
+TEST_P(FakeWideningTest, SizesThenConvertsBothWays) {
+    const WideningCase& c = GetParam();
+    const int units = static_cast<int>(c.wide.size());
+    ASSERT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, nullptr, 0), units);
+    std::u16string wide(units, u'#');
+    if (units > 1) {
+        EXPECT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, wide.data(), units - 1),
+                  0);
+        EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
+    }
+    ASSERT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, wide.data(), units), units);
+    EXPECT_EQ(wide, c.wide);
+
+    const int wideCount = c.count < 0 ? -1 : units;
+    const int bytes =
+        WideCharToMultiByte(CpUtf8, 0, wide.c_str(), wideCount, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(bytes), '#');
+    ASSERT_EQ(WideCharToMultiByte(CpUtf8, 0, wide.c_str(), wideCount, narrow.data(), bytes, nullptr,
+                                  nullptr),
+              bytes);
+    EXPECT_EQ(narrow, c.count < 0 ? c.narrow + '\0' : c.narrow.substr(0, c.count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FakeWideningTest,
+    ::testing::Values(WideningCase{"COM3", -1, std::u16string(u"COM3", 5)},
+                      WideningCase{"COM3", 3, u"COM"}, WideningCase{"", -1, std::u16string(1, 0)},
+                      WideningCase{"caf\xC3\xA9 \xF0\x9F\x96\xA8", -1,
+                                   std::u16string(u"caf\u00E9 \U0001F5A8", 8)}));
+
+TEST_F(FakeSelfTest, ConversionRejectsWhatWindowsRejects) {
+    char16_t wide[4];
+    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, nullptr, -1, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
+    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, "COM3", 0, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
+    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, "\xFF", 1, wide, 4), 1);
+    EXPECT_EQ(wide[0], u'\uFFFD');
+}
+
+// The fixture's own set-up and tear-down, run by hand so that their verdict can be checked.
+class FixtureProbe : public FakePlatformTest {
+  public:
+    using FakePlatformTest::SetUp;
+    using FakePlatformTest::TearDown;
+    void TestBody() override {}
+};
+
+FixtureProbe probe;
+
+TEST(FakePlatformFixture, ReportsAPortLeftOpenAndDropsMadeUpEntries) {
+    probe.SetUp();
+    ASSERT_EQ(OpenComW("COM3", 9600, 0, 8, 1, 0), 1);
+    EXPECT_NONFATAL_FAILURE(probe.TearDown(), "CreateFileW \"COM3\" was never closed");
+    EXPECT_EQ(ComPortTable.Count(), 0u);
+
+    probe.SetUp();
+    ComPortTable.AppendEntry({MakeDeviceNameField("DUMMY"), 0x7FFF0000});
+    LptPortTable.AppendEntry({MakeDeviceNameField("LPT1"), NullHandle});
+    probe.TearDown();
+    EXPECT_EQ(ComPortTable.Count() + LptPortTable.Count(), 0u);
+    EXPECT_TRUE(Fake().Problems().empty());
+}
+
+}  // namespace
+}  // namespace mox::fake
