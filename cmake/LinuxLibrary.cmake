@@ -2,12 +2,17 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 add_library(mox_posix_platform OBJECT
+    core/platform/posix/PosixCodePageNames.cpp
     core/platform/posix/PosixCodePages.cpp
     core/platform/posix/PosixComm.cpp
+    core/platform/posix/PosixCommState.cpp
     core/platform/posix/PosixCustomBaud.cpp
     core/platform/posix/PosixDeviceNames.cpp
+    core/platform/posix/PosixDeviceWait.cpp
     core/platform/posix/PosixErrors.cpp
     core/platform/posix/PosixFiles.cpp
+    core/platform/posix/PosixHandleRecords.cpp
+    core/platform/posix/PosixReadWrite.cpp
 )
 target_include_directories(mox_posix_platform PRIVATE ${CMAKE_SOURCE_DIR})
 

@@ -1,0 +1,162 @@
+// Opening and closing devices the way CreateFile and CloseHandle do on Windows.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/Platform.h"
+#include "core/platform/posix/PosixDeviceNames.h"
+#include "core/platform/posix/PosixErrors.h"
+#include "core/platform/posix/PosixHandleRecords.h"
+
+namespace mox::platform {
+
+namespace {
+
+using namespace posix;
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+    int Get() const noexcept { return fd_; }
+    int Release() noexcept { return std::exchange(fd_, -1); }
+    void Reset(int fd) noexcept {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+OsHandle FailOpen(Dword error) noexcept {
+    SetLastError(error);
+    return InvalidHandleValue;
+}
+
+// Windows tells a missing folder ("path not found") from a missing file in an existing folder.
+Dword OpenError(int error, const std::string& path) {
+    if (error != ENOENT) return Win32ErrorFromErrno(error);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return ErrorFileNotFound;
+    struct stat folder {};
+    const bool folderExists = stat(path.substr(0, slash).c_str(), &folder) == 0;
+    return folderExists && S_ISDIR(folder.st_mode) ? ErrorFileNotFound : ErrorPathNotFound;
+}
+
+bool MoveAboveStandardStreams(UniqueFd& fd) noexcept {
+    if (fd.Get() >= LowestHandle) return true;
+    const int moved = fcntl(fd.Get(), F_DUPFD_CLOEXEC, LowestHandle);
+    if (moved < 0) return false;
+    fd.Reset(moved);
+    return true;
+}
+
+bool ClearNonBlocking(int fd) noexcept {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// Share mode 0 keeps every other open of the device out: flock stops other opens through this
+// backend, TIOCEXCL other openers of a terminal that are not root.
+OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDisposition,
+                    bool blocking) {
+    if (creationDisposition != OpenExisting) return FailOpen(ErrorInvalidParameter);
+    if (name.empty()) return FailOpen(ErrorPathNotFound);
+    const std::string path = DevicePathForName(name);
+
+    // Non-blocking, so that opening a modem line does not wait for its carrier.
+    UniqueFd fd{open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
+    if (!fd.IsOpen()) return FailOpen(OpenError(errno, path));
+    if (!MoveAboveStandardStreams(fd)) return FailOpen(Win32ErrorFromErrno(errno));
+    if (shareMode == 0 && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return FailOpen(Win32ErrorFromErrno(errno));
+    }
+    if (blocking && !ClearNonBlocking(fd.Get())) return FailOpen(Win32ErrorFromErrno(errno));
+
+    HandleRecord record;
+    record.terminal = isatty(fd.Get()) == 1;
+    if (!StartHandleRecord(fd.Get(), record)) return FailOpen(ErrorNotEnoughMemory);
+    if (shareMode == 0 && record.terminal && ioctl(fd.Get(), TIOCEXCL) == 0) {
+        FindHandleRecord(fd.Get())->exclusiveTerminal = true;
+    }
+    return fd.Release();
+}
+
+OsHandle OpenDeviceOrReport(std::string_view name, Dword shareMode, Dword creationDisposition,
+                            bool blocking) noexcept {
+    try {
+        return OpenDevice(name, shareMode, creationDisposition, blocking);
+    } catch (const std::bad_alloc&) {
+        return FailOpen(ErrorNotEnoughMemory);
+    }
+}
+
+// Linux file names are UTF-8. Empty when the name does not convert; the last error then says why.
+std::string Utf8Name(const char16_t* name) {
+    const int size = WideCharToMultiByte(CpUtf8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CpUtf8, 0, name, -1, utf8.data(), size, nullptr, nullptr) != size) {
+        return {};
+    }
+    utf8.pop_back();  // the converted terminator
+    return utf8;
+}
+
+}  // namespace
+
+// Every caller asks for reading and writing, so both are always granted; without security
+// attributes, flags or templates on Linux, those arguments have nothing to say.
+OsHandle CreateFileW(const char16_t* fileName, Dword /*desiredAccess*/, Dword shareMode,
+                     void* /*securityAttributes*/, Dword creationDisposition,
+                     Dword /*flagsAndAttributes*/, OsHandle /*templateFile*/) {
+    if (fileName == nullptr) return FailOpen(ErrorPathNotFound);
+    try {
+        const std::string name = Utf8Name(fileName);
+        if (name.empty() && *fileName != u'\0') return InvalidHandleValue;
+        return OpenDeviceOrReport(name, shareMode, creationDisposition, false);
+    } catch (const std::bad_alloc&) {
+        return FailOpen(ErrorNotEnoughMemory);
+    }
+}
+
+// The handle goes to the application, which does its own blocking I/O on it.
+OsHandle CreateFileA(const char* fileName, Dword /*desiredAccess*/, Dword shareMode,
+                     void* /*securityAttributes*/, Dword creationDisposition,
+                     Dword /*flagsAndAttributes*/, OsHandle /*templateFile*/) {
+    if (fileName == nullptr) return FailOpen(ErrorPathNotFound);
+    return OpenDeviceOrReport(fileName, shareMode, creationDisposition, true);
+}
+
+Bool CloseHandle(OsHandle object) {
+    const std::optional<int> descriptor = DescriptorOf(object);
+    if (!descriptor) return FailWith(ErrorInvalidHandle);
+    const int fd = *descriptor;
+    if (const HandleRecord* record = FindHandleRecord(fd); record && record->exclusiveTerminal) {
+        // A pseudo-terminal outlives its slave's descriptors and would stay exclusive.
+        ioctl(fd, TIOCNXCL);
+    }
+    DropHandleRecord(fd);
+    // The descriptor is gone after close() even when it reports EINTR.
+    if (close(fd) != 0 && errno != EINTR) return FailWithErrno(errno);
+    return 1;
+}
+
+}  // namespace mox::platform

@@ -1,0 +1,206 @@
+// ReadFile and WriteFile with the per-handle time-outs of a Windows communications device,
+// around poll.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+
+#include "core/Platform.h"
+#include "core/platform/posix/PosixDeadline.h"
+#include "core/platform/posix/PosixDeviceWait.h"
+#include "core/platform/posix/PosixErrors.h"
+#include "core/platform/posix/PosixHandleRecords.h"
+
+namespace mox::platform {
+
+namespace {
+
+using namespace posix;
+constexpr Dword MaxDword = 0xFFFFFFFFu;
+
+// Makes the descriptor non-blocking for the length of one call, so that a blocking handle given
+// to the application gets the same time-outs.
+class NonBlockingForCall {
+  public:
+    explicit NonBlockingForCall(int fd) noexcept : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+        if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
+            changed_ = fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) == 0;
+        }
+    }
+    NonBlockingForCall(const NonBlockingForCall&) = delete;
+    NonBlockingForCall& operator=(const NonBlockingForCall&) = delete;
+    ~NonBlockingForCall() {
+        if (changed_) fcntl(fd_, F_SETFL, flags_);
+    }
+
+    bool IsValid() const noexcept { return flags_ >= 0; }
+
+  private:
+    int fd_;
+    int flags_;
+    bool changed_ = false;
+};
+
+CommTimeouts TimeoutsOf(int fd) noexcept {
+    const HandleRecord* record = FindHandleRecord(fd);
+    return record ? record->timeouts : CommTimeouts{};
+}
+
+bool IsTerminal(int fd) noexcept {
+    const HandleRecord* record = FindHandleRecord(fd);
+    return record ? record->terminal : isatty(fd) == 1;
+}
+
+// How a read ends, from the time-outs as Windows reads them.
+struct ReadLimits {
+    Deadline total;
+    // Longest pause after a byte before the read ends; none when 0.
+    Dword interval;
+    // The read ends with the first bytes that arrive.
+    bool endAtFirstBytes;
+};
+
+ReadLimits LimitsFor(const CommTimeouts& t, Dword count) noexcept {
+    if (t.readIntervalTimeout == MaxDword) {
+        // Return at once with what is there.
+        if (t.readTotalTimeoutMultiplier == 0 && t.readTotalTimeoutConstant == 0) {
+            return {Deadline::In(0), 0, true};
+        }
+        // Wait up to the constant for the first bytes, then return with them.
+        if (t.readTotalTimeoutMultiplier == MaxDword && t.readTotalTimeoutConstant != 0 &&
+            t.readTotalTimeoutConstant != MaxDword) {
+            return {Deadline::In(t.readTotalTimeoutConstant), 0, true};
+        }
+    }
+    return {Deadline::ForTotal(t.readTotalTimeoutMultiplier, t.readTotalTimeoutConstant, count),
+            t.readIntervalTimeout, false};
+}
+
+// Windows' synchronous write to a serial port ends when the bytes have left, so that a purge
+// right after it drops nothing of them; Linux returns once they are queued. Waits for the queue
+// to empty; at the deadline the bytes still queued are dropped and the count of those that left
+// is returned.
+std::size_t DrainOutput(int fd, std::size_t written, const Deadline& deadline) noexcept {
+    if (!IsTerminal(fd)) return written;
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
+        if (deadline.HasPassed()) {
+            tcflush(fd, TCOFLUSH);
+            return written - std::min(written, static_cast<std::size_t>(queued));
+        }
+        PauseBeforeRetry(deadline);
+    }
+}
+
+// Bytes moved, and the errno of the failure that ended the transfer (0 when none did).
+struct Transfer {
+    std::size_t count;
+    int error;
+};
+
+bool WouldBlock(int error) noexcept {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+Transfer ReadWithin(int fd, unsigned char* bytes, Dword wanted, const ReadLimits& limits) noexcept {
+    std::size_t got = 0;
+    DeviceWaiter waiter{fd, POLLIN};
+    std::optional<Deadline> pauseEnd;
+    while (got < wanted) {
+        const ssize_t n = read(fd, bytes + got, wanted - got);
+        if (n == 0) break;  // end of file
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            waiter.Progressed();
+            if (limits.endAtFirstBytes) break;
+            if (limits.interval != 0) pauseEnd = Deadline::In(limits.interval);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (!WouldBlock(errno)) return {got, errno};
+        const Wait wait = waiter.Until(pauseEnd ? limits.total.EarlierOf(*pauseEnd) : limits.total);
+        if (wait == Wait::TimedOut) break;
+        if (wait == Wait::Failed) return {got, errno};
+    }
+    return {got, 0};
+}
+
+// SIGPIPE cannot arise: the devices opened here are terminals, printers, files and FIFOs, and a
+// FIFO is opened for reading too, so it always has a reader.
+Transfer WriteWithin(int fd, const unsigned char* bytes, Dword count,
+                     const Deadline& deadline) noexcept {
+    std::size_t done = 0;
+    DeviceWaiter waiter{fd, POLLOUT};
+    while (done < count) {
+        const ssize_t n = write(fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            waiter.Progressed();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !WouldBlock(errno)) return {done, errno};
+        const Wait wait = waiter.Until(deadline);
+        if (wait == Wait::TimedOut) break;
+        if (wait == Wait::Failed) return {done, errno};
+    }
+    return {DrainOutput(fd, done, deadline), 0};
+}
+
+// Checks what both calls check; the descriptor, or nothing with the last error set.
+std::optional<int> TransferDescriptor(OsHandle handle, const void* buffer, Dword count,
+                                      void* overlapped) noexcept {
+    const std::optional<int> fd = DescriptorOf(handle);
+    if (!fd) {
+        SetLastError(ErrorInvalidHandle);
+        return std::nullopt;
+    }
+    if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
+        SetLastError(ErrorInvalidParameter);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+Bool Report(const Transfer& transfer, Dword* transferred) noexcept {
+    if (transferred != nullptr) *transferred = static_cast<Dword>(transfer.count);
+    return transfer.error == 0 ? 1 : FailWithErrno(transfer.error);
+}
+
+}  // namespace
+
+Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, void* overlapped) {
+    if (bytesRead != nullptr) *bytesRead = 0;
+    const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToRead, overlapped);
+    if (!fd) return 0;
+    const NonBlockingForCall nonBlocking{*fd};
+    if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
+    const ReadLimits limits = LimitsFor(TimeoutsOf(*fd), bytesToRead);
+    return Report(ReadWithin(*fd, static_cast<unsigned char*>(buffer), bytesToRead, limits),
+                  bytesRead);
+}
+
+Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* bytesWritten,
+               void* overlapped) {
+    if (bytesWritten != nullptr) *bytesWritten = 0;
+    const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToWrite, overlapped);
+    if (!fd) return 0;
+    const NonBlockingForCall nonBlocking{*fd};
+    if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
+    const CommTimeouts timeouts = TimeoutsOf(*fd);
+    const Deadline deadline = Deadline::ForTotal(timeouts.writeTotalTimeoutMultiplier,
+                                                 timeouts.writeTotalTimeoutConstant, bytesToWrite);
+    return Report(
+        WriteWithin(*fd, static_cast<const unsigned char*>(buffer), bytesToWrite, deadline),
+        bytesWritten);
+}
+
+}  // namespace mox::platform
