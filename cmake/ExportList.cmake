@@ -1,6 +1,7 @@
 # The .def file is the one list of exports. The Linux build turns it into a version script, so
-# that exactly those names leave the shared library.
-function(mox_version_script_from_def def_file out_file)
+# that exactly those names leave the shared library; the Windows build links the .def itself.
+# The names under EXPORTS in a .def file, in their order.
+function(mox_export_names_from_def def_file out_var)
     file(STRINGS "${def_file}" lines)
     set(in_exports FALSE)
     set(names "")
@@ -9,9 +10,18 @@ function(mox_version_script_from_def def_file out_file)
         if(line STREQUAL "EXPORTS")
             set(in_exports TRUE)
         elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
-            string(APPEND names "        ${CMAKE_MATCH_1};\n")
+            list(APPEND names "${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    file(CONFIGURE OUTPUT "${out_file}" CONTENT "{\n    global:\n${names}    local:\n        *;\n};\n")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
+    set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(mox_version_script_from_def def_file out_file)
+    mox_export_names_from_def("${def_file}" names)
+    set(lines "")
+    foreach(name IN LISTS names)
+        string(APPEND lines "        ${name};\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${out_file}" CONTENT "{\n    global:\n${lines}    local:\n        *;\n};\n")
 endfunction()

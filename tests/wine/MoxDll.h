@@ -1,0 +1,40 @@
+#pragma once
+// The DLL under test, loaded afresh for every test so that each starts with empty port tables,
+// and its exports as typed function pointers found by name.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LoadedLibrary.h"
+#include "MoxPrinterDll.h"
+
+inline constexpr const char* MoxDllFileName = "MoxPrinterDll.dll";
+
+struct MoxApi {
+    decltype(&::OpenComW) OpenComW = nullptr;
+    decltype(&::OpenComA) OpenComA = nullptr;
+    decltype(&::ReadCom) ReadCom = nullptr;
+    decltype(&::WriteCom) WriteCom = nullptr;
+    decltype(&::CloseCom) CloseCom = nullptr;
+    decltype(&::comportwrite) comportwrite = nullptr;
+    decltype(&::OpenLptW) OpenLptW = nullptr;
+    decltype(&::OpenLptA) OpenLptA = nullptr;
+    decltype(&::ReadLpt) ReadLpt = nullptr;
+    decltype(&::WriteLpt) WriteLpt = nullptr;
+    decltype(&::CloseLpt) CloseLpt = nullptr;
+    decltype(&::Lptportwrite) Lptportwrite = nullptr;
+};
+
+class MoxDllTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Load()); }
+    // Unloads the DLL and loads it again.
+    void Reload();
+
+    std::unique_ptr<LoadedLibrary> library;
+    MoxApi api;
+
+  private:
+    void Load();
+};
