@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows tests of the real DLL under Wine. Pairs of pseudo-terminals, joined by socat,
-# stand in for serial cables: what is written on one COM name of the prefix arrives on the other.
+# stand in for cables: what is written on one COM or LPT name of the prefix arrives on the other.
 #
 # Usage: run-wine-tests.sh BUILD_DIR EXE...   (each EXE runs in turn; all must pass)
 # Set GTEST_FILTER to run some of the tests only.
@@ -59,8 +59,8 @@ wineserver -p3 2>"$build_dir/wineserver.log"
 dosdevices="$WINEPREFIX/dosdevices"
 [ -d "$dosdevices" ] || fail "$dosdevices is missing; remove $WINEPREFIX to make it again"
 
-# link_pair A B: COM names A and B (lower case, as in dosdevices) become the two ends of one
-# pseudo-terminal pair. The names must match tests/wine/ComPorts.h.
+# link_pair A B: device names A and B (lower case, as in dosdevices) become the two ends of one
+# pseudo-terminal pair. The names must match tests/wine/ComPorts.h and ParallelPortTest.cpp.
 link_pair() {
     local a="$1" b="$2" i
     socat -d -d "pty,raw,echo=0,link=$ports_dir/$a" "pty,raw,echo=0,link=$ports_dir/$b" \
@@ -79,8 +79,12 @@ link_pair() {
 
 link_pair com5 com6
 link_pair com12 com7
-# The tests take COM9 for a port that does not exist.
-rm -f "$dosdevices/com9"
+# Wine opens LPTn through dosdevices/lptn like a COM name; a terminal behind it makes a port
+# that takes time-outs and purges.
+link_pair lpt1 lpt2
+# The tests take COM9 and LPT3 for ports that do not exist (without a link, Wine would try
+# /dev/lp2).
+rm -f "$dosdevices/com9" "$dosdevices/lpt3"
 
 status=0
 for exe in "${executables[@]}"; do
