@@ -1,5 +1,7 @@
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 
 add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixCodePageNames.cpp
@@ -8,17 +10,34 @@ add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixCommState.cpp
     core/platform/posix/PosixCustomBaud.cpp
     core/platform/posix/PosixDeviceNames.cpp
+    core/platform/posix/PosixDeviceSets.cpp
     core/platform/posix/PosixDeviceWait.cpp
     core/platform/posix/PosixErrors.cpp
     core/platform/posix/PosixFiles.cpp
     core/platform/posix/PosixHandleRecords.cpp
     core/platform/posix/PosixReadWrite.cpp
+    core/platform/posix/PosixUsbBulk.cpp
+    core/platform/posix/PosixUsbOpen.cpp
+    core/platform/posix/PosixUsbPaths.cpp
+    core/platform/posix/PosixUsbSysfs.cpp
+    core/platform/posix/PosixByteOrder.cpp
+    core/platform/posix/PosixSelect.cpp
+    core/platform/posix/PosixSocketErrors.cpp
+    core/platform/posix/PosixSocketLayer.cpp
+    core/platform/posix/PosixSockets.cpp
 )
 target_include_directories(mox_posix_platform PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(mox_posix_platform PUBLIC PkgConfig::LIBUSB)
+# Where the backend finds USB devices: the machine's own /sys and /dev. Kept apart from the rest
+# of the backend so that a test binary can link roots of its own, pointing at a fixture.
+add_library(mox_system_usb_roots OBJECT core/platform/posix/PosixUsbRoots.cpp)
+target_include_directories(mox_system_usb_roots PRIVATE ${CMAKE_SOURCE_DIR})
 
 mox_version_script_from_def(${CMAKE_SOURCE_DIR}/MoxPrinterDll.def
                             ${CMAKE_BINARY_DIR}/MoxPrinterDll.map)
-add_library(MoxPrinterDll SHARED $<TARGET_OBJECTS:mox_logic> $<TARGET_OBJECTS:mox_posix_platform>)
+add_library(MoxPrinterDll SHARED $<TARGET_OBJECTS:mox_logic> $<TARGET_OBJECTS:mox_posix_platform>
+                               $<TARGET_OBJECTS:mox_system_usb_roots>)
+target_link_libraries(MoxPrinterDll PRIVATE PkgConfig::LIBUSB)
 target_include_directories(MoxPrinterDll PUBLIC ${CMAKE_SOURCE_DIR}/include)
 target_link_options(MoxPrinterDll PRIVATE
     -Wl,--version-script=${CMAKE_BINARY_DIR}/MoxPrinterDll.map -Wl,--no-undefined)

@@ -10,7 +10,9 @@ file(CONFIGURE OUTPUT ${MOX_EXPORT_NAMES_FILE} CONTENT "${names_text}\n")
 
 add_library(mox_win32_platform OBJECT
     core/platform/win32/LibraryEntry.cpp
+    core/platform/win32/Win32DeviceSetup.cpp
     core/platform/win32/Win32Platform.cpp
+    core/platform/win32/Win32Sockets.cpp
 )
 target_include_directories(mox_win32_platform PRIVATE ${CMAKE_SOURCE_DIR})
 
@@ -21,6 +23,10 @@ add_library(MoxPrinterDll SHARED
 )
 target_include_directories(MoxPrinterDll PUBLIC ${CMAKE_SOURCE_DIR}/include)
 target_link_options(MoxPrinterDll PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-undefined)
+# WinSock 1.1: the DLL imports WSOCK32.dll, which every Windows has, and not WS2_32.dll.
+target_link_libraries(MoxPrinterDll PRIVATE wsock32)
+# Device-interface enumeration for USB printers.
+target_link_libraries(MoxPrinterDll PRIVATE setupapi)
 set_target_properties(MoxPrinterDll PROPERTIES
     PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -6,6 +6,7 @@
 // Exactly one backend is linked into a binary: POSIX for the Linux library, Win32 for the DLL,
 // the recording fake for unit tests.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mox::platform {
@@ -130,5 +131,147 @@ int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiBy
 int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wide, int wideCount,
                         char* multiByte, int multiByteCount, const char* defaultChar,
                         Bool* usedDefaultChar);
+
+// ---- WinSock 1.1 sockets ----
+
+// SOCKET: an unsigned number on Windows, a file descriptor on Linux.
+using Socket = std::uintptr_t;
+inline constexpr Socket InvalidSocket = ~Socket{0};
+inline constexpr int SocketError = -1;
+
+// MAKEWORD(1, 1): the major version in the low byte, the minor in the high byte.
+inline constexpr std::uint16_t WinSockVersion11 = 0x0101;
+inline constexpr int AfInet = 2;
+inline constexpr int SockStream = 1;
+inline constexpr std::int32_t FionBio = static_cast<std::int32_t>(0x8004667Eu);
+// FD_SETSIZE: the most sockets one set holds.
+inline constexpr std::uint32_t FdSetSize = 64;
+
+// WinSock error numbers, as WSAGetLastError reports them.
+inline constexpr int WsaEIntr = 10004;
+inline constexpr int WsaEAcces = 10013;
+inline constexpr int WsaEFault = 10014;
+inline constexpr int WsaEInval = 10022;
+inline constexpr int WsaEMFile = 10024;
+inline constexpr int WsaEWouldBlock = 10035;
+inline constexpr int WsaEAlready = 10037;
+inline constexpr int WsaENotSock = 10038;
+inline constexpr int WsaEMsgSize = 10040;
+inline constexpr int WsaEProtoNoSupport = 10043;
+inline constexpr int WsaESockTNoSupport = 10044;
+inline constexpr int WsaEOpNotSupp = 10045;
+inline constexpr int WsaEAfNoSupport = 10047;
+inline constexpr int WsaEAddrInUse = 10048;
+inline constexpr int WsaEAddrNotAvail = 10049;
+inline constexpr int WsaENetDown = 10050;
+inline constexpr int WsaENetUnreach = 10051;
+inline constexpr int WsaEConnAborted = 10053;
+inline constexpr int WsaEConnReset = 10054;
+inline constexpr int WsaENoBufs = 10055;
+inline constexpr int WsaEIsConn = 10056;
+inline constexpr int WsaENotConn = 10057;
+inline constexpr int WsaETimedOut = 10060;
+inline constexpr int WsaEConnRefused = 10061;
+inline constexpr int WsaEHostUnreach = 10065;
+inline constexpr int WsaVerNotSupported = 10092;
+inline constexpr int WsaNotInitialised = 10093;
+
+// The part of WSADATA the library reads.
+struct WsaData {
+    std::uint16_t wVersion;
+    std::uint16_t wHighVersion;
+};
+
+// sockaddr_in, 16 bytes; port and address in network byte order.
+struct SockAddrIn {
+    std::int16_t sinFamily;
+    std::uint16_t sinPort;
+    std::uint8_t sinAddr[4];
+    std::uint8_t sinZero[8];
+};
+
+// fd_set as WinSock lays it out: a count and the sockets.
+struct FdSet {
+    std::uint32_t fdCount;
+    Socket fdArray[FdSetSize];
+};
+
+struct TimeVal {
+    std::int32_t tvSec;
+    std::int32_t tvUsec;
+};
+
+// WSAStartup returns the error number itself; the other calls leave it for WSAGetLastError.
+int WSAStartup(std::uint16_t versionRequested, WsaData* data);
+int WSACleanup();
+int WSAGetLastError();
+Socket socket(int addressFamily, int type, int protocol);
+int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument);
+std::uint16_t htons(std::uint16_t hostShort);
+int connect(Socket s, const SockAddrIn* name, int nameLength);
+int select(int nfds, FdSet* readFds, FdSet* writeFds, FdSet* exceptFds, const TimeVal* timeout);
+int send(Socket s, const void* buffer, int length, int flags);
+int recv(Socket s, void* buffer, int length, int flags);
+int closesocket(Socket s);
+
+// ---- Device-interface enumeration (SetupAPI) ----
+
+// HDEVINFO: INVALID_HANDLE_VALUE when a set cannot be had.
+using DeviceInfoSet = std::intptr_t;
+
+struct Guid {
+    std::uint32_t data1;
+    std::uint16_t data2;
+    std::uint16_t data3;
+    std::uint8_t data4[8];
+    friend bool operator==(const Guid&, const Guid&) = default;
+};
+
+inline constexpr Guid GuidDevinterfaceUsbPrint{
+    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+inline constexpr Guid GuidDevinterfaceUsbDevice{
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+
+inline constexpr Dword DigcfPresent = 0x02;
+inline constexpr Dword DigcfDeviceInterface = 0x10;
+
+inline constexpr Dword SpintActive = 0x1;
+inline constexpr Dword SpintDefault = 0x2;
+inline constexpr Dword SpintRemoved = 0x4;
+
+inline constexpr Dword ErrorNoMoreItems = 259;
+inline constexpr Dword ErrorInvalidFlags = 1004;
+inline constexpr Dword ErrorInvalidUserBuffer = 1784;
+
+// SP_DEVICE_INTERFACE_DATA, field for field.
+struct SpDeviceInterfaceData {
+    Dword cbSize;
+    Guid interfaceClassGuid;
+    Dword flags;
+    std::uintptr_t reserved;
+};
+// What cbSize holds: the record's size on 32-bit Windows, whatever the pointer width here.
+inline constexpr Dword SpDeviceInterfaceDataSize = 28;
+
+// SP_DEVICE_INTERFACE_DETAIL_DATA_W: a size field followed by the NUL-terminated path, in a
+// block as long as the platform asks for.
+struct SpDeviceInterfaceDetailDataW {
+    Dword cbSize;
+    char16_t devicePath[1];
+};
+// What cbSize holds: the fixed part as 32-bit Windows packs it, the size field and one unit.
+inline constexpr Dword SpDeviceInterfaceDetailDataWSize = 6;
+static_assert(offsetof(SpDeviceInterfaceDetailDataW, devicePath) + sizeof(char16_t) ==
+              SpDeviceInterfaceDetailDataWSize);
+
+DeviceInfoSet SetupDiGetClassDevsW(const Guid* classGuid, const char16_t* enumerator,
+                                   void* parentWindow, Dword flags);
+Bool SetupDiEnumDeviceInterfaces(DeviceInfoSet set, void* deviceInfoData,
+                                 const Guid* interfaceClassGuid, Dword memberIndex,
+                                 SpDeviceInterfaceData* deviceInterfaceData);
+Bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet set, SpDeviceInterfaceData* deviceInterfaceData,
+                                      SpDeviceInterfaceDetailDataW* detail, Dword detailSize,
+                                      Dword* requiredSize, void* deviceInfoData);
+Bool SetupDiDestroyDeviceInfoList(DeviceInfoSet set);
 
 }  // namespace mox::platform

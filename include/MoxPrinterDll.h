@@ -18,11 +18,18 @@
 /* A Win32 HANDLE. */
 typedef void* MoxOsHandle;
 #define MOX_INVALID_OS_HANDLE ((MoxOsHandle)(intptr_t)-1)
+/* A UTF-16 code unit. */
+typedef wchar_t MoxWideChar;
 #else
 #define MOX_API
 /* A file descriptor. */
 typedef intptr_t MoxOsHandle;
 #define MOX_INVALID_OS_HANDLE ((MoxOsHandle)-1)
+/* A UTF-16 code unit (wchar_t is 32 bits on Linux). */
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+typedef char16_t MoxWideChar;
 #endif
 
 #ifdef __cplusplus
@@ -84,6 +91,114 @@ int32_t MOX_API CloseLpt(uint32_t handle);
 /* Opens, writes length bytes in pieces of at most 65535, closes: 0, -1 or -2. Works even when
  * the parallel table is full. */
 int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data);
+
+/* ---- Network (TCP) printers ----
+ * ip is an IPv4 address with the first octet in the most significant byte (192.168.1.100 is
+ * 0xC0A80164); only the low 16 bits of port count. Sockets never block: a connect waits at most
+ * timeoutMs, sends and receives return at once. ConnectNetPort needs the sockets layer started
+ * by InitNetSev; each successful InitNetSev takes one CloseNetServ. */
+
+/* ConnectNetPort, ConnectNetPortEx results besides a handle (1 or more). */
+#define MOX_NET_NO_SOCKET (-1)       /* no socket: the layer is not started, or the table is full */
+#define MOX_NET_NOT_NONBLOCKING (-2) /* the socket refused non-blocking mode */
+#define MOX_NET_TIMED_OUT (-3)       /* no connection within timeoutMs (a refusal included) */
+#define MOX_NET_SELECT_FAILED (-4)   /* the wait for the connection failed */
+/* WriteToNetPort, ReadFromNetPort, CloseNetPor: the handle names no connection. */
+#define MOX_NET_INVALID_HANDLE (-2)
+/* Netportwrite results besides 0. */
+#define MOX_NET_NOT_STARTED (-1)   /* the sockets layer did not start at version 1.1 */
+#define MOX_NET_NOT_CONNECTED (-2) /* no connection was made */
+#define MOX_NET_SEND_FAILED (-3)   /* a send failed, or the printer took nothing for timeoutMs */
+
+/* 1 when the sockets layer started at version 1.1, else 0. */
+int32_t MOX_API InitNetSev(void);
+/* 1 when the sockets layer was stopped, 0 when it was not started. Connections stay open. */
+int32_t MOX_API CloseNetServ(void);
+/* A handle (1 or more) or one of the four connect codes. */
+int32_t MOX_API ConnectNetPort(uint32_t ip, uint32_t port, uint32_t timeoutMs);
+/* The address octet1.octet2.octet3.octet4; only the low 8 bits of each octet count. */
+int32_t MOX_API ConnectNetPortEx(uint32_t octet1, uint32_t octet2, uint32_t octet3, uint32_t octet4,
+                                 uint32_t port, uint32_t timeoutMs);
+/* Bytes the socket took of the low 16 bits of length, maybe fewer; -1 when it took none or
+ * failed; -2 for a bad handle. */
+int32_t MOX_API WriteToNetPort(uint32_t handle, const void* data, uint32_t length);
+/* Bytes received (low 16 bits of size asked for); 0 once the printer has closed the
+ * connection; -1 when nothing has arrived yet or it failed; -2 for a bad handle. */
+int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size);
+/* 1 when closed, 0 for a failed close, -2 for a bad handle. The connection leaves the table. */
+int32_t MOX_API CloseNetPor(uint32_t handle);
+/* Starts the sockets layer, connects, sends length bytes in pieces of at most 65535, closes and
+ * stops the layer: 0, -1, -2 or -3. While the printer takes nothing it waits at most timeoutMs
+ * at a time. Leaves the network table as it was. */
+int32_t MOX_API Netportwrite(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length,
+                             const void* data);
+
+/* ---- USB printers ----
+ * OpenUsb takes the first present printer-class interface whose vendor ID is 067B, 0416, 1CBE,
+ * 0483, 0471 or 1FC9; OpenUsbEx the first present USB device with the given vendor and product
+ * ID. Each looks at the first 20 interfaces of its class only, and opens the device for itself
+ * alone. Writes wait as long as the device takes; on Linux a read of n bytes waits at most
+ * 20 n + 20 ms. */
+
+/* OpenUsb, OpenUsbEx results besides a handle (1 or more). */
+#define MOX_USB_NOT_FOUND (-1)         /* no interface looked at matched, or none is present */
+#define MOX_USB_NO_DEVICE_PATH (-2)    /* the platform did not give the path of an interface */
+#define MOX_USB_NO_INTERFACE_LIST (-3) /* the platform did not give the interfaces present */
+#define MOX_USB_OPEN_FAILED (-4)       /* a matching device was found but could not be opened */
+/* WriteUsb: the handle names no open device. */
+#define MOX_USB_INVALID_HANDLE (-1)
+/* usbportwrite results besides 0. */
+#define MOX_USB_BAD_VENDOR_ID (-1)  /* vidText is worth 0 or less */
+#define MOX_USB_BAD_PRODUCT_ID (-2) /* pidText is worth 0 or less */
+/* All written, to the device found by the low 16 bits of an ID above FFFF. */
+#define MOX_USB_ID_CUT_TO_16_BITS (-3)
+#define MOX_USB_WRITE_OPEN_FAILED (-4) /* OpenUsbEx found or opened no device */
+#define MOX_USB_WRITE_FAILED (-10)     /* a piece could not be written (the device is closed) */
+
+int32_t MOX_API OpenUsb(void);
+/* Only the low 16 bits of vid and pid count. */
+int32_t MOX_API OpenUsbEx(uint32_t vid, uint32_t pid);
+/* Bytes written (low 16 bits of count); the platform's error number (a positive value) when the
+ * write failed; MOX_USB_INVALID_HANDLE for a bad handle. */
+int32_t MOX_API WriteUsb(uint32_t handle, const void* buffer, uint32_t count);
+/* Bytes read (low 16 bits of count asked for); 0 for a bad handle, a failure or nothing read. */
+int32_t MOX_API ReadUsb(uint32_t handle, void* buffer, uint32_t count);
+/* Non-zero when closed; 0 for a bad handle or a failed close. The device leaves the table. */
+int32_t MOX_API CloseUsb(uint32_t handle);
+/* Finds the device by vendor and product ID, each the hex digits that end its text ("1FC9",
+ * "0x1fc9" and "vid_1fc9" alike; only the first 100 characters are read), writes length bytes
+ * in pieces of at most 65535 and closes it: 0, -1, -2, -3, -4 or -10. Leaves the USB table as it
+ * was. */
+int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t length,
+                             const void* data);
+
+/* ---- Printer data ----
+ * kind chooses the port's writer: 1 USB (WriteUsb), 2 serial (WriteCom), 3 network
+ * (WriteToNetPort), 4 parallel (WriteLpt); handle is that kind's port handle. The writer's result
+ * comes back unchanged, so its codes share values with the ones below. USB, network and parallel
+ * writers take only the low 16 bits of a length: keep data for them at 65535 bytes or less. */
+
+#define MOX_KIND_UNKNOWN (-3)   /* every call: kind is not 1 to 4; nothing is sent */
+#define MOX_HEX_NO_BUFFER (-1)  /* hex calls: no memory for the bytes */
+#define MOX_HEX_NO_BYTES (-2)   /* hex calls: the text is empty, only separators, or not hex */
+#define MOX_TEXT_NO_BUFFER (-4) /* SendStringW: no memory for the converted text */
+#define MOX_FEED_NO_BUFFER (-4) /* SendCmd_LineFeed: no memory for the line feeds */
+
+/* The bytes of text before its NUL. */
+int32_t MOX_API SendStringA(int32_t kind, uint32_t handle, const char* text);
+/* text converted to codePage (CP_ACP 0, CP_THREAD_ACP 3, CP_UTF8 65001, 437, 1252, ...) and
+ * sent without its NUL; a code page the platform rejects sends nothing (length 0). */
+int32_t MOX_API SendStringW(int32_t kind, uint32_t handle, const MoxWideChar* text,
+                            uint32_t codePage);
+/* Hex text such as "1B 40" or "1b40\r\n1D5601": runs of hex digits between blanks, CRs and LFs,
+ * read in pairs; an odd last digit stands alone ("1b4" is 1B 04). */
+int32_t MOX_API SendHexByStringA(int32_t kind, uint32_t handle, const char* text);
+/* The same, for UTF-16 hex text (converted to the thread's ANSI code page first). */
+int32_t MOX_API SendHexByStringW(int32_t kind, uint32_t handle, const MoxWideChar* text);
+/* GS V m: a full cut for mode 0, a partial cut for any other mode; 3 when sent whole. */
+int32_t MOX_API SendCmd_CutPaper(int32_t kind, uint32_t handle, int32_t mode);
+/* count line feeds: 1 to 100 as asked, 99 for more than 100, 1 for 0 or less. */
+int32_t MOX_API SendCmd_LineFeed(int32_t kind, uint32_t handle, int32_t count);
 
 #ifdef __cplusplus
 }

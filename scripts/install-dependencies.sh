@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libusb-1.0-0-dev g++-mingw-w64-i686 socat wine wine32:i386)
+          libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386)
 
 missing=()
 for package in "${packages[@]}"; do

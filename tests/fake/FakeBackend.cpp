@@ -139,6 +139,8 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     const Outcome outcome = Fake().TakeOutcome("WriteFile");
     if (!outcome.succeeds) return Failure(outcome.error, 0);
     if (buffer == nullptr && bytesToWrite != 0) return Failure(ErrorInvalidParameter, 0);
+    const Dword written = std::min(outcome.transferred.value_or(bytesToWrite), bytesToWrite);
+    Fake().NoteWritten(file, buffer, written);
     if (bytesWritten != nullptr) *bytesWritten = outcome.transferred.value_or(bytesToWrite);
     return 1;
 }

@@ -45,6 +45,8 @@ std::size_t FakePlatform::CountOf(std::string_view function) const {
 
 std::vector<std::string> FakePlatform::Problems() const {
     std::vector<std::string> problems = misuses_;
+    for (std::string& problem : sockets_.Problems()) problems.push_back(std::move(problem));
+    for (std::string& problem : deviceSetup_.Problems()) problems.push_back(std::move(problem));
     for (const auto& [handle, record] : ledger_) {
         if (record.closes == 0) {
             problems.push_back("handle " + Hex(handle) + " from " + record.openedAs +
@@ -105,6 +107,15 @@ std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count) {
     std::string taken = source.substr(0, count);
     source.erase(0, taken.size());
     return taken;
+}
+
+std::string FakePlatform::WrittenTo(OsHandle file) const {
+    const auto found = written_.find(file);
+    return found != written_.end() ? found->second : std::string{};
+}
+
+void FakePlatform::NoteWritten(OsHandle file, const void* bytes, std::size_t count) {
+    if (keepWritten_) written_[file].append(static_cast<const char*>(bytes), count);
 }
 
 void PrintTo(const CreateFileArgs& args, std::ostream* out) {

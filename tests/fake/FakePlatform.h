@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/Platform.h"
+#include "tests/fake/FakeDeviceSetup.h"
+#include "tests/fake/FakeSockets.h"
 
 namespace mox::fake {
 
@@ -85,7 +87,9 @@ struct ConversionArgs {
 };
 
 using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, RecordArgs, CloseArgs,
-                          ConversionArgs>;
+                          ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, HtonsArgs,
+                          ConnectArgs, SelectArgs, SocketTransferArgs, CloseSocketArgs,
+                          ClassDevsArgs, EnumInterfacesArgs, InterfaceDetailArgs, DestroySetArgs>;
 
 struct Call {
     std::string function;
@@ -105,11 +109,16 @@ struct Outcome {
     bool succeeds = true;
     // What GetLastError reports after a failure.
     Dword error = platform::ErrorSuccess;
-    // WriteFile: the bytes it reports written instead of all of them.
+    // WriteFile, send: the bytes it reports written instead of all of them; recv: at most this
+    // many of the bytes fed to the socket.
     std::optional<Dword> transferred;
     // GetCommTimeouts, GetCommState: every byte of the record set to this instead of the port's
     // current values.
     std::optional<std::uint8_t> fill;
+    // WSAStartup: the version it grants instead of 1.1.
+    std::optional<std::uint16_t> grantedVersion;
+    // select: which sockets it reports ready.
+    SelectReport selectReport = SelectReport::Connected;
 };
 
 inline Outcome Fails(Dword error) {
@@ -131,6 +140,22 @@ inline Outcome FillsWith(std::uint8_t byte) {
     return outcome;
 }
 
+inline Outcome Grants(std::uint16_t version) {
+    Outcome outcome;
+    outcome.grantedVersion = version;
+    return outcome;
+}
+
+inline Outcome Reports(SelectReport report) {
+    Outcome outcome;
+    outcome.selectReport = report;
+    return outcome;
+}
+
+inline Outcome TimesOut() {
+    return Reports(SelectReport::Nothing);
+}
+
 class FakePlatform {
   public:
     // Forgets calls, scripts, read sources, handles and the last error.
@@ -142,6 +167,11 @@ class FakePlatform {
     void Script(std::string_view function, Outcome outcome);
     // Bytes that ReadFile on this handle delivers, in order, as far as each read asks.
     void FeedReads(OsHandle file, std::string_view bytes);
+    // From now on WriteFile keeps the bytes it reports written. Off by default, since most tests
+    // pass counts larger than their buffers.
+    void KeepWrittenBytes() { keepWritten_ = true; }
+    // Every byte kept for this handle, in order.
+    std::string WrittenTo(OsHandle file) const;
 
     const std::vector<Call>& Calls() const { return calls_; }
     // Keeps handles and scripts: lets a test look only at what comes after its set-up.
@@ -185,6 +215,10 @@ class FakePlatform {
 
     // Up to count of the handle's pending read bytes, taken from the source.
     std::string TakeReadBytes(OsHandle file, std::size_t count);
+    void NoteWritten(OsHandle file, const void* bytes, std::size_t count);
+
+    FakeSockets& Sockets() { return sockets_; }
+    FakeDeviceSetup& DeviceSetup() { return deviceSetup_; }
 
   private:
     static constexpr OsHandle FirstHandle = 0x100;
@@ -198,10 +232,14 @@ class FakePlatform {
     std::vector<Call> calls_;
     std::map<std::string, std::deque<Outcome>, std::less<>> scripts_;
     std::map<OsHandle, std::string> readSources_;
+    std::map<OsHandle, std::string> written_;
+    bool keepWritten_ = false;
     std::map<OsHandle, HandleRecord> ledger_;
     std::vector<std::string> misuses_;
     OsHandle nextHandle_ = FirstHandle;
     Dword lastError_ = platform::ErrorSuccess;
+    FakeSockets sockets_;
+    FakeDeviceSetup deviceSetup_;
 };
 
 // The one instance the backend functions answer from.

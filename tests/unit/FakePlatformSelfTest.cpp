@@ -162,9 +162,8 @@ class FixtureProbe : public FakePlatformTest {
     void TestBody() override {}
 };
 
-FixtureProbe probe;
-
 TEST(FakePlatformFixture, ReportsAPortLeftOpenAndDropsMadeUpEntries) {
+    FixtureProbe probe;
     probe.SetUp();
     ASSERT_EQ(OpenComW("COM3", 9600, 0, 8, 1, 0), 1);
     EXPECT_NONFATAL_FAILURE(probe.TearDown(), "CreateFileW \"COM3\" was never closed");

@@ -15,40 +15,17 @@
 
 #include "core/Platform.h"
 #include "core/platform/posix/PosixDeviceNames.h"
+#include "core/platform/posix/PosixDeviceOpen.h"
 #include "core/platform/posix/PosixErrors.h"
 #include "core/platform/posix/PosixHandleRecords.h"
+#include "core/platform/posix/PosixUsbOpen.h"
+#include "core/platform/posix/PosixUsbPaths.h"
 
 namespace mox::platform {
 
 namespace {
 
 using namespace posix;
-
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    bool IsOpen() const noexcept { return fd_ >= 0; }
-    int Get() const noexcept { return fd_; }
-    int Release() noexcept { return std::exchange(fd_, -1); }
-    void Reset(int fd) noexcept {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
-OsHandle FailOpen(Dword error) noexcept {
-    SetLastError(error);
-    return InvalidHandleValue;
-}
 
 // Windows tells a missing folder ("path not found") from a missing file in an existing folder.
 Dword OpenError(int error, const std::string& path) {
@@ -81,19 +58,16 @@ OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDispos
     if (name.empty()) return FailOpen(ErrorPathNotFound);
     const std::string path = DevicePathForName(name);
 
-    // Non-blocking, so that opening a modem line does not wait for its carrier.
-    UniqueFd fd{open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
-    if (!fd.IsOpen()) return FailOpen(OpenError(errno, path));
-    if (!MoveAboveStandardStreams(fd)) return FailOpen(Win32ErrorFromErrno(errno));
-    if (shareMode == 0 && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return FailOpen(Win32ErrorFromErrno(errno));
-    }
+    Dword error = ErrorSuccess;
+    UniqueFd fd = OpenDeviceNode(path, shareMode, error);
+    if (!fd.IsOpen()) return FailOpen(error);
     if (blocking && !ClearNonBlocking(fd.Get())) return FailOpen(Win32ErrorFromErrno(errno));
 
+    const bool terminal = isatty(fd.Get()) == 1;
     HandleRecord record;
-    record.terminal = isatty(fd.Get()) == 1;
-    if (!StartHandleRecord(fd.Get(), record)) return FailOpen(ErrorNotEnoughMemory);
-    if (shareMode == 0 && record.terminal && ioctl(fd.Get(), TIOCEXCL) == 0) {
+    record.terminal = terminal;
+    if (!StartHandleRecord(fd.Get(), std::move(record))) return FailOpen(ErrorNotEnoughMemory);
+    if (shareMode == 0 && terminal && ioctl(fd.Get(), TIOCEXCL) == 0) {
         FindHandleRecord(fd.Get())->exclusiveTerminal = true;
     }
     return fd.Release();
@@ -122,6 +96,30 @@ std::string Utf8Name(const char16_t* name) {
 
 }  // namespace
 
+namespace posix {
+
+OsHandle FailOpen(Dword error) noexcept {
+    SetLastError(error);
+    return InvalidHandleValue;
+}
+
+// Non-blocking, so that opening a modem line does not wait for its carrier.
+UniqueFd OpenDeviceNode(const std::string& path, Dword shareMode, Dword& error) {
+    UniqueFd fd{open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
+    if (!fd.IsOpen()) {
+        error = OpenError(errno, path);
+        return fd;
+    }
+    if (!MoveAboveStandardStreams(fd) ||
+        (shareMode == 0 && flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)) {
+        error = Win32ErrorFromErrno(errno);
+        fd.Reset(-1);
+    }
+    return fd;
+}
+
+}  // namespace posix
+
 // Every caller asks for reading and writing, so both are always granted; without security
 // attributes, flags or templates on Linux, those arguments have nothing to say.
 OsHandle CreateFileW(const char16_t* fileName, Dword /*desiredAccess*/, Dword shareMode,
@@ -131,6 +129,7 @@ OsHandle CreateFileW(const char16_t* fileName, Dword /*desiredAccess*/, Dword sh
     try {
         const std::string name = Utf8Name(fileName);
         if (name.empty() && *fileName != u'\0') return InvalidHandleValue;
+        if (IsUsbDevicePath(name)) return OpenUsbDevice(name, shareMode, creationDisposition);
         return OpenDeviceOrReport(name, shareMode, creationDisposition, false);
     } catch (const std::bad_alloc&) {
         return FailOpen(ErrorNotEnoughMemory);

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 namespace mox::platform::posix {
 
@@ -14,9 +15,9 @@ std::unordered_map<int, HandleRecord>& Records() noexcept {
 
 }  // namespace
 
-bool StartHandleRecord(int fd, const HandleRecord& record) noexcept {
+bool StartHandleRecord(int fd, HandleRecord record) noexcept {
     try {
-        Records().insert_or_assign(fd, record);
+        Records().insert_or_assign(fd, std::move(record));
         return true;
     } catch (const std::bad_alloc&) {
         return false;

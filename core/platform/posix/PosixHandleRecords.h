@@ -1,12 +1,14 @@
 #pragma once
-// What Windows keeps for each open handle and Linux does not: the time-outs of the port, and
-// whether the open took the terminal for itself. A descriptor's record is made when the backend
-// opens it and dropped when it is closed. Like the rest of the library, used from one thread at
-// a time.
+// What Windows keeps for each open handle and Linux does not: the time-outs of the port,
+// whether the open took the terminal for itself, and for a USB device reached through libusb
+// the claimed interface that its reads and writes go to. A descriptor's record is made when the
+// backend opens it and dropped when it is closed. Like the rest of the library, used from one
+// thread at a time.
 
 #include <optional>
 
 #include "core/Platform.h"
+#include "core/platform/posix/PosixUsbBulk.h"
 
 namespace mox::platform::posix {
 
@@ -24,10 +26,14 @@ struct HandleRecord {
     bool terminal = false;
     // TIOCEXCL was set and must be cleared again at close.
     bool exclusiveTerminal = false;
+    // Set when a USB device is reached through libusb rather than a kernel driver's node: reads
+    // and writes are bulk transfers, and dropping the record releases the device before its
+    // descriptor is closed.
+    UsbBulkDevicePtr usb;
 };
 
 // Replaces any record left behind under the same descriptor number; false when memory ran out.
-bool StartHandleRecord(int fd, const HandleRecord& record) noexcept;
+bool StartHandleRecord(int fd, HandleRecord record) noexcept;
 // Null for a descriptor the backend did not open.
 HandleRecord* FindHandleRecord(int fd) noexcept;
 void DropHandleRecord(int fd) noexcept;

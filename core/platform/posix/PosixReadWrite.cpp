@@ -1,5 +1,5 @@
 // ReadFile and WriteFile with the per-handle time-outs of a Windows communications device,
-// around poll.
+// around poll; on a USB device reached through libusb, as bulk transfers.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -181,6 +181,9 @@ Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, 
     if (bytesRead != nullptr) *bytesRead = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToRead, overlapped);
     if (!fd) return 0;
+    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+        return ReadUsbBulk(*record->usb, buffer, bytesToRead, bytesRead, record->timeouts);
+    }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
     const ReadLimits limits = LimitsFor(TimeoutsOf(*fd), bytesToRead);
@@ -193,6 +196,9 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     if (bytesWritten != nullptr) *bytesWritten = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToWrite, overlapped);
     if (!fd) return 0;
+    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+        return WriteUsbBulk(*record->usb, buffer, bytesToWrite, bytesWritten, record->timeouts);
+    }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
     const CommTimeouts timeouts = TimeoutsOf(*fd);

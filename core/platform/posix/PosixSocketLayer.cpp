@@ -1,0 +1,64 @@
+// Start-up and clean-up as WinSock counts them. Linux sockets need neither, but the library's
+// callers must keep the same calling order on both platforms, so a socket call made before
+// WSAStartup fails here as it does on Windows.
+
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "core/Platform.h"
+#include "core/platform/posix/PosixSocketErrors.h"
+#include "core/platform/posix/PosixSocketLayer.h"
+
+namespace mox::platform {
+
+namespace {
+
+constinit int startups = 0;
+
+// MAKEWORD(1, 0): the one version below 1.1 that is granted as asked.
+constexpr std::uint16_t WinSockVersion10 = 0x0001;
+
+}  // namespace
+
+int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
+    if ((versionRequested & 0xFF) == 0) return WsaVerNotSupported;
+    if (data == nullptr) return WsaEFault;
+    data->wVersion = versionRequested == WinSockVersion10 ? WinSockVersion10 : WinSockVersion11;
+    data->wHighVersion = WinSockVersion11;
+    ++startups;
+    return 0;
+}
+
+int WSACleanup() {
+    if (startups == 0) return posix::SocketFailure(WsaNotInitialised);
+    --startups;
+    return 0;
+}
+
+namespace posix {
+
+bool SocketsLayerStarted() noexcept {
+    return startups > 0;
+}
+
+std::optional<int> SocketDescriptor(Socket s) noexcept {
+    struct stat status {};
+    if (s > INT_MAX || fstat(static_cast<int>(s), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        SocketFailure(WsaENotSock);
+        return std::nullopt;
+    }
+    return static_cast<int>(s);
+}
+
+std::optional<int> StartedSocketDescriptor(Socket s) noexcept {
+    if (!SocketsLayerStarted()) {
+        SocketFailure(WsaNotInitialised);
+        return std::nullopt;
+    }
+    return SocketDescriptor(s);
+}
+
+}  // namespace posix
+
+}  // namespace mox::platform

@@ -1,0 +1,183 @@
+// TCP network printers: sockets-layer start-up and clean-up, connect with a time-out, send,
+// receive, close, one-shot write. Every socket is non-blocking for its whole life.
+
+#include <utility>
+
+#include "MoxPrinterDll.h"
+#include "core/PieceWriter.h"
+#include "core/PortTables.h"
+
+using namespace mox;
+using namespace mox::platform;
+
+namespace {
+
+constexpr int SockAddrInBytes = 16;
+static_assert(sizeof(SockAddrIn) == SockAddrInBytes);
+
+// True when the layer started at exactly version 1.1; any other grant is handed back.
+bool StartSocketsLayer() {
+    WsaData data{};
+    if (WSAStartup(WinSockVersion11, &data) != 0) return false;
+    if (data.wVersion != WinSockVersion11) {
+        WSACleanup();
+        return false;
+    }
+    return true;
+}
+
+SockAddrIn PrinterAddress(uint32_t ip, uint32_t port) {
+    SockAddrIn address{};
+    address.sinFamily = AfInet;
+    address.sinPort = htons(static_cast<std::uint16_t>(port & 0xFFFF));
+    address.sinAddr[0] = static_cast<std::uint8_t>(ip >> 24);
+    address.sinAddr[1] = static_cast<std::uint8_t>(ip >> 16);
+    address.sinAddr[2] = static_cast<std::uint8_t>(ip >> 8);
+    address.sinAddr[3] = static_cast<std::uint8_t>(ip);
+    return address;
+}
+
+TimeVal ToTimeVal(uint32_t timeoutMs) {
+    return {static_cast<std::int32_t>(timeoutMs / 1000),
+            static_cast<std::int32_t>(timeoutMs % 1000 * 1000)};
+}
+
+FdSet OnlySocket(Socket s) {
+    FdSet set{};
+    set.fdCount = 1;
+    set.fdArray[0] = s;
+    return set;
+}
+
+// Closes a socket on every early return until a table entry takes it over.
+class OwnedSocket {
+  public:
+    explicit OwnedSocket(Socket s) noexcept : socket_(s) {}
+    OwnedSocket(const OwnedSocket&) = delete;
+    OwnedSocket& operator=(const OwnedSocket&) = delete;
+    ~OwnedSocket() {
+        if (IsOpen()) closesocket(socket_);
+    }
+
+    bool IsOpen() const noexcept { return socket_ != InvalidSocket; }
+    Socket Get() const noexcept { return socket_; }
+    Socket Release() noexcept { return std::exchange(socket_, InvalidSocket); }
+
+  private:
+    Socket socket_;
+};
+
+// A connect of a non-blocking socket only starts; the connection is made once select reports
+// the socket writable. WinSock reports a failed attempt in the exception set alone, which is not
+// asked for, so it runs into the time-out; a layer that reports it readable (Wine does) must
+// not make it look connected either.
+int32_t WaitForConnection(Socket s, const TimeVal& timeout) {
+    FdSet readable = OnlySocket(s);
+    FdSet writable = OnlySocket(s);
+    const int ready = select(0, &readable, &writable, nullptr, &timeout);
+    if (ready < 0) return MOX_NET_SELECT_FAILED;
+    if (ready == 0 || writable.fdCount == 0) return MOX_NET_TIMED_OUT;
+    return 0;
+}
+
+// A printer that reads slowly fills the socket buffers long before a large job is through.
+bool WaitUntilWritable(Socket s, uint32_t timeoutMs) {
+    FdSet writable = OnlySocket(s);
+    const TimeVal timeout = ToTimeVal(timeoutMs);
+    return select(0, nullptr, &writable, nullptr, &timeout) > 0;
+}
+
+// The bytes of one piece the socket took; 0 when it failed, took nothing, or stayed full for a
+// whole time-out.
+std::uint32_t SendPiece(Socket s, const std::uint8_t* bytes, std::uint32_t count,
+                        uint32_t timeoutMs) {
+    for (;;) {
+        const int sent = send(s, bytes, static_cast<int>(count), 0);
+        if (sent > 0) return static_cast<std::uint32_t>(sent);
+        if (sent == 0 || WSAGetLastError() != WsaEWouldBlock) return 0;
+        if (!WaitUntilWritable(s, timeoutMs)) return 0;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t MOX_API InitNetSev() {
+    return StartSocketsLayer() ? 1 : 0;
+}
+
+int32_t MOX_API CloseNetServ() {
+    return WSACleanup() == SocketError ? 0 : 1;
+}
+
+int32_t MOX_API ConnectNetPort(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
+    const TimeVal timeout = ToTimeVal(timeoutMs);
+    const SockAddrIn address = PrinterAddress(ip, port);
+
+    OwnedSocket connection{socket(AfInet, SockStream, 0)};
+    if (!connection.IsOpen()) return MOX_NET_NO_SOCKET;
+    std::uint32_t nonBlocking = 1;
+    if (ioctlsocket(connection.Get(), FionBio, &nonBlocking) != 0) return MOX_NET_NOT_NONBLOCKING;
+
+    if (connect(connection.Get(), &address, SockAddrInBytes) == SocketError) {
+        if (const int32_t failure = WaitForConnection(connection.Get(), timeout)) return failure;
+    }
+
+    const std::uint32_t handle = NetPortTable.AppendEntry({ip, port, 0, connection.Get()});
+    if (handle == 0) return MOX_NET_NO_SOCKET;
+    connection.Release();
+    return static_cast<int32_t>(handle);
+}
+
+int32_t MOX_API ConnectNetPortEx(uint32_t octet1, uint32_t octet2, uint32_t octet3, uint32_t octet4,
+                                 uint32_t port, uint32_t timeoutMs) {
+    const uint32_t ip =
+        (octet1 << 24) | ((octet2 & 0xFF) << 16) | ((octet3 & 0xFF) << 8) | (octet4 & 0xFF);
+    return ConnectNetPort(ip, port, timeoutMs);
+}
+
+int32_t MOX_API WriteToNetPort(uint32_t handle, const void* data, uint32_t length) {
+    const auto position = NetPortTable.ResolveEntry(handle);
+    if (!position) return MOX_NET_INVALID_HANDLE;
+    const int count = static_cast<int>(length & 0xFFFF);
+    if (data == nullptr && count != 0) return SocketError;
+    return send(NetPortTable.At(*position).socket, data, count, 0);
+}
+
+int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size) {
+    const auto position = NetPortTable.ResolveEntry(handle);
+    if (!position) return MOX_NET_INVALID_HANDLE;
+    const int count = static_cast<int>(size & 0xFFFF);
+    if (buffer == nullptr && count != 0) return SocketError;
+    return recv(NetPortTable.At(*position).socket, buffer, count, 0);
+}
+
+int32_t MOX_API CloseNetPor(uint32_t handle) {
+    const auto position = NetPortTable.ResolveEntry(handle);
+    if (!position) return MOX_NET_INVALID_HANDLE;
+    const int closed = closesocket(NetPortTable.At(*position).socket);
+    NetPortTable.RemoveEntry(*position);
+    return closed == SocketError ? 0 : 1;
+}
+
+int32_t MOX_API Netportwrite(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length,
+                             const void* data) {
+    if (data == nullptr && length != 0) return MOX_NET_SEND_FAILED;
+    if (!StartSocketsLayer()) return MOX_NET_NOT_STARTED;
+    const int32_t handle = ConnectNetPort(ip, port, timeoutMs);
+    if (handle < 0) {
+        WSACleanup();
+        return MOX_NET_NOT_CONNECTED;
+    }
+    const Socket connection = NetPortTable.At(static_cast<uint32_t>(handle)).socket;
+    const bool allSent =
+        WriteInPieces(data, length, [&](const std::uint8_t* piece, std::uint32_t count) {
+            return SendPiece(connection, piece, count, timeoutMs);
+        });
+    CloseNetPor(static_cast<uint32_t>(handle));
+    WSACleanup();
+    return allSent ? 0 : MOX_NET_SEND_FAILED;
+}
+
+}  // extern "C"

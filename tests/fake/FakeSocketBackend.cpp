@@ -1,0 +1,171 @@
+// The socket calls of core/Platform.h, answered by the recording fake. Unscripted, they behave
+// like WinSock on a network where every connection is made at once: socket needs a start-up,
+// select reports every socket writable, and recv gives what was fed or would block.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "tests/fake/FakePlatform.h"
+
+namespace mox::platform {
+
+using fake::Fake;
+using fake::Outcome;
+
+namespace {
+
+fake::FakeSockets& Sockets() {
+    return Fake().Sockets();
+}
+
+// SOCKET_ERROR or INVALID_SOCKET, with the error for WSAGetLastError.
+template <typename Result>
+Result WsaFailure(int error, Result result) {
+    Fake().SetLastError(static_cast<Dword>(error));
+    return result;
+}
+
+std::optional<std::vector<Socket>> SocketsIn(const FdSet* set) {
+    if (set == nullptr) return std::nullopt;
+    const std::uint32_t count = std::min(set->fdCount, FdSetSize);
+    return std::vector<Socket>(set->fdArray, set->fdArray + count);
+}
+
+// Keeps the sockets of the set for which ready(s) holds; how many those are.
+template <typename Ready>
+int KeepReady(FdSet* set, Ready&& ready) {
+    if (set == nullptr) return 0;
+    const std::uint32_t count = std::min(set->fdCount, FdSetSize);
+    Socket* end = std::copy_if(set->fdArray, set->fdArray + count, set->fdArray, ready);
+    set->fdCount = static_cast<std::uint32_t>(end - set->fdArray);
+    return static_cast<int>(set->fdCount);
+}
+
+bool AllInUse(const std::optional<std::vector<Socket>>& set) {
+    if (!set) return true;
+    return std::all_of(set->begin(), set->end(),
+                       [](Socket s) { return Sockets().Use("select", s); });
+}
+
+}  // namespace
+
+int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
+    Fake().Record("WSAStartup", fake::StartupArgs{versionRequested, data != nullptr});
+    const Outcome outcome = Fake().TakeOutcome("WSAStartup");
+    if (!outcome.succeeds) return static_cast<int>(outcome.error);
+    if (data == nullptr) return WsaEFault;
+    data->wVersion = outcome.grantedVersion.value_or(WinSockVersion11);
+    data->wHighVersion = data->wVersion;
+    Sockets().StartUp();
+    return 0;
+}
+
+int WSACleanup() {
+    Fake().Record("WSACleanup", fake::NoArgs{});
+    const Outcome outcome = Fake().TakeOutcome("WSACleanup");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    if (!Sockets().CleanUp()) return WsaFailure(WsaNotInitialised, SocketError);
+    return 0;
+}
+
+int WSAGetLastError() {
+    Fake().Record("WSAGetLastError", fake::NoArgs{});
+    return static_cast<int>(Fake().LastError());
+}
+
+Socket socket(int addressFamily, int type, int protocol) {
+    Fake().Record("socket", fake::SocketArgs{addressFamily, type, protocol});
+    const Outcome outcome = Fake().TakeOutcome("socket");
+    if (!Sockets().IsStarted()) return WsaFailure(WsaNotInitialised, InvalidSocket);
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), InvalidSocket);
+    return Sockets().HandOut();
+}
+
+int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument) {
+    Fake().Record("ioctlsocket",
+                  fake::IoctlArgs{s, command, argument ? std::optional{*argument} : std::nullopt});
+    if (!Sockets().Use("ioctlsocket", s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("ioctlsocket");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    return argument == nullptr ? WsaFailure(WsaEFault, SocketError) : 0;
+}
+
+std::uint16_t htons(std::uint16_t hostShort) {
+    Fake().Record("htons", fake::HtonsArgs{hostShort});
+    if constexpr (std::endian::native == std::endian::big) return hostShort;
+    return static_cast<std::uint16_t>(hostShort >> 8 | hostShort << 8);
+}
+
+int connect(Socket s, const SockAddrIn* name, int nameLength) {
+    fake::ConnectArgs args{s, 0, {}, {}, {}, nameLength};
+    if (name != nullptr) {
+        args.family = name->sinFamily;
+        std::memcpy(args.portBytes.data(), &name->sinPort, sizeof name->sinPort);
+        std::memcpy(args.addressBytes.data(), name->sinAddr, sizeof name->sinAddr);
+        std::memcpy(args.zeroBytes.data(), name->sinZero, sizeof name->sinZero);
+    }
+    Fake().Record("connect", args);
+    if (!Sockets().Use("connect", s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("connect");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    if (name == nullptr || nameLength < static_cast<int>(sizeof *name)) {
+        return WsaFailure(WsaEFault, SocketError);
+    }
+    return 0;
+}
+
+int select(int nfds, FdSet* readFds, FdSet* writeFds, FdSet* exceptFds, const TimeVal* timeout) {
+    fake::SelectArgs args{nfds, SocketsIn(readFds), SocketsIn(writeFds), SocketsIn(exceptFds),
+                          std::nullopt};
+    if (timeout != nullptr) args.timeout = fake::WaitTime{timeout->tvSec, timeout->tvUsec};
+    Fake().Record("select", args);
+    if (!AllInUse(args.readSet) || !AllInUse(args.writeSet) || !AllInUse(args.exceptSet)) {
+        return WsaFailure(WsaENotSock, SocketError);
+    }
+    const Outcome outcome = Fake().TakeOutcome("select");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    if (!readFds && !writeFds && !exceptFds) return WsaFailure(WsaEInval, SocketError);
+    const fake::SelectReport report = outcome.selectReport;
+    const int readable = KeepReady(readFds, [report](Socket s) {
+        return report == fake::SelectReport::ReadableOnly ||
+               (report == fake::SelectReport::Connected && Sockets().HasReceivable(s));
+    });
+    const int writable =
+        KeepReady(writeFds, [report](Socket) { return report == fake::SelectReport::Connected; });
+    KeepReady(exceptFds, [](Socket) { return false; });
+    return readable + writable;
+}
+
+int send(Socket s, const void* buffer, int length, int flags) {
+    Fake().Record("send", fake::SocketTransferArgs{s, buffer, length, flags});
+    if (!Sockets().Use("send", s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("send");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    if (length < 0 || (buffer == nullptr && length != 0)) return WsaFailure(WsaEFault, SocketError);
+    return std::min(length, static_cast<int>(outcome.transferred.value_or(length)));
+}
+
+int recv(Socket s, void* buffer, int length, int flags) {
+    Fake().Record("recv", fake::SocketTransferArgs{s, buffer, length, flags});
+    if (!Sockets().Use("recv", s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("recv");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    if (length < 0 || (buffer == nullptr && length != 0)) return WsaFailure(WsaEFault, SocketError);
+    const auto limit = std::min(static_cast<Dword>(length), outcome.transferred.value_or(length));
+    const std::string arrived = Sockets().TakeReceived(s, limit);
+    // Nothing fed and nothing scripted: on a non-blocking socket nothing has arrived yet.
+    if (arrived.empty() && !outcome.transferred) return WsaFailure(WsaEWouldBlock, SocketError);
+    if (!arrived.empty()) std::memcpy(buffer, arrived.data(), arrived.size());
+    return static_cast<int>(arrived.size());
+}
+
+int closesocket(Socket s) {
+    Fake().Record("closesocket", fake::CloseSocketArgs{s});
+    if (!Sockets().Close(s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("closesocket");
+    return outcome.succeeds ? 0 : WsaFailure(static_cast<int>(outcome.error), SocketError);
+}
+
+}  // namespace mox::platform

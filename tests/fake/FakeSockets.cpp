@@ -1,0 +1,150 @@
+#include "tests/fake/FakeSockets.h"
+
+#include <sstream>
+
+namespace mox::fake {
+
+namespace {
+
+std::string Hex(Socket s) {
+    std::ostringstream text;
+    text << "0x" << std::hex << s;
+    return text.str();
+}
+
+template <std::size_t N>
+void PrintBytes(const std::array<std::uint8_t, N>& bytes, std::ostream* out) {
+    *out << std::hex;
+    for (const std::uint8_t byte : bytes) *out << ' ' << static_cast<int>(byte);
+    *out << std::dec;
+}
+
+void PrintSet(const char* name, const std::optional<std::vector<Socket>>& set, std::ostream* out) {
+    *out << ", " << name;
+    if (!set) {
+        *out << " null";
+        return;
+    }
+    *out << " {" << std::hex;
+    for (const Socket s : *set) *out << " 0x" << s;
+    *out << " }" << std::dec;
+}
+
+}  // namespace
+
+bool FakeSockets::CleanUp() {
+    if (startups_ == 0) return false;
+    --startups_;
+    return true;
+}
+
+Socket FakeSockets::HandOut() {
+    const Socket s = nextSocket_;
+    nextSocket_ += SocketStep;
+    closes_[s] = 0;
+    return s;
+}
+
+bool FakeSockets::Use(std::string_view function, Socket s) {
+    const auto record = closes_.find(s);
+    if (record == closes_.end()) {
+        misuses_.push_back(std::string(function) + " used socket " + Hex(s) +
+                           ", which was never handed out");
+        return false;
+    }
+    if (record->second > 0) {
+        misuses_.push_back(std::string(function) + " used socket " + Hex(s) +
+                           " after it was closed");
+        return false;
+    }
+    return true;
+}
+
+bool FakeSockets::Close(Socket s) {
+    if (!Use("closesocket", s)) return false;
+    ++closes_[s];
+    return true;
+}
+
+std::string FakeSockets::TakeReceived(Socket s, std::size_t count) {
+    std::string& source = pending_[s];
+    std::string taken = source.substr(0, count);
+    source.erase(0, taken.size());
+    return taken;
+}
+
+std::vector<std::string> FakeSockets::Problems() const {
+    std::vector<std::string> problems = misuses_;
+    if (startups_ != 0) {
+        problems.push_back(std::to_string(startups_) + " WSAStartup(s) never cleaned up");
+    }
+    for (const auto& [s, closes] : closes_) {
+        if (closes == 0) problems.push_back("socket " + Hex(s) + " was never closed");
+    }
+    return problems;
+}
+
+void PrintTo(const StartupArgs& args, std::ostream* out) {
+    *out << "{version 0x" << std::hex << args.versionRequested << std::dec
+         << (args.withData ? ", data}" : ", no data}");
+}
+
+void PrintTo(const SocketArgs& args, std::ostream* out) {
+    *out << "{family " << args.addressFamily << ", type " << args.type << ", protocol "
+         << args.protocol << "}";
+}
+
+void PrintTo(const IoctlArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << ", command 0x" << args.command << std::dec
+         << ", value ";
+    if (args.value) {
+        *out << *args.value;
+    } else {
+        *out << "null";
+    }
+    *out << "}";
+}
+
+void PrintTo(const HtonsArgs& args, std::ostream* out) {
+    *out << "{0x" << std::hex << args.hostShort << "}" << std::dec;
+}
+
+void PrintTo(const ConnectArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << std::dec << ", family " << args.family
+         << ", port";
+    PrintBytes(args.portBytes, out);
+    *out << ", address";
+    PrintBytes(args.addressBytes, out);
+    *out << ", zero";
+    PrintBytes(args.zeroBytes, out);
+    *out << ", length " << args.nameLength << "}";
+}
+
+void PrintTo(const WaitTime& time, std::ostream* out) {
+    *out << "{" << time.seconds << " s, " << time.microseconds << " us}";
+}
+
+void PrintTo(const SelectArgs& args, std::ostream* out) {
+    *out << "{nfds " << args.nfds;
+    PrintSet("read", args.readSet, out);
+    PrintSet("write", args.writeSet, out);
+    PrintSet("except", args.exceptSet, out);
+    *out << ", timeout ";
+    if (args.timeout) {
+        PrintTo(*args.timeout, out);
+    } else {
+        *out << "null";
+    }
+    *out << "}";
+}
+
+void PrintTo(const SocketTransferArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << std::dec << ", buffer " << args.buffer
+         << ", length " << args.length << ", flags " << args.flags << "}";
+}
+
+void PrintTo(const CloseSocketArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << "}" << std::dec;
+}
+
+}  // namespace mox::fake

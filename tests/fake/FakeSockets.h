@@ -1,0 +1,157 @@
+#pragma once
+// The sockets side of the recording fake: what each socket call passed, and the fake's own
+// sockets layer (its start-up count, the sockets it handed out, the bytes waiting to be
+// received). The calls themselves are in FakeSocketBackend.cpp.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Platform.h"
+
+namespace mox::fake {
+
+using platform::Socket;
+
+// ---- What a call passed ----
+
+struct StartupArgs {
+    std::uint16_t versionRequested;
+    bool withData;
+    bool operator==(const StartupArgs&) const = default;
+};
+
+struct SocketArgs {
+    int addressFamily;
+    int type;
+    int protocol;
+    bool operator==(const SocketArgs&) const = default;
+};
+
+// The value the argument pointed to on the way in; nothing for a null argument.
+struct IoctlArgs {
+    Socket s;
+    std::int32_t command;
+    std::optional<std::uint32_t> value;
+    bool operator==(const IoctlArgs&) const = default;
+};
+
+struct HtonsArgs {
+    std::uint16_t hostShort;
+    bool operator==(const HtonsArgs&) const = default;
+};
+
+// The address record as bytes, in the order they lie in memory.
+struct ConnectArgs {
+    Socket s;
+    std::int16_t family;
+    std::array<std::uint8_t, 2> portBytes;
+    std::array<std::uint8_t, 4> addressBytes;
+    std::array<std::uint8_t, 8> zeroBytes;
+    int nameLength;
+    bool operator==(const ConnectArgs&) const = default;
+};
+
+struct WaitTime {
+    std::int32_t seconds;
+    std::int32_t microseconds;
+    bool operator==(const WaitTime&) const = default;
+};
+
+// Each set's sockets as passed; nothing for a set not passed.
+struct SelectArgs {
+    int nfds;
+    std::optional<std::vector<Socket>> readSet;
+    std::optional<std::vector<Socket>> writeSet;
+    std::optional<std::vector<Socket>> exceptSet;
+    std::optional<WaitTime> timeout;
+    bool operator==(const SelectArgs&) const = default;
+};
+
+// send and recv: the buffer is the caller's pointer, so a test can tell where a send began.
+struct SocketTransferArgs {
+    Socket s;
+    const void* buffer;
+    int length;
+    int flags;
+    bool operator==(const SocketTransferArgs&) const = default;
+};
+
+struct CloseSocketArgs {
+    Socket s;
+    bool operator==(const CloseSocketArgs&) const = default;
+};
+
+void PrintTo(const StartupArgs& args, std::ostream* out);
+void PrintTo(const SocketArgs& args, std::ostream* out);
+void PrintTo(const IoctlArgs& args, std::ostream* out);
+void PrintTo(const HtonsArgs& args, std::ostream* out);
+void PrintTo(const ConnectArgs& args, std::ostream* out);
+void PrintTo(const WaitTime& time, std::ostream* out);
+void PrintTo(const SelectArgs& args, std::ostream* out);
+void PrintTo(const SocketTransferArgs& args, std::ostream* out);
+void PrintTo(const CloseSocketArgs& args, std::ostream* out);
+
+// ---- What select reports ----
+
+enum class SelectReport {
+    // Every socket of the write set, and those of the read set that have bytes fed: the sockets
+    // of made connections.
+    Connected,
+    // Nothing before the time-out.
+    Nothing,
+    // Every socket of the read set and none of the write set, as Wine reports a connect that
+    // failed.
+    ReadableOnly,
+};
+
+// ---- The fake's sockets layer ----
+
+class FakeSockets {
+  public:
+    // Counted like WinSock's: every successful start-up takes one clean-up.
+    void StartUp() { ++startups_; }
+    // False when the layer was not started.
+    bool CleanUp();
+    bool IsStarted() const { return startups_ > 0; }
+
+    Socket HandOut();
+    Socket LastHandedOut() const {
+        return nextSocket_ == FirstSocket ? platform::InvalidSocket : nextSocket_ - SocketStep;
+    }
+    // False, and the misuse noted, when the socket is not open.
+    bool Use(std::string_view function, Socket s);
+    // Like Use, and the socket counts as closed from then on, even when the close is scripted to
+    // fail.
+    bool Close(Socket s);
+
+    // Bytes that recv on this socket delivers, in order, as far as each receive asks.
+    void FeedReceives(Socket s, std::string_view bytes) { pending_[s].append(bytes); }
+    std::string TakeReceived(Socket s, std::size_t count);
+    bool HasReceivable(Socket s) const {
+        const auto source = pending_.find(s);
+        return source != pending_.end() && !source->second.empty();
+    }
+
+    // Start-ups never cleaned up, sockets used wrongly or never closed.
+    std::vector<std::string> Problems() const;
+
+  private:
+    // Far from the fake's file handles, so that a socket passed as a handle, or the other way
+    // round, shows up as never handed out.
+    static constexpr Socket FirstSocket = 0x4000;
+    static constexpr Socket SocketStep = 4;
+
+    int startups_ = 0;
+    Socket nextSocket_ = FirstSocket;
+    std::map<Socket, int> closes_;
+    std::map<Socket, std::string> pending_;
+    std::vector<std::string> misuses_;
+};
+
+}  // namespace mox::fake

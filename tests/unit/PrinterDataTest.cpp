@@ -1,0 +1,233 @@
+// Printer data through the port-kind dispatch, on the recording fake.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MoxPrinterDll.h"
+#include "core/PortTables.h"
+#include "printer/HexText.h"
+#include "tests/fake/FakePlatformTest.h"
+
+namespace mox {
+namespace {
+
+using namespace fake;
+using namespace platform;
+
+using Functions = std::vector<std::string>;
+
+constexpr int32_t Usb = 1;
+constexpr int32_t Com = 2;
+constexpr int32_t Net = 3;
+constexpr int32_t Lpt = 4;
+
+class PrinterDataTest : public FakePlatformTest {
+  protected:
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        fake.KeepWrittenBytes();
+    }
+
+    // A serial port whose handle is 1, with the calls of its opening forgotten.
+    OsHandle OpenComPort() {
+        EXPECT_EQ(OpenComW("COM3", 9600, 0, 8, 1, 0), 1);
+        fake.ForgetCalls();
+        return ComPortTable.At(1).osHandle;
+    }
+
+    OsHandle OpenLptPort() {
+        EXPECT_EQ(OpenLptW("LPT1"), 1);
+        fake.ForgetCalls();
+        return LptPortTable.At(1).osHandle;
+    }
+
+    void CloseComPort() { EXPECT_NE(CloseCom(1), 0); }
+    void CloseLptPort() { EXPECT_EQ(CloseLpt(1), 1); }
+
+    std::vector<Dword> WriteCounts() const {
+        std::vector<Dword> counts;
+        for (const auto& args : fake.ArgsOf<TransferArgs>("WriteFile"))
+            counts.push_back(args.count);
+        return counts;
+    }
+};
+
+// ---- Dispatch ----
+
+struct KindCase {
+    const char* name;
+    int32_t kind;
+    int32_t result;  // on empty tables: the writer's invalid-handle result, or -3
+};
+
+class DispatchTest : public PrinterDataTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(DispatchTest, EachKindReachesItsWriterAndNoOtherKindWrites) {
+    const KindCase& c = GetParam();
+    EXPECT_EQ(SendStringA(c.kind, 0, "text"), c.result);
+    EXPECT_EQ(SendCmd_CutPaper(c.kind, 0, 0), c.result);
+    EXPECT_EQ(SendCmd_LineFeed(c.kind, 0, 3), c.result);
+    EXPECT_EQ(SendHexByStringA(c.kind, 0, "1B 40"), c.result);
+    EXPECT_EQ(fake.Functions(), Functions{}) << "an invalid handle never reaches the platform";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DispatchTest,
+                         ::testing::Values(KindCase{"Usb", Usb, MOX_USB_INVALID_HANDLE},
+                                           KindCase{"Com", Com, 0},
+                                           KindCase{"Net", Net, MOX_NET_INVALID_HANDLE},
+                                           KindCase{"Lpt", Lpt, 0},
+                                           KindCase{"Zero", 0, MOX_KIND_UNKNOWN},
+                                           KindCase{"Negative", -1, MOX_KIND_UNKNOWN},
+                                           KindCase{"Five", 5, MOX_KIND_UNKNOWN},
+                                           KindCase{"HighBitsCount", 0x10001, MOX_KIND_UNKNOWN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterDataTest, NarrowTextGoesToTheWriterInPlaceWithoutItsTerminator) {
+    const OsHandle port = OpenComPort();
+    const char* text = "Hello";
+    EXPECT_EQ(SendStringA(Com, 1, text), 5);
+    EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"),
+              (std::vector<TransferArgs>{{port, text, 5, nullptr}}));
+    EXPECT_EQ(SendStringA(Com, 1, ""), 0);
+    EXPECT_EQ(SendStringA(Com, 1, nullptr), 0);
+    EXPECT_EQ(WriteCounts(), (std::vector<Dword>{5, 0, 0}));
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, LongTextReachesAParallelPortCutToSixteenBitsAndASerialPortWhole) {
+    const std::string text(65536 + 100, 'x');
+    OpenLptPort();
+    EXPECT_EQ(SendStringA(Lpt, 1, text.c_str()), 100);
+    CloseLptPort();
+    OpenComPort();
+    EXPECT_EQ(SendStringA(Com, 0, text.c_str()), 65636);
+    CloseComPort();
+}
+
+// ---- UTF-16 text ----
+
+TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTerminator) {
+    const OsHandle port = OpenComPort();
+    EXPECT_EQ(SendStringW(Com, 1, u"\u00e9", CpUtf8), 2);
+    EXPECT_EQ(fake.WrittenTo(port), "\xC3\xA9");
+
+    const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
+    ASSERT_EQ(conversions.size(), 2u);
+    EXPECT_EQ(conversions[0],
+              (ConversionArgs{CpUtf8, 0, "\u00e9", -1, nullptr, 0, nullptr, nullptr}))
+        << "the size query";
+    EXPECT_EQ(conversions[1].outputCount, 3) << "room for the bytes and the terminator";
+    EXPECT_EQ(conversions[1].defaultChar, nullptr);
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, WideTextInARejectedCodePageCallsTheWriterWithNothing) {
+    OpenComPort();
+    fake.Script("WideCharToMultiByte", Fails(ErrorInvalidParameter));
+    EXPECT_EQ(SendStringW(Com, 1, u"abc", 12345), 0);
+    EXPECT_EQ(WriteCounts(), (std::vector<Dword>{0}));
+    EXPECT_EQ(fake.CountOf("WideCharToMultiByte"), 1u) << "nothing to convert after a size of 0";
+    CloseComPort();
+}
+
+// ---- Hex text ----
+
+struct HexCase {
+    const char* name;
+    const char* text;
+    std::vector<std::uint8_t> bytes;  // empty: the text yields nothing
+};
+
+class HexTextTest : public PrinterDataTest, public ::testing::WithParamInterface<HexCase> {};
+
+TEST_P(HexTextTest, ReadsTheFormat) {
+    const HexCase& c = GetParam();
+    std::vector<std::uint8_t> out(std::string(c.text).size() + 1, 0xEE);
+    const std::uint32_t count = HexTextToBytes(c.text, out.data());
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + count), c.bytes);
+}
+
+TEST_P(HexTextTest, SendsTheBytesOrReportsNoBytesWithoutWriting) {
+    const HexCase& c = GetParam();
+    const OsHandle port = OpenComPort();
+    const int32_t result = SendHexByStringA(Com, 1, c.text);
+    if (c.bytes.empty()) {
+        EXPECT_EQ(result, MOX_HEX_NO_BYTES);
+        EXPECT_EQ(fake.Functions(), Functions{});
+    } else {
+        EXPECT_EQ(result, static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(fake.WrittenTo(port), std::string(c.bytes.begin(), c.bytes.end()));
+    }
+    CloseComPort();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HexTextTest,
+    ::testing::Values(
+        HexCase{"Separated", "1B 40", {0x1B, 0x40}}, HexCase{"Adjacent", "1b40", {0x1B, 0x40}},
+        HexCase{"OddRun", "1b4", {0x1B, 0x04}}, HexCase{"OddNumber", "123", {0x12, 0x03}},
+        HexCase{"SingleDigits", "1 2 3", {0x01, 0x02, 0x03}},
+        HexCase{"LoneThenPair", "1 b4", {0x01, 0xB4}}, HexCase{"OneDigit", "A", {0x0A}},
+        HexCase{"TrailingZero", "1D 56 0", {0x1D, 0x56, 0x00}},
+        HexCase{"Lines", "1B40\r\n1D5601\r\n", {0x1B, 0x40, 0x1D, 0x56, 0x01}},
+        HexCase{"Empty", "", {}}, HexCase{"OnlySeparators", " \r\n ", {}},
+        HexCase{"Prefixed", "0x1B", {}}, HexCase{"Tab", "1B\t40", {}},
+        HexCase{"Comma", "1B,40", {}}, HexCase{"BadLastRun", "12G", {}},
+        HexCase{"HighByte", "1B \xC3\xA9", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterDataTest, HexCodesRankNoBytesBeforeAnUnknownKind) {
+    EXPECT_EQ(SendHexByStringA(5, 1, "1B 40"), MOX_KIND_UNKNOWN);
+    EXPECT_EQ(SendHexByStringA(5, 1, "1B,40"), MOX_HEX_NO_BYTES);
+    EXPECT_EQ(SendHexByStringA(5, 1, nullptr), MOX_HEX_NO_BYTES);
+    EXPECT_EQ(SendHexByStringW(5, 1, u"zz"), MOX_HEX_NO_BYTES);
+    EXPECT_EQ(SendHexByStringW(5, 1, nullptr), MOX_HEX_NO_BYTES);
+}
+
+TEST_F(PrinterDataTest, WideHexTextIsReadAfterConversionToTheThreadCodePage) {
+    const OsHandle port = OpenComPort();
+    EXPECT_EQ(SendHexByStringW(Com, 1, u"1D 56 01"), 3);
+    EXPECT_EQ(fake.WrittenTo(port), "\x1D\x56\x01");
+    const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
+    ASSERT_EQ(conversions.size(), 1u);
+    EXPECT_EQ(conversions[0].codePage, CpThreadAcp);
+    EXPECT_EQ(conversions[0].inputCount, -1);
+    EXPECT_EQ(conversions[0].outputCount, 2 * (8 + 1)) << "twice the units plus a terminator";
+    CloseComPort();
+}
+
+// ---- Commands ----
+
+TEST_F(PrinterDataTest, CutPaperSendsGsVWithFullOrPartialCut) {
+    const OsHandle port = OpenComPort();
+    for (const int32_t mode : {0, 1, 2, -1, 0x100}) EXPECT_EQ(SendCmd_CutPaper(Com, 1, mode), 3);
+    EXPECT_EQ(fake.WrittenTo(port), std::string("\x1D\x56\x00"
+                                                "\x1D\x56\x01"
+                                                "\x1D\x56\x01"
+                                                "\x1D\x56\x01"
+                                                "\x1D\x56\x01",
+                                                15));
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, LineFeedCountsFollowTheTable) {
+    const OsHandle port = OpenComPort();
+    const std::vector<std::pair<int32_t, Dword>> table = {
+        {1, 1}, {99, 99}, {100, 100}, {101, 99}, {1000, 99}, {0, 1}, {-5, 1}};
+    std::vector<Dword> expected;
+    for (const auto& [count, feeds] : table) {
+        EXPECT_EQ(SendCmd_LineFeed(Com, 1, count), static_cast<int32_t>(feeds)) << count;
+        expected.push_back(feeds);
+    }
+    EXPECT_EQ(WriteCounts(), expected);
+    const std::string written = fake.WrittenTo(port);
+    EXPECT_EQ(written.find_first_not_of('\n'), std::string::npos);
+    CloseComPort();
+}
+
+}  // namespace
+}  // namespace mox

@@ -1,0 +1,464 @@
+// WriteUsb, ReadUsb, CloseUsb and usbportwrite on the recording fake, with ParseHexId, which
+// reads the IDs of the one-shot write.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MoxPrinterDll.h"
+#include "core/PortTables.h"
+#include "tests/fake/FakePlatformTest.h"
+#include "tests/unit/UsbInterfaces.h"
+#include "usb/HexId.h"
+
+namespace mox {
+namespace {
+
+using namespace fake;
+using namespace platform;
+
+using ::testing::ElementsAre;
+using Functions = std::vector<std::string>;
+
+const std::string PrinterPath = UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix);
+
+class UsbTransferTest : public FakePlatformTest {
+  protected:
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        AddDeviceInterface(PrinterPath);
+    }
+
+    static uint32_t OpenPrinter() {
+        const int32_t handle = OpenUsbEx(0x1FC9, 1);
+        EXPECT_GT(handle, 0);
+        return static_cast<uint32_t>(handle);
+    }
+
+    static OsHandle OsHandleAt(std::uint32_t position) {
+        return UsbPortTable.At(position).osHandle;
+    }
+
+    static std::vector<OsHandle> OsHandlesInTable() {
+        std::vector<OsHandle> handles;
+        for (std::uint32_t p = 1; p <= UsbPortTable.Count(); ++p) handles.push_back(OsHandleAt(p));
+        return handles;
+    }
+
+    static void CloseAllDevices() {
+        while (UsbPortTable.Count() != 0) ASSERT_NE(CloseUsb(0), 0);
+    }
+};
+
+// ---- Handles that name no device ----
+
+struct HandleCall {
+    const char* label;
+    int32_t (*call)(uint32_t handle);
+    int32_t invalidResult;
+};
+
+const HandleCall HandleCalls[] = {
+    {"WriteUsb", [](uint32_t handle) { return WriteUsb(handle, "data", 4); },
+     MOX_USB_INVALID_HANDLE},
+    {"ReadUsb",
+     [](uint32_t handle) {
+         char buffer[8];
+         return ReadUsb(handle, buffer, sizeof buffer);
+     },
+     0},
+    {"CloseUsb", [](uint32_t handle) { return CloseUsb(handle); }, 0},
+};
+
+struct InvalidHandle {
+    int openDevices;
+    uint32_t handle;
+};
+
+std::string UsbInvalidHandleCaseName(
+    const ::testing::TestParamInfo<std::tuple<HandleCall, InvalidHandle>>& info) {
+    const auto& [call, invalid] = info.param;
+    return std::string(call.label) + "_" + std::to_string(invalid.openDevices) + "Devices_Handle" +
+           std::to_string(invalid.handle);
+}
+
+class UsbInvalidHandleTest
+    : public UsbTransferTest,
+      public ::testing::WithParamInterface<std::tuple<HandleCall, InvalidHandle>> {};
+
+TEST_P(UsbInvalidHandleTest, GivesTheCallsOwnResultWithoutReachingThePlatform) {
+    const auto& [call, invalid] = GetParam();
+    for (int i = 0; i < invalid.openDevices; ++i) OpenPrinter();
+    const std::vector<OsHandle> before = OsHandlesInTable();
+    fake.ForgetCalls();
+
+    EXPECT_EQ(call.call(invalid.handle), call.invalidResult);
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(OsHandlesInTable(), before);
+    CloseAllDevices();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, UsbInvalidHandleTest,
+    ::testing::Combine(::testing::ValuesIn(HandleCalls),
+                       ::testing::Values(InvalidHandle{0, 0}, InvalidHandle{0, 1},
+                                         InvalidHandle{0, 65536}, InvalidHandle{1, 2},
+                                         InvalidHandle{2, 3}, InvalidHandle{2, 0x00050003})),
+    UsbInvalidHandleCaseName);
+
+class UsbEmptyEntryTest : public UsbTransferTest,
+                          public ::testing::WithParamInterface<HandleCall> {};
+
+TEST_P(UsbEmptyEntryTest, AnEntryWithoutAHandleIsLeftAlone) {
+    // Made up: no open makes such an entry, and the fixture drops it without a close.
+    ASSERT_EQ(UsbPortTable.AppendEntry({0, 0, {}, NullHandle}), 1u);
+    EXPECT_EQ(GetParam().call(1), GetParam().invalidResult);
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(UsbPortTable.Count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UsbEmptyEntryTest, ::testing::ValuesIn(HandleCalls),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- WriteUsb ----
+
+struct CountCase {
+    uint32_t count;
+    Dword asked;
+};
+
+class WriteUsbCountTest : public UsbTransferTest,
+                          public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(WriteUsbCountTest, HandsOnTheLowSixteenBitsOfTheCount) {
+    const uint32_t handle = OpenPrinter();
+    const std::vector<char> data(0x10000, 'x');
+    fake.ForgetCalls();
+    EXPECT_EQ(WriteUsb(handle, data.data(), GetParam().count),
+              static_cast<int32_t>(GetParam().asked));
+    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
+                ElementsAre(TransferArgs{OsHandleAt(1), data.data(), GetParam().asked, nullptr}));
+    EXPECT_EQ(fake.Functions(), Functions{"WriteFile"});
+    CloseAllDevices();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WriteUsbCountTest,
+                         ::testing::Values(CountCase{0, 0}, CountCase{100, 100},
+                                           CountCase{65535, 65535}, CountCase{65536, 0},
+                                           CountCase{70000, 4464}, CountCase{0xFFFF0003u, 3}));
+
+TEST_F(UsbTransferTest, WriteUsbReportsAShortWriteAndTheErrorOfAFailedOne) {
+    const uint32_t handle = OpenPrinter();
+    fake.Script("WriteFile", Transfers(7));
+    fake.Script("WriteFile", Fails(ErrorDeviceNotConnected));
+    fake.ForgetCalls();
+
+    EXPECT_EQ(WriteUsb(handle, "receipt text", 12), 7);
+    EXPECT_EQ(WriteUsb(handle, "receipt text", 12), static_cast<int32_t>(ErrorDeviceNotConnected));
+    EXPECT_EQ(fake.Functions(), (Functions{"WriteFile", "WriteFile", "GetLastError"}));
+    CloseAllDevices();
+}
+
+TEST_F(UsbTransferTest, WriteUsbReachesTheEntryTheHandleNames) {
+    OpenPrinter();
+    OpenPrinter();
+    const char data[] = "ab";
+    fake.ForgetCalls();
+    EXPECT_EQ(WriteUsb(0, data, 1), 1);
+    EXPECT_EQ(WriteUsb(0x00070001, data, 2), 2);
+    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
+                ElementsAre(TransferArgs{OsHandleAt(2), data, 1, nullptr},
+                            TransferArgs{OsHandleAt(1), data, 2, nullptr}));
+    CloseAllDevices();
+}
+
+// ---- ReadUsb ----
+
+class ReadUsbCountTest : public UsbTransferTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(ReadUsbCountTest, AsksForTheLowSixteenBitsOfTheCount) {
+    const uint32_t handle = OpenPrinter();
+    const std::string arrived(300, '\x12');
+    fake.FeedReads(OsHandleAt(1), arrived);
+    std::vector<char> buffer(0x10000);
+    fake.ForgetCalls();
+
+    const Dword expected = std::min<Dword>(GetParam().asked, 300);
+    EXPECT_EQ(ReadUsb(handle, buffer.data(), GetParam().count), static_cast<int32_t>(expected));
+    EXPECT_THAT(fake.ArgsOf<TransferArgs>("ReadFile"),
+                ElementsAre(TransferArgs{OsHandleAt(1), buffer.data(), GetParam().asked, nullptr}));
+    EXPECT_EQ(std::string(buffer.data(), expected), arrived.substr(0, expected));
+    CloseAllDevices();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReadUsbCountTest,
+                         ::testing::Values(CountCase{1, 1}, CountCase{100, 100},
+                                           CountCase{65536, 0}, CountCase{65536 + 100, 100}));
+
+TEST_F(UsbTransferTest, ReadUsbGivesZeroForAFailedOrEmptyRead) {
+    const uint32_t handle = OpenPrinter();
+    char buffer[4];
+    EXPECT_EQ(ReadUsb(handle, buffer, sizeof buffer), 0);
+    fake.FeedReads(OsHandleAt(1), "\x12");
+    fake.Script("ReadFile", Fails(ErrorGenFailure));
+    EXPECT_EQ(ReadUsb(handle, buffer, sizeof buffer), 0);
+    EXPECT_EQ(fake.CountOf("ReadFile"), 2u);
+    CloseAllDevices();
+}
+
+// ---- CloseUsb ----
+
+struct CloseCase {
+    uint32_t handle;
+    std::uint32_t removedPosition;
+    std::vector<std::uint32_t> leftPositions;
+};
+
+class CloseUsbTest : public UsbTransferTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseUsbTest, RemovesTheEntryAndLaterOnesMoveDown) {
+    for (int i = 0; i < 3; ++i) OpenPrinter();
+    const std::vector<OsHandle> before = OsHandlesInTable();
+    fake.ForgetCalls();
+
+    EXPECT_EQ(CloseUsb(GetParam().handle), 1);
+    EXPECT_THAT(fake.ArgsOf<CloseArgs>("CloseHandle"),
+                ElementsAre(CloseArgs{before[GetParam().removedPosition - 1]}));
+    std::vector<OsHandle> left;
+    for (const std::uint32_t position : GetParam().leftPositions) {
+        left.push_back(before[position - 1]);
+    }
+    EXPECT_EQ(OsHandlesInTable(), left);
+    // The highest handle no longer names anything; 0 names the new last entry.
+    fake.ForgetCalls();
+    EXPECT_EQ(WriteUsb(3, "x", 1), MOX_USB_INVALID_HANDLE);
+    EXPECT_EQ(WriteUsb(0, "x", 1), 1);
+    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
+                ElementsAre(::testing::Field(&TransferArgs::file, left.back())));
+    CloseAllDevices();
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, CloseUsbTest,
+                         ::testing::Values(CloseCase{1, 1, {2, 3}}, CloseCase{2, 2, {1, 3}},
+                                           CloseCase{0, 3, {1, 2}},
+                                           CloseCase{0x00010001, 1, {2, 3}}));
+
+TEST_F(UsbTransferTest, CloseUsbRemovesTheEntryEvenWhenTheCloseFails) {
+    OpenPrinter();
+    OpenPrinter();
+    const OsHandle second = OsHandleAt(2);
+    fake.Script("CloseHandle", Fails(ErrorGenFailure));
+    EXPECT_EQ(CloseUsb(1), 0);
+    EXPECT_EQ(OsHandlesInTable(), std::vector<OsHandle>{second});
+    CloseAllDevices();
+}
+
+// ---- ParseHexId ----
+
+struct HexIdCase {
+    std::string text;
+    std::int32_t value;
+};
+
+class ParseHexIdTest : public ::testing::TestWithParam<HexIdCase> {};
+
+TEST_P(ParseHexIdTest, ReadsTheHexDigitsThatEndTheText) {
+    EXPECT_EQ(ParseHexId(GetParam().text.c_str()), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseHexIdTest,
+                         ::testing::Values(HexIdCase{"1FC9", 0x1FC9}, HexIdCase{"1fc9", 0x1FC9},
+                                           HexIdCase{"0x1FC9", 0x1FC9}, HexIdCase{"0X1fc9", 0x1FC9},
+                                           HexIdCase{"vid_1fc9", 0x1FC9}, HexIdCase{"pid_0001", 1},
+                                           HexIdCase{"1FC9 ", 0}, HexIdCase{"1FC9h", 0},
+                                           HexIdCase{"12 34", 0x34}, HexIdCase{"11FC9", 0x11FC9},
+                                           HexIdCase{"100001FC9", 0x1FC9},
+                                           HexIdCase{"FFFFFFFF", -1}, HexIdCase{"", 0},
+                                           HexIdCase{std::string(96, ' ') + "1FC95", 0x1FC9},
+                                           HexIdCase{"1234", 0x1234},
+                                           HexIdCase{"80000000", INT32_MIN}, HexIdCase{"1FC9\n", 0},
+                                           HexIdCase{"\xC1"
+                                                     "2",
+                                                     2},
+                                           HexIdCase{"12\xC1", 0}));
+
+TEST(ParseHexIdNull, IsWorthZero) {
+    EXPECT_EQ(ParseHexId(nullptr), 0);
+}
+
+// ---- usbportwrite ----
+
+const Functions Scan = {"SetupDiGetClassDevsW",
+                        "SetupDiEnumDeviceInterfaces",
+                        "SetupDiGetDeviceInterfaceDetailW",
+                        "SetupDiGetDeviceInterfaceDetailW",
+                        "WideCharToMultiByte",
+                        "CreateFileW",
+                        "SetupDiDestroyDeviceInfoList"};
+
+Functions Writes(std::size_t count) {
+    return Functions(count, "WriteFile");
+}
+
+Functions operator+(Functions first, const Functions& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class UsbPortWriteTest : public UsbTransferTest {
+  protected:
+    static int32_t WriteOnce(const char* vidText, const char* pidText,
+                             const std::vector<std::uint8_t>& data) {
+        return usbportwrite(vidText, pidText, static_cast<uint32_t>(data.size()), data.data());
+    }
+
+    // Each piece went to the device as a pointer into the caller's buffer.
+    void ExpectPieces(const std::vector<std::uint8_t>& data,
+                      const std::vector<std::pair<std::size_t, Dword>>& pieces) const {
+        std::vector<TransferArgs> expected;
+        for (const auto& [offset, count] : pieces) {
+            expected.push_back({fake.LastHandedOut(), data.data() + offset, count, nullptr});
+        }
+        EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
+    }
+};
+
+struct IdTextCase {
+    const char* vidText;
+    const char* pidText;
+    int32_t result;
+};
+
+class UsbPortWriteIdTest : public UsbPortWriteTest,
+                           public ::testing::WithParamInterface<IdTextCase> {};
+
+TEST_P(UsbPortWriteIdTest, RejectsAnIdWorthNothingBeforeAnyPlatformCall) {
+    const std::vector<std::uint8_t> data(10, 0x1B);
+    EXPECT_EQ(WriteOnce(GetParam().vidText, GetParam().pidText, data), GetParam().result);
+    EXPECT_TRUE(fake.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UsbPortWriteIdTest,
+                         ::testing::Values(IdTextCase{"1FC9 ", "0001", MOX_USB_BAD_VENDOR_ID},
+                                           IdTextCase{"FFFFFFFF", "0001", MOX_USB_BAD_VENDOR_ID},
+                                           IdTextCase{"0", "0001", MOX_USB_BAD_VENDOR_ID},
+                                           IdTextCase{nullptr, "0001", MOX_USB_BAD_VENDOR_ID},
+                                           IdTextCase{"1FC9", "0001 ", MOX_USB_BAD_PRODUCT_ID},
+                                           IdTextCase{"1FC9", "pid_", MOX_USB_BAD_PRODUCT_ID},
+                                           IdTextCase{"1FC9", "80000000", MOX_USB_BAD_PRODUCT_ID},
+                                           // The vendor text is read first.
+                                           IdTextCase{"xyz", "xyz", MOX_USB_BAD_VENDOR_ID}));
+
+struct IdsCase {
+    const char* vidText;
+    const char* pidText;
+    int32_t result;
+};
+
+class UsbPortWriteIdsTest : public UsbPortWriteTest,
+                            public ::testing::WithParamInterface<IdsCase> {};
+
+TEST_P(UsbPortWriteIdsTest, WritesToTheDeviceTheLowSixteenBitsName) {
+    const std::vector<std::uint8_t> data(10, 0x1B);
+    EXPECT_EQ(WriteOnce(GetParam().vidText, GetParam().pidText, data), GetParam().result);
+    EXPECT_EQ(fake.Functions(), Scan + Writes(1) + Functions{"CloseHandle"});
+    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW")[0].name, PrinterPath);
+    ExpectPieces(data, {{0, 10}});
+    EXPECT_EQ(UsbPortTable.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UsbPortWriteIdsTest,
+                         ::testing::Values(IdsCase{"1FC9", "0001", 0},
+                                           IdsCase{"vid_1fc9", "pid_0001", 0},
+                                           IdsCase{"0x1fc9", "1", 0},
+                                           IdsCase{"11FC9", "0001", MOX_USB_ID_CUT_TO_16_BITS},
+                                           IdsCase{"1FC9", "10001", MOX_USB_ID_CUT_TO_16_BITS}));
+
+struct PiecesCase {
+    std::size_t length;
+    std::vector<std::pair<std::size_t, Dword>> pieces;
+};
+
+class UsbPortWritePiecesTest : public UsbPortWriteTest,
+                               public ::testing::WithParamInterface<PiecesCase> {};
+
+TEST_P(UsbPortWritePiecesTest, WritesInPiecesOfAtMost65535Bytes) {
+    const std::vector<std::uint8_t> data(GetParam().length, 0x0A);
+    EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
+    EXPECT_EQ(fake.Functions(), Scan + Writes(GetParam().pieces.size()) + Functions{"CloseHandle"});
+    ExpectPieces(data, GetParam().pieces);
+    EXPECT_EQ(UsbPortTable.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, UsbPortWritePiecesTest,
+    ::testing::Values(PiecesCase{0, {}}, PiecesCase{65535, {{0, 65535}}},
+                      PiecesCase{200000,
+                                 {{0, 65535}, {65535, 65535}, {131070, 65535}, {196605, 3395}}}));
+
+TEST_F(UsbPortWriteTest, AShortPieceIsFollowedByTheBytesItLeft) {
+    const std::vector<std::uint8_t> data(70000, 0x0A);
+    fake.Script("WriteFile", Transfers(1000));
+    EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
+    ExpectPieces(data, {{0, 65535}, {1000, 65535}, {66535, 3465}});
+}
+
+struct FailedPieceCase {
+    const char* label;
+    std::size_t length;
+    std::vector<Outcome> writes;
+};
+
+class UsbPortWriteFailureTest : public UsbPortWriteTest,
+                                public ::testing::WithParamInterface<FailedPieceCase> {};
+
+TEST_P(UsbPortWriteFailureTest, StopsAtTheFailedPieceAndClosesTheDevice) {
+    for (const Outcome& outcome : GetParam().writes) fake.Script("WriteFile", outcome);
+    const std::vector<std::uint8_t> data(GetParam().length, 0x55);
+    EXPECT_EQ(WriteOnce("11FC9", "1", data), MOX_USB_WRITE_FAILED);
+    EXPECT_EQ(fake.Functions(), Scan + Writes(GetParam().writes.size()) + Functions{"CloseHandle"});
+    EXPECT_EQ(UsbPortTable.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, UsbPortWriteFailureTest,
+    ::testing::Values(FailedPieceCase{"FirstPieceFails", 100, {Fails(ErrorGenFailure)}},
+                      FailedPieceCase{"FirstPieceTakesNothing", 100, {Transfers(0)}},
+                      FailedPieceCase{"SecondPieceFails", 65536, {{}, Fails(ErrorGenFailure)}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(UsbPortWriteTest, ADeviceNotFoundOrNotOpenedIsMinusFourWithNothingLeftOpen) {
+    const std::vector<std::uint8_t> data(10, 0x1B);
+    EXPECT_EQ(WriteOnce("ABCD", "1", data), MOX_USB_WRITE_OPEN_FAILED);
+    EXPECT_EQ(fake.CountOf("CreateFileW"), 0u);
+
+    fake.Script("CreateFileW", Fails(ErrorAccessDenied));
+    EXPECT_EQ(WriteOnce("1FC9", "1", data), MOX_USB_WRITE_OPEN_FAILED);
+
+    fake.Script("SetupDiGetClassDevsW", Fails(ErrorGenFailure));
+    EXPECT_EQ(WriteOnce("1FC9", "1", data), MOX_USB_WRITE_OPEN_FAILED);
+    EXPECT_EQ(fake.CountOf("WriteFile"), 0u);
+    EXPECT_EQ(UsbPortTable.Count(), 0u);
+}
+
+TEST_F(UsbPortWriteTest, LeavesTheApplicationsDevicesAlone) {
+    OpenPrinter();
+    const std::vector<OsHandle> held = OsHandlesInTable();
+    fake.ForgetCalls();
+
+    const std::vector<std::uint8_t> data(10, 0x30);
+    EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
+    ExpectPieces(data, {{0, 10}});
+    EXPECT_THAT(fake.ArgsOf<CloseArgs>("CloseHandle"),
+                ElementsAre(CloseArgs{fake.LastHandedOut()}));
+    EXPECT_EQ(OsHandlesInTable(), held);
+    CloseAllDevices();
+}
+
+}  // namespace
+}  // namespace mox

@@ -1,0 +1,43 @@
+#include "escpos/CodeTables.h"
+
+#include <algorithm>
+#include <array>
+
+namespace mox::escpos {
+namespace {
+
+constexpr std::array Tables{
+    CodeTable{0, 437, "PC437"},         CodeTable{2, 850, "PC850"},
+    CodeTable{3, 860, "PC860"},         CodeTable{4, 863, "PC863"},
+    CodeTable{5, 865, "PC865"},         CodeTable{11, 851, "PC851"},
+    CodeTable{13, 857, "PC857"},        CodeTable{14, 737, "PC737"},
+    CodeTable{15, 28597, "ISO8859-7"},  CodeTable{16, 1252, "WPC1252"},
+    CodeTable{17, 866, "PC866"},        CodeTable{18, 852, "PC852"},
+    CodeTable{19, 858, "PC858"},        CodeTable{33, 775, "WPC775"},
+    CodeTable{34, 855, "PC855"},        CodeTable{35, 861, "PC861"},
+    CodeTable{36, 862, "PC862"},        CodeTable{37, 864, "PC864"},
+    CodeTable{38, 869, "PC869"},        CodeTable{39, 28592, "ISO8859-2"},
+    CodeTable{40, 28605, "ISO8859-15"}, CodeTable{44, 1125, "PC1125"},
+    CodeTable{45, 1250, "WPC1250"},     CodeTable{46, 1251, "WPC1251"},
+    CodeTable{47, 1253, "WPC1253"},     CodeTable{48, 1254, "WPC1254"},
+    CodeTable{49, 1255, "WPC1255"},     CodeTable{50, 1256, "WPC1256"},
+    CodeTable{51, 1257, "WPC1257"},     CodeTable{52, 1258, "WPC1258"},
+};
+
+template <typename Matches>
+const CodeTable* FindTable(Matches matches) {
+    const auto found = std::find_if(Tables.begin(), Tables.end(), matches);
+    return found == Tables.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const CodeTable* CodeTableByNumber(std::uint8_t number) {
+    return FindTable([number](const CodeTable& t) { return t.number == number; });
+}
+
+const CodeTable* CodeTableByCodePage(unsigned codePage) {
+    return FindTable([codePage](const CodeTable& t) { return t.codePage == codePage; });
+}
+
+}  // namespace mox::escpos

@@ -1,0 +1,38 @@
+#include "escpos/Command.h"
+
+#include "escpos/CommandTable.h"
+
+namespace mox::escpos {
+
+std::string CommandName(const Command& command) {
+    switch (command.id) {
+        case CommandId::Text:
+            return "text";
+        case CommandId::Nul:
+            return "NUL";
+        case CommandId::HorizontalTab:
+            return "HT";
+        case CommandId::LineFeed:
+            return "LF";
+        case CommandId::FormFeed:
+            return "FF";
+        case CommandId::CarriageReturn:
+            return "CR";
+        case CommandId::Cancel:
+            return "CAN";
+        case CommandId::Unknown:
+            return "unknown";
+        case CommandId::Truncated:
+            return "truncated";
+        default:
+            break;
+    }
+    const auto match = FindCommand(command.At(0), std::span(command.bytes).subspan(1));
+    if (match.outcome != CommandMatch::Outcome::Found) return "unknown";
+    std::string name(match.spec->name);
+    // The functions of GS ( x share one rule; the letter tells them apart.
+    if (command.id == CommandId::ExtendedFunction) name += std::string(" ") += char(command.At(2));
+    return name;
+}
+
+}  // namespace mox::escpos

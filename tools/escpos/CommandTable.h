@@ -1,0 +1,60 @@
+#pragma once
+// The commands the decoder knows: the bytes that name each one and how long its parameters are.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "escpos/Command.h"
+
+namespace mox::escpos {
+
+inline constexpr std::uint8_t Dle = 0x10;
+inline constexpr std::uint8_t Esc = 0x1B;
+inline constexpr std::uint8_t Fs = 0x1C;
+inline constexpr std::uint8_t Gs = 0x1D;
+
+// How the parameter bytes after a command's selector are counted.
+enum class ParamRule : std::uint8_t {
+    Fixed,            // `fixed` bytes
+    Counted16,        // `fixed` bytes, then pL pH and that many bytes
+    Counted32,        // `fixed` bytes, then p1 p2 p3 p4 and that many bytes
+    NulTerminated,    // bytes up to and including a NUL
+    BitImage,         // m nL nH, then n columns of 1 or 3 bytes
+    Barcode,          // m, then NUL-terminated data (m 0-6) or n and n bytes
+    Raster,           // `fixed` bytes, then xL xH yL yH and x * y bytes
+    DownloadedImage,  // x y, then x * y * 8 bytes
+    Cut,              // m, and n for the feed-and-cut modes
+    UserCharacters,   // y c1 c2, then for each character x and y * x bytes
+    NvImages,         // n, then n images of xL xH yL yH and x * y * 8 bytes
+    RealTimeStatus,   // n, and a for n 7 and 8
+    RealTimeCommand,  // fn and the parameters of that function
+};
+
+struct CommandSpec {
+    std::uint8_t prefix;
+    // The bytes after the prefix that name the command: "@" for ESC @, "v0" for GS v 0.
+    std::string_view selector;
+    CommandId id;
+    ParamRule rule;
+    std::uint8_t fixed;
+    std::string_view name;
+};
+
+bool IsCommandPrefix(std::uint8_t byte);
+
+struct CommandMatch {
+    enum class Outcome { Found, NeedMore, Unknown } outcome;
+    const CommandSpec* spec = nullptr;
+};
+
+// The command that begins with prefix followed by `rest`.
+CommandMatch FindCommand(std::uint8_t prefix, std::span<const std::uint8_t> rest);
+
+// The number of parameter bytes that follow the selector, read from `params`; nothing while
+// more bytes are needed to tell.
+std::optional<std::uint64_t> ParamLength(const CommandSpec& spec,
+                                         std::span<const std::uint8_t> params);
+
+}  // namespace mox::escpos

@@ -1,0 +1,44 @@
+#include "escpos/Receipt.h"
+
+namespace mox::escpos {
+namespace {
+
+// Columns up to and including the last cell that shows something.
+std::size_t ShownCells(const std::vector<Cell>& cells) {
+    std::size_t shown = cells.size();
+    while (shown > 0 && cells[shown - 1].glyph == " " && cells[shown - 1].style == 0) --shown;
+    return shown;
+}
+
+}  // namespace
+
+std::string ReceiptLine::Text() const {
+    std::string text;
+    const std::size_t shown = ShownCells(cells);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += cells[i].glyph;
+        if (i + 1 < shown) text.append(cells[i].width - 1, ' ');
+    }
+    return text;
+}
+
+std::string ReceiptLine::Styles() const {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string styles;
+    const std::size_t shown = ShownCells(cells);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::uint8_t style = cells[i].style;
+        const char mark = style == 0 ? '.' : Digits[style & 0xF];
+        styles.append(i + 1 < shown ? cells[i].width : 1, mark);
+    }
+    return styles;
+}
+
+std::vector<Cell> AsciiCells(std::string_view text, std::uint8_t style) {
+    std::vector<Cell> cells;
+    cells.reserve(text.size());
+    for (const char c : text) cells.push_back(Cell{std::string(1, c), style});
+    return cells;
+}
+
+}  // namespace mox::escpos

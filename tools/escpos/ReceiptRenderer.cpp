@@ -1,0 +1,404 @@
+#include "escpos/ReceiptRenderer.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "escpos/CodeTables.h"
+#include "platform/CodePageGlyphs.h"
+
+namespace mox::escpos {
+namespace {
+
+// Motion units per line at the default line spacing (1/6 inch).
+constexpr int DotsPerLine = 30;
+constexpr int DefaultTabWidth = 8;
+constexpr int DefaultTabCount = 32;
+constexpr std::size_t TruncatedBytesShown = 8;
+
+std::vector<int> DefaultTabStops() {
+    std::vector<int> stops;
+    for (int i = 1; i <= DefaultTabCount; ++i) stops.push_back(i * DefaultTabWidth);
+    return stops;
+}
+
+std::string HexByte(std::uint8_t byte) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    return {Digits[byte >> 4], Digits[byte & 0xF]};
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    std::string text;
+    for (std::size_t i = 0; i < std::min(limit, bytes.size()); ++i) {
+        if (i > 0) text += ' ';
+        text += HexByte(bytes[i]);
+    }
+    return text;
+}
+
+// Data of a barcode or symbol as text: printable ASCII as it is, any other byte as <XX>.
+std::string Printable(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        if (byte >= 0x20 && byte < 0x7F)
+            text += static_cast<char>(byte);
+        else
+            text += "<" + HexByte(byte) + ">";
+    }
+    return text;
+}
+
+std::string_view BarcodeSystem(std::uint8_t m) {
+    static constexpr std::string_view Systems[] = {"UPC-A",
+                                                   "UPC-E",
+                                                   "EAN-13",
+                                                   "EAN-8",
+                                                   "CODE39",
+                                                   "ITF",
+                                                   "CODABAR",
+                                                   "CODE93",
+                                                   "CODE128",
+                                                   "GS1-128",
+                                                   "GS1 DataBar Omnidirectional",
+                                                   "GS1 DataBar Truncated",
+                                                   "GS1 DataBar Limited",
+                                                   "GS1 DataBar Expanded",
+                                                   "CODE128 auto"};
+    const int index = m <= 6 ? m : m - 65;
+    if (index < 0 || index >= static_cast<int>(std::size(Systems))) return "of unknown type";
+    return Systems[index];
+}
+
+std::string_view SymbolName(std::uint8_t cn) {
+    static constexpr std::string_view Names[] = {
+        "PDF417", "QR code", "MaxiCode", "GS1 DataBar", "composite", "Aztec code", "DataMatrix"};
+    if (cn < 48 || cn - 48 >= static_cast<int>(std::size(Names))) return "2D code";
+    return Names[cn - 48];
+}
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
+                                std::size_t to) {
+    from = std::min(from, bytes.size());
+    return {bytes.begin() + from, bytes.begin() + std::max(from, std::min(to, bytes.size()))};
+}
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " dots";
+}
+
+ReceiptLine BlankLine() {
+    return {};
+}
+
+// Rows of at most `width` characters, broken at blanks where a word would not fit.
+std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.size(), at + width);
+        if (end < text.size()) {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        rows.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return rows;
+}
+
+}  // namespace
+
+ReceiptRenderer::ReceiptRenderer(int columns) : columns_(columns) {
+    state_.tabStops = DefaultTabStops();
+}
+
+void ReceiptRenderer::Apply(const Command& command) {
+    const std::uint8_t n = command.At(2);
+    switch (command.id) {
+        case CommandId::Text:
+            PrintText(command.bytes);
+            break;
+        case CommandId::HorizontalTab:
+            Tab();
+            break;
+        case CommandId::LineFeed:
+            PrintLine();
+            break;
+        case CommandId::FormFeed:
+        case CommandId::PagePrint:
+            PrintPendingLine();
+            break;
+        case CommandId::Initialize:
+            state_ = PrintState{};
+            state_.tabStops = DefaultTabStops();
+            line_.clear();
+            lineColumns_ = 0;
+            lineHeight_ = 1;
+            break;
+        case CommandId::PrintMode:
+            SetPrintMode(n);
+            break;
+        case CommandId::Underline:
+            state_.underline = (n & 3) != 0;
+            break;
+        case CommandId::Bold:
+            state_.bold = (n & 1) != 0;
+            break;
+        case CommandId::DoubleStrike:
+            state_.doubleStrike = (n & 1) != 0;
+            break;
+        case CommandId::Reverse:
+            state_.reverse = (n & 1) != 0;
+            break;
+        case CommandId::CharacterSize:
+            state_.widthMagnification = ((n >> 4) & 7) + 1;
+            state_.heightMagnification = (n & 7) + 1;
+            break;
+        case CommandId::Align:
+            if ((n & 3) <= 2) state_.alignment = static_cast<Alignment>(n & 3);
+            break;
+        case CommandId::CodeTable:
+            state_.codeTable = n;
+            break;
+        case CommandId::TabPositions:
+            state_.tabStops.assign(command.bytes.begin() + 2, command.bytes.end() - 1);
+            break;
+        case CommandId::FeedLines:
+            FeedTakingPendingLine(n);
+            break;
+        case CommandId::FeedUnits:
+            FeedTakingPendingLine(n / DotsPerLine);
+            break;
+        case CommandId::Cut: {
+            // 0, 1, 48, 49 cut at once; 65, 66, 97, 98, 103, 104 feed n units first, and
+            // there the even modes are the partial cuts.
+            const bool feeds = n >= 65;
+            if (feeds) FeedTakingPendingLine(command.At(3) / DotsPerLine);
+            Cut(feeds ? (n & 1) == 0 : (n & 1) != 0);
+            break;
+        }
+        case CommandId::LegacyPartialCut:
+            Cut(true);
+            break;
+        case CommandId::DrawerPulse:
+            Note(std::string("cash drawer pulse on pin ") + ((n & 1) != 0 ? "5" : "2"));
+            break;
+        case CommandId::BitImage:
+            Box("bit image " + Size(command.Word(3), n > 1 ? 24 : 8));
+            break;
+        case CommandId::RasterImage: {
+            static constexpr std::string_view Scales[] = {"", ", double width", ", double height",
+                                                          ", quadruple"};
+            Box("raster image " + Size(command.Word(4) * 8, command.Word(6)) +
+                std::string(Scales[command.At(3) & 3]));
+            break;
+        }
+        case CommandId::DefineDownloadedImage:
+            state_.downloadedWidth = n * 8;
+            state_.downloadedHeight = command.At(3) * 8;
+            break;
+        case CommandId::PrintDownloadedImage:
+            Box("downloaded image " + Size(state_.downloadedWidth, state_.downloadedHeight));
+            break;
+        case CommandId::NvImagePrint:
+            Box("NV image " + std::to_string(n));
+            break;
+        case CommandId::BarcodeHeight:
+            state_.barcodeHeight = n;
+            break;
+        case CommandId::Barcode: {
+            const auto data = n <= 6 ? Slice(command.bytes, 3, command.bytes.size() - 1)
+                                     : Slice(command.bytes, 4, 4 + command.At(3));
+            Box("barcode " + std::string(BarcodeSystem(n)) + ", " +
+                    std::to_string(state_.barcodeHeight) + " dots high",
+                data);
+            break;
+        }
+        case CommandId::SymbolFunction:
+            ApplySymbolFunction(command);
+            break;
+        case CommandId::TwoDimensionalCode:
+            Box("QR code", Slice(command.bytes, 7, command.bytes.size()));
+            break;
+        case CommandId::GraphicsFunction:
+            ApplyGraphicsFunction(command, 6);
+            break;
+        case CommandId::ExtendedGraphicsFunction:
+            ApplyGraphicsFunction(command, 8);
+            break;
+        case CommandId::Unknown:
+            AddMarker("<" + HexBytes(command.bytes, command.bytes.size()) + ">");
+            break;
+        case CommandId::Truncated:
+            AddMarker("<cut off: " + HexBytes(command.bytes, TruncatedBytesShown) +
+                      (command.bytes.size() > TruncatedBytesShown ? " ..." : "") + ">");
+            break;
+        default:
+            break;
+    }
+}
+
+void ReceiptRenderer::Finish() {
+    PrintPendingLine();
+}
+
+std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
+    return std::exchange(printed_, {});
+}
+
+void ReceiptRenderer::SetPrintMode(std::uint8_t mode) {
+    state_.bold = (mode & 0x08) != 0;
+    state_.heightMagnification = (mode & 0x10) != 0 ? 2 : 1;
+    state_.widthMagnification = (mode & 0x20) != 0 ? 2 : 1;
+    state_.underline = (mode & 0x80) != 0;
+}
+
+std::uint8_t ReceiptRenderer::CurrentStyle() const {
+    return (state_.bold || state_.doubleStrike ? Bold : 0) | (state_.underline ? Underlined : 0) |
+           (state_.reverse ? Reversed : 0);
+}
+
+const std::array<std::string, 128>* ReceiptRenderer::HighGlyphs(unsigned codePage) {
+    auto [table, added] = glyphTables_.try_emplace(codePage);
+    if (added) tools::HighHalfGlyphs(codePage, table->second);
+    return &table->second;
+}
+
+void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
+    const CodeTable* table = CodeTableByNumber(state_.codeTable);
+    const auto* high = table != nullptr ? HighGlyphs(table->codePage) : nullptr;
+    for (const std::uint8_t byte : bytes) {
+        if (byte < 0x7F) {
+            AddCell(std::string(1, static_cast<char>(byte)));
+        } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
+            AddCell((*high)[byte - 0x80]);
+        } else {
+            AddMarker("<" + HexByte(byte) + ">");
+        }
+    }
+}
+
+void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style) {
+    const bool marker = style == Marker;
+    const std::uint8_t width = marker ? 1 : state_.widthMagnification;
+    if (lineColumns_ + width > columns_) PrintLine();
+    if (line_.empty()) lineAlignment_ = state_.alignment;
+    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width});
+    lineColumns_ += width;
+    if (!marker) lineHeight_ = std::max(lineHeight_, state_.heightMagnification);
+}
+
+void ReceiptRenderer::AddMarker(const std::string& text) {
+    for (const char c : text) AddCell(std::string(1, c), Marker);
+}
+
+void ReceiptRenderer::Tab() {
+    const auto next = std::find_if(state_.tabStops.begin(), state_.tabStops.end(),
+                                   [this](int stop) { return stop > lineColumns_; });
+    if (next == state_.tabStops.end() || *next > columns_) return;
+    if (line_.empty()) lineAlignment_ = state_.alignment;
+    line_.resize(line_.size() + (*next - lineColumns_), Cell{" "});
+    lineColumns_ = *next;
+}
+
+void ReceiptRenderer::PrintLine() {
+    const int room = columns_ - lineColumns_;
+    const int padding = lineAlignment_ == Alignment::Center  ? room / 2
+                        : lineAlignment_ == Alignment::Right ? room
+                                                             : 0;
+    ReceiptLine line;
+    line.cells.assign(padding, Cell{" "});
+    line.cells.insert(line.cells.end(), std::make_move_iterator(line_.begin()),
+                      std::make_move_iterator(line_.end()));
+    printed_.push_back(std::move(line));
+    Feed(lineHeight_ - 1);
+    line_.clear();
+    lineColumns_ = 0;
+    lineHeight_ = 1;
+}
+
+void ReceiptRenderer::PrintPendingLine() {
+    if (!line_.empty()) PrintLine();
+}
+
+void ReceiptRenderer::Feed(int lines) {
+    for (int i = 0; i < lines; ++i) printed_.push_back(BlankLine());
+}
+
+void ReceiptRenderer::FeedTakingPendingLine(int lines) {
+    if (!line_.empty()) {
+        PrintLine();
+        lines = std::max(0, lines - 1);
+    }
+    Feed(lines);
+}
+
+void ReceiptRenderer::Cut(bool partial) {
+    PrintPendingLine();
+    const std::string label = partial ? " partial cut " : " full cut ";
+    const char fill = partial ? '-' : '=';
+    const int before = std::max(0, (columns_ - static_cast<int>(label.size())) / 2);
+    const int after = std::max(0, columns_ - before - static_cast<int>(label.size()));
+    printed_.push_back(
+        {LineKind::Cut, AsciiCells(std::string(before, fill) + label + std::string(after, fill))});
+}
+
+void ReceiptRenderer::Box(const std::string& label, const std::vector<std::uint8_t>& content) {
+    PrintPendingLine();
+    const std::size_t inner = std::max(1, columns_ - 4);
+    const std::string edge = "+" + std::string(columns_ - 2, '-') + "+";
+    const auto addRow = [&](std::string text) {
+        text.resize(inner, ' ');
+        printed_.push_back({LineKind::Box, AsciiCells("| " + text + " |")});
+    };
+    printed_.push_back({LineKind::Box, AsciiCells(edge)});
+    for (const std::string& row : WrapAtBlanks(label, inner)) addRow(row);
+    const std::string data = Printable(content);
+    for (std::size_t at = 0; at < data.size(); at += inner) addRow(data.substr(at, inner));
+    printed_.push_back({LineKind::Box, AsciiCells(edge)});
+}
+
+void ReceiptRenderer::Note(const std::string& text) {
+    const std::string note = "[ " + text + " ]";
+    const int padding = std::max(0, (columns_ - static_cast<int>(note.size())) / 2);
+    printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
+}
+
+void ReceiptRenderer::ApplySymbolFunction(const Command& command) {
+    // GS ( k pL pH cn fn parameters
+    const std::uint8_t cn = command.At(5);
+    const std::uint8_t fn = command.At(6);
+    const std::uint8_t value = command.At(7);
+    constexpr std::uint8_t Qr = 49;
+    if (cn == Qr && fn == 'C') state_.qrModuleSize = value;
+    if (cn == Qr && fn == 'E' && value >= '0' && value <= '3')
+        state_.qrErrorLevel = "LMQH"[value - '0'];
+    if (fn == 'P') state_.symbolData[cn] = Slice(command.bytes, 8, command.bytes.size());
+    if (fn != 'Q') return;
+    std::string label(SymbolName(cn));
+    if (cn == Qr)
+        label += ", " + std::to_string(state_.qrModuleSize) + "-dot modules, error correction " +
+                 state_.qrErrorLevel;
+    Box(label, state_.symbolData[cn]);
+}
+
+void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t functionIndex) {
+    // ... m fn, then for the store functions a bx by c xL xH yL yH and the image
+    const std::uint8_t fn = command.At(functionIndex);
+    if (fn == 112 || fn == 113) {
+        state_.graphicsWidth = command.Word(functionIndex + 5);
+        state_.graphicsHeight = command.Word(functionIndex + 7);
+    } else if (fn == 2 || fn == '2') {
+        Box("graphics " + Size(state_.graphicsWidth, state_.graphicsHeight));
+    }
+}
+
+std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns) {
+    ReceiptRenderer renderer(columns);
+    for (const Command& command : commands) renderer.Apply(command);
+    renderer.Finish();
+    return renderer.TakeLines();
+}
+
+}  // namespace mox::escpos

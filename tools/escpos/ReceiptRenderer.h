@@ -1,0 +1,82 @@
+#pragma once
+// Prints decoded commands on a paper of a given number of columns, the way a receipt printer
+// in its standard mode would: text in the selected code table and style, alignment, feeds and
+// cuts, and a labelled box where the printer would print an image or a symbol.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "escpos/Command.h"
+#include "escpos/Receipt.h"
+
+namespace mox::escpos {
+
+class ReceiptRenderer {
+  public:
+    explicit ReceiptRenderer(int columns);
+
+    void Apply(const Command& command);
+    // The end of the job: prints what is still waiting in the line buffer.
+    void Finish();
+    // The lines printed since the last call.
+    std::vector<ReceiptLine> TakeLines();
+
+  private:
+    enum class Alignment : std::uint8_t { Left, Center, Right };
+
+    struct PrintState {
+        std::uint8_t codeTable = 0;
+        Alignment alignment = Alignment::Left;
+        bool bold = false;
+        bool doubleStrike = false;
+        bool underline = false;
+        bool reverse = false;
+        std::uint8_t widthMagnification = 1;
+        std::uint8_t heightMagnification = 1;
+        std::vector<int> tabStops;
+        int barcodeHeight = 162;
+        int qrModuleSize = 3;
+        char qrErrorLevel = 'L';
+        // The data stored for each 2D symbol type (cn of GS ( k), printed by its print function.
+        std::map<std::uint8_t, std::vector<std::uint8_t>> symbolData;
+        int graphicsWidth = 0;
+        int graphicsHeight = 0;
+        int downloadedWidth = 0;
+        int downloadedHeight = 0;
+    };
+
+    void PrintText(const std::vector<std::uint8_t>& bytes);
+    void AddCell(std::string glyph, std::uint8_t style = 0);
+    void AddMarker(const std::string& text);
+    void Tab();
+    void PrintLine();
+    void PrintPendingLine();
+    void Feed(int lines);
+    void FeedTakingPendingLine(int lines);
+    void Cut(bool partial);
+    void Box(const std::string& label, const std::vector<std::uint8_t>& content = {});
+    void Note(const std::string& text);
+    void ApplySymbolFunction(const Command& command);
+    void ApplyGraphicsFunction(const Command& command, std::size_t functionIndex);
+    void SetPrintMode(std::uint8_t mode);
+    std::uint8_t CurrentStyle() const;
+    const std::array<std::string, 128>* HighGlyphs(unsigned codePage);
+
+    int columns_;
+    PrintState state_;
+    std::vector<Cell> line_;
+    int lineColumns_ = 0;
+    Alignment lineAlignment_ = Alignment::Left;
+    std::uint8_t lineHeight_ = 1;
+    std::vector<ReceiptLine> printed_;
+    // Filled on first use; empty for a code page this machine cannot convert from.
+    std::map<unsigned, std::array<std::string, 128>> glyphTables_;
+};
+
+// The lines a whole stream prints.
+std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns);
+
+}  // namespace mox::escpos

@@ -1,0 +1,43 @@
+#pragma once
+// The options of one command: --name value or --name=value, and -h or --help.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mox::print {
+
+struct OptionSpec {
+    std::string_view name;  // with its dashes: "--to"
+    bool takesValue;
+};
+
+class Options {
+  public:
+    // Throws UsageError for an option `command` does not take, a missing value or a stray
+    // argument.
+    Options(std::string_view command, const std::vector<std::string>& args,
+            std::span<const OptionSpec> specs);
+
+    bool HelpAsked() const { return helpAsked_; }
+    bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
+    std::optional<std::string> Value(std::string_view name) const;
+    // The value as a whole number within [min, max]; `fallback` when the option is absent.
+    std::int64_t Number(std::string_view name, std::int64_t min, std::int64_t max,
+                        std::int64_t fallback) const;
+
+  private:
+    std::string command_;
+    std::map<std::string, std::string> values_;
+    bool helpAsked_ = false;
+};
+
+// A whole decimal number within [min, max]; nothing for any other text.
+std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min,
+                                        std::int64_t max, int base = 10);
+
+}  // namespace mox::print

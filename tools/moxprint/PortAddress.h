@@ -1,0 +1,42 @@
+#pragma once
+// The port a job goes to, as given to --to: net:HOST[:PORT], com:NAME[:BAUD[:8N1]], lpt:NAME or
+// usb[:VID:PID].
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mox::print {
+
+// The library's port kinds, as the printer-data calls take them.
+enum class PortKind : std::int32_t { Usb = 1, Com = 2, Net = 3, Lpt = 4 };
+
+struct PortAddress {
+    PortKind kind;
+    std::string text;
+
+    // net
+    std::uint32_t ip = 0;
+    std::uint16_t port = 9100;
+    // com and lpt
+    std::string name;
+    // com line settings, in the library's terms
+    std::uint32_t baudRate = 9600;
+    std::uint32_t byteSize = 8;
+    std::uint32_t parity = 0;
+    std::uint32_t stopBits = 0;
+    // usb: absent for the first printer of a listed vendor
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+};
+
+inline constexpr const char* PortForms =
+    "net:HOST[:PORT], com:NAME[:BAUD[:8N1]], lpt:NAME or usb[:VID:PID]";
+
+// Throws UsageError, saying what to type instead.
+PortAddress ParsePortAddress(const std::string& text);
+
+// 192.168.1.100 for 0xC0A80164.
+std::string FormatIpv4(std::uint32_t ip);
+
+}  // namespace mox::print

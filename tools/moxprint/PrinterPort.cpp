@@ -1,0 +1,177 @@
+#include "moxprint/PrinterPort.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "MoxPrinterDll.h"
+#include "moxprint/Failures.h"
+
+namespace mox::print {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Small enough for a progress bar to move, and below the 65535 bytes a write can take.
+constexpr std::uint32_t PieceBytes = 4096;
+constexpr milliseconds PollInterval{10};
+
+class NetPort final : public PrinterPort {
+  public:
+    NetPort(std::uint32_t handle, milliseconds timeout)
+        : PrinterPort(PortKind::Net, handle, timeout) {}
+    ~NetPort() override {
+        CloseNetPor(Handle());
+        CloseNetServ();
+    }
+
+  protected:
+    WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
+        const std::int32_t sent = WriteToNetPort(Handle(), bytes, count);
+        if (sent > 0) return {sent, static_cast<std::uint32_t>(sent)};
+        return {sent, std::nullopt, sent == -1};
+    }
+    std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
+        const std::int32_t got = ReadFromNetPort(Handle(), buffer, count);
+        return got > 0 ? static_cast<std::uint32_t>(got) : 0;
+    }
+    const char* WriteCall() const override { return "WriteToNetPort"; }
+};
+
+class ComPort final : public PrinterPort {
+  public:
+    ComPort(std::uint32_t handle, milliseconds timeout)
+        : PrinterPort(PortKind::Com, handle, timeout) {}
+    ~ComPort() override { CloseCom(Handle()); }
+
+  protected:
+    WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
+        const std::int32_t written = WriteCom(Handle(), bytes, count);
+        if (written > 0) return {written, static_cast<std::uint32_t>(written)};
+        return {written};
+    }
+    std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
+        return static_cast<std::uint32_t>(std::max(0, ReadCom(Handle(), buffer, count)));
+    }
+    const char* WriteCall() const override { return "WriteCom"; }
+};
+
+class LptPort final : public PrinterPort {
+  public:
+    LptPort(std::uint32_t handle, milliseconds timeout)
+        : PrinterPort(PortKind::Lpt, handle, timeout) {}
+    ~LptPort() override { CloseLpt(Handle()); }
+
+  protected:
+    WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
+        const std::int32_t written = WriteLpt(Handle(), bytes, count);
+        if (written > 0) return {written, static_cast<std::uint32_t>(written)};
+        return {written};
+    }
+    std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
+        return static_cast<std::uint32_t>(std::max(0, ReadLpt(Handle(), buffer, count)));
+    }
+    const char* WriteCall() const override { return "WriteLpt"; }
+};
+
+class UsbPort final : public PrinterPort {
+  public:
+    UsbPort(std::uint32_t handle, milliseconds timeout)
+        : PrinterPort(PortKind::Usb, handle, timeout) {}
+    ~UsbPort() override { CloseUsb(Handle()); }
+
+  protected:
+    // The result is a byte count or the platform's error number: only a whole piece is sure.
+    WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
+        const std::int32_t written = WriteUsb(Handle(), bytes, count);
+        if (written == static_cast<std::int32_t>(count)) return {written, count};
+        return {written};
+    }
+    std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
+        return static_cast<std::uint32_t>(std::max(0, ReadUsb(Handle(), buffer, count)));
+    }
+    const char* WriteCall() const override { return "WriteUsb"; }
+};
+
+std::uint32_t Opened(const char* call, std::int32_t result) {
+    if (result <= 0) throw CallFailure(call, result);
+    return static_cast<std::uint32_t>(result);
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> PrinterPort::Open(const PortAddress& address, milliseconds timeout) {
+    switch (address.kind) {
+        case PortKind::Net: {
+            if (InitNetSev() != 1) throw CallFailure("InitNetSev", 0);
+            const std::int32_t handle =
+                ConnectNetPort(address.ip, address.port, static_cast<std::uint32_t>(timeout.count()));
+            if (handle <= 0) {
+                CloseNetServ();
+                throw CallFailure("ConnectNetPort", handle);
+            }
+            return std::make_unique<NetPort>(static_cast<std::uint32_t>(handle), timeout);
+        }
+        case PortKind::Com: {
+            // DTR on, as a printer on a cable expects.
+            const std::int32_t handle = OpenComW(address.name.c_str(), address.baudRate,
+                                                 address.parity, address.byteSize, 1,
+                                                 address.stopBits);
+            return std::make_unique<ComPort>(Opened("OpenComW", handle), timeout);
+        }
+        case PortKind::Lpt:
+            return std::make_unique<LptPort>(Opened("OpenLptW", OpenLptW(address.name.c_str())),
+                                             timeout);
+        case PortKind::Usb:
+            if (!address.vendorId)
+                return std::make_unique<UsbPort>(Opened("OpenUsb", OpenUsb()), timeout);
+            return std::make_unique<UsbPort>(
+                Opened("OpenUsbEx", OpenUsbEx(*address.vendorId, *address.productId)), timeout);
+    }
+    throw UsageError("unknown port kind");
+}
+
+void PrinterPort::WriteAll(std::span<const std::uint8_t> bytes,
+                           const std::function<void(std::size_t)>& progress) {
+    std::size_t written = 0;
+    auto lastProgress = Clock::now();
+    while (written < bytes.size()) {
+        const auto piece =
+            static_cast<std::uint32_t>(std::min<std::size_t>(PieceBytes, bytes.size() - written));
+        const WriteResult result = WriteSome(bytes.data() + written, piece);
+        if (result.taken) {
+            written += std::min(*result.taken, piece);
+            lastProgress = Clock::now();
+            if (progress) progress(written);
+        } else if (result.busy && Clock::now() - lastProgress < timeout_) {
+            std::this_thread::sleep_for(PollInterval);
+        } else {
+            throw CallFailure(WriteCall(), result.code);
+        }
+    }
+}
+
+std::size_t PrinterPort::ReadWithin(std::span<std::uint8_t> buffer, milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    do {
+        const std::uint32_t got =
+            ReadSome(buffer.data(), static_cast<std::uint32_t>(std::min<std::size_t>(
+                                        buffer.size(), PieceBytes)));
+        if (got > 0) return got;
+        // Serial and parallel reads wait by themselves; a network read returns at once.
+        if (kind_ == PortKind::Net) std::this_thread::sleep_for(PollInterval);
+    } while (Clock::now() < deadline);
+    return 0;
+}
+
+std::int32_t PrinterPort::RetryWhileBusy(const std::function<std::int32_t()>& send) const {
+    const auto deadline = Clock::now() + timeout_;
+    std::int32_t result = send();
+    while (kind_ == PortKind::Net && result == -1 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(PollInterval);
+        result = send();
+    }
+    return result;
+}
+
+}  // namespace mox::print

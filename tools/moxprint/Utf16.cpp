@@ -1,0 +1,35 @@
+#include "moxprint/Utf16.h"
+
+#include <cstdint>
+
+namespace mox::print {
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
+    std::u16string utf16;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
+                                        : (lead >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + extra >= utf8.size()) return std::nullopt;
+        std::uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < Smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            utf16 += static_cast<char16_t>(0xD800 + (code >> 10));
+            utf16 += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            utf16 += static_cast<char16_t>(code);
+        }
+        i += 1 + extra;
+    }
+    return utf16;
+}
+
+}  // namespace mox::print

@@ -1,0 +1,36 @@
+#pragma once
+// TCP on IPv4 for the virtual printer: a listener and the connections it accepts.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Channel.h"
+
+namespace mox::tools {
+
+class TcpConnection : public Channel {
+  public:
+    virtual const std::string& Peer() const = 0;
+};
+
+class TcpListener {
+  public:
+    virtual ~TcpListener() = default;
+    virtual std::uint16_t Port() const = 0;
+    // Null once Stop was called, or when accepting fails.
+    virtual std::unique_ptr<TcpConnection> Accept() = 0;
+    // Ends a wait in Accept from another thread; later calls of Accept return null.
+    virtual void Stop() = 0;
+};
+
+// Port 0 takes any free port. Null, with the reason in `error`, when the address cannot be
+// listened on.
+std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std::string& error);
+
+// The IPv4 address of a dotted address or a host name, first octet in the most significant
+// byte.
+std::optional<std::uint32_t> ResolveIpv4(const std::string& host);
+
+}  // namespace mox::tools

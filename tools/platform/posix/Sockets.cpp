@@ -1,0 +1,130 @@
+#include "platform/Sockets.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace mox::tools {
+namespace {
+
+class PosixConnection final : public TcpConnection {
+  public:
+    PosixConnection(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
+    PosixConnection(const PosixConnection&) = delete;
+    PosixConnection& operator=(const PosixConnection&) = delete;
+    ~PosixConnection() override { close(fd_); }
+
+    const std::string& Peer() const override { return peer_; }
+
+    ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds idle) override {
+        pollfd wait{fd_, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(idle.count()));
+        if (ready == 0 || (ready < 0 && errno == EINTR)) return {ReadResult::Outcome::Idle};
+        if (ready < 0) return {ReadResult::Outcome::Failed};
+        const ssize_t count = recv(fd_, buffer.data(), buffer.size(), 0);
+        if (count > 0) return {ReadResult::Outcome::Data, static_cast<std::size_t>(count)};
+        return {count == 0 ? ReadResult::Outcome::Closed : ReadResult::Outcome::Failed};
+    }
+
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+    std::string peer_;
+};
+
+class PosixListener final : public TcpListener {
+  public:
+    PosixListener(int fd, std::uint16_t port) : fd_(fd), port_(port) {}
+    PosixListener(const PosixListener&) = delete;
+    PosixListener& operator=(const PosixListener&) = delete;
+    ~PosixListener() override { close(fd_); }
+
+    std::uint16_t Port() const override { return port_; }
+
+    std::unique_ptr<TcpConnection> Accept() override {
+        while (!stopped_) {
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            const int fd = accept(fd_, reinterpret_cast<sockaddr*>(&peer), &size);
+            if (fd < 0 && errno == EINTR) continue;
+            if (fd < 0) return nullptr;
+            if (stopped_) {
+                close(fd);
+                return nullptr;
+            }
+            char address[INET_ADDRSTRLEN] = "?";
+            inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+            return std::make_unique<PosixConnection>(
+                fd, std::string(address) + ":" + std::to_string(ntohs(peer.sin_port)));
+        }
+        return nullptr;
+    }
+
+    // Shutting a listening socket down wakes an accept that waits on it.
+    void Stop() override {
+        stopped_ = true;
+        shutdown(fd_, SHUT_RDWR);
+    }
+
+  private:
+    int fd_;
+    std::uint16_t port_;
+    std::atomic<bool> stopped_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std::string& error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(ip);
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixListener>(fd, ntohs(address.sin_port));
+}
+
+std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {
+    in_addr address{};
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1) return ntohl(address.s_addr);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return std::nullopt;
+    const std::uint32_t ip =
+        ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return ip;
+}
+
+}  // namespace mox::tools

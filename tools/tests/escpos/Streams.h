@@ -1,0 +1,235 @@
+#pragma once
+// Byte streams with what they decode to and what they print. The decoder and renderer tests
+// check each against its expectation; the agreement test feeds the same streams to an
+// independent parser.
+
+#include <string>
+#include <vector>
+
+namespace mox::escpos::test {
+
+using namespace std::string_literals;
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    // "NAME LENGTH" for each command, in order.
+    std::vector<std::string> commands;
+    // False where the independent parser is known to read the bytes differently.
+    bool independentlyParsed = true;
+};
+
+struct RenderCase {
+    const char* name;
+    std::string bytes;
+    int columns;
+    std::vector<std::string> lines;
+    // The styles of each line (ReceiptLine::Styles); empty when the case is about text only.
+    std::vector<std::string> styles = {};
+    bool independentlyParsed = true;
+};
+
+inline const std::vector<DecodeCase> DecodeCases = {
+    {"text and control bytes",
+     "\x1b@Hi\n\r\t\0"s,
+     {"ESC @ 2", "text 2", "LF 1", "CR 1", "HT 1", "NUL 1"}},
+    {"fixed parameters",
+     "\x1b!\x38\x1d!\x11\x1b"
+     "a\x01\x1b"
+     "d\x03"s,
+     {"ESC ! 3", "GS ! 3", "ESC a 3", "ESC d 3"}},
+    {"cut with and without feed", "\x1dV\x00\x1dV\x31\x1dVB\x05"s, {"GS V 3", "GS V 3", "GS V 4"}},
+    {"barcode with NUL end and with count",
+     "\x1dk\x04"
+     "12\0\x1dkI\x03{B1"s,
+     {"GS k 6", "GS k 7"}},
+    {"raster image",
+     "\x1dv0\x00\x02\x00\x03\x00"
+     "abcdef"s,
+     {"GS v 0 14"}},
+    {"2D symbol function", "\x1d(k\x03\x00\x31\x43\x06"s, {"GS ( k 8"}},
+    {"other GS ( function", "\x1d(A\x02\x00\x31\x32"s, {"GS ( A 7"}},
+    {"graphics with 32-bit count",
+     "\x1d"
+     "8L\x01\x00\x00\x00X"s,
+     {"GS 8 L 8"}},
+    {"bit image 8 and 24 dots",
+     "\x1b*\x00\x02\x00"
+     "ab\x1b*\x21\x01\x00"
+     "abc"s,
+     {"ESC * 7", "ESC * 8"}},
+    {"tab positions",
+     "\x1b"
+     "D\x08\x10\0"s,
+     {"ESC D 5"}},
+    {"user characters",
+     "\x1b&\x03"
+     "AB\x01"
+     "abc\x01"
+     "def"s,
+     {"ESC & 13"}},
+    {"downloaded image",
+     "\x1d*\x01\x01"
+     "12345678"s,
+     {"GS * 12"}},
+    {"NV image",
+     "\x1cq\x01\x01\x00\x01\x00"
+     "12345678"s,
+     {"FS q 15"}},
+    {"status requests", "\x10\x04\x01\x1dr\x01\x10\x05\x02"s, {"DLE EOT 3", "GS r 3", "DLE ENQ 3"}},
+    // npos reads the function of DLE DC4 as a digit character and gives DLE EOT no extra byte.
+    {"real-time commands",
+     "\x10\x04\x07\x01\x10\x14\x01\x00\x05\x10\x14\x08\x01\x03\x14\x01\x06\x02\x08"s,
+     {"DLE EOT 4", "DLE DC4 5", "DLE DC4 10"},
+     false},
+    {"unknown command and byte", "\x07\x1b~A"s, {"unknown 1", "unknown 2", "text 1"}},
+    {"unknown after known",
+     "\x1b"
+     "E\x01\x1b~"s,
+     {"ESC E 3", "unknown 2"}},
+    // The stream ends inside a command.
+    {"lone prefix at the end", "ab\x1b"s, {"text 2", "truncated 1"}, false},
+    {"cut-off raster image", "\x1dv0\x00\x10\x00\x10\x00\x01\x02"s, {"truncated 10"}, false},
+};
+
+inline const std::vector<RenderCase> RenderCases = {
+    {"text and line feeds", "Hello\nWorld\n", 32, {"Hello", "World"}},
+    {"text without line feed is printed at the end", "tail", 32, {"tail"}},
+    {"initialize drops the line buffer", "abc\x1b@def\n", 32, {"def"}},
+    {"empty line feeds", "\n\nx\n", 32, {"", "", "x"}},
+    {"center and right alignment",
+     "\x1b"
+     "a\x01Hi\n\x1b"
+     "a\x32Hi\n\x1b"
+     "a0L\n",
+     32,
+     {std::string(15, ' ') + "Hi", std::string(30, ' ') + "Hi", "L"}},
+    {"alignment set inside a line waits for the next",
+     "ab\x1b"
+     "a\x01"
+     "c\nd\n",
+     32,
+     {"abc", std::string(15, ' ') + "d"}},
+    {"bold, underline and reverse",
+     "\x1b"
+     "E\x01"
+     "B\x1b"
+     "E\x00\x1b-\x01U\x1b-\x00\x1d"
+     "B\x01R\x1d"
+     "B\x00n\n"s,
+     32,
+     {"BURn"},
+     {"124."}},
+    {"ESC ! bold double size",
+     "\x1b!\x38"
+     "AB\x1b!\x00"
+     "c\n"s,
+     32,
+     {"A B c", ""},
+     {"1111."}},
+    {"ESC ! underline", "\x1b!\x80u\x1b!\x00\n"s, 32, {"u"}, {"2"}},
+    {"GS ! double width and height",
+     "\x1d!\x11Wide\n\x1d!\x00"
+     "n\n"s,
+     32,
+     {"W i d e", "", "n"}},
+    {"GS ! triple width",
+     "\x1d!\x20"
+     "ab\n"s,
+     32,
+     {"a  b"}},
+    {"code table PC437 by default", "\x82t\n", 32, {"\xc3\xa9t"}},
+    {"code table WPC1252",
+     "\x1bt\x10"
+     "Caf\xe9 cr\xe8me\n",
+     32,
+     {"Caf\xc3\xa9 cr\xc3\xa8me"}},
+    {"code table PC858 euro sign", "\x1bt\x13\xd5 5\n", 32, {"\xe2\x82\xac 5"}},
+    {"byte a code table does not define", "\x1bt\x10\x81\n", 32, {"<81>"}, {"8888"}},
+    {"unknown code table",
+     "\x1bt\x63\xe9"
+     "a\n",
+     32,
+     {"<E9>a"},
+     {"8888."}},
+    {"ESC d feeds lines",
+     "A\x1b"
+     "d\x03"
+     "B\n\x1b"
+     "d\x02",
+     32,
+     {"A", "", "", "B", "", ""}},
+    {"ESC J feeds in motion units",
+     "A\x1bJ\x3c"
+     "B\x1bJ\x1e",
+     32,
+     {"A", "", "B"}},
+    // npos reads past the end of a stream that ends in a GS V m of one parameter.
+    {"partial cut",
+     "Bye\n\x1dV\x01",
+     32,
+     {"Bye", std::string(9, '-') + " partial cut " + std::string(10, '-')},
+     {},
+     false},
+    {"full cut at 42 columns",
+     "\x1dV\x30",
+     42,
+     {std::string(16, '=') + " full cut " + std::string(16, '=')},
+     {},
+     false},
+    {"feed and cut at 48 columns",
+     "X\x1dVB\x3c",
+     48,
+     {"X", "", std::string(17, '-') + " partial cut " + std::string(18, '-')}},
+    {"default tab stops", "a\tb\n", 32, {"a       b"}},
+    {"set tab stops",
+     "\x1b"
+     "D\x04\x0a\0a\tb\tc\n"s,
+     32,
+     {"a   b     c"}},
+    {"long text wraps at the paper width",
+     std::string(40, 'x') + "\n",
+     32,
+     {std::string(32, 'x'), std::string(8, 'x')}},
+    {"raster image box",
+     "\x1dv0\x00\x02\x00\x03\x00"
+     "abcdef"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| raster image 16 x 3 dots     |",
+      "+" + std::string(30, '-') + "+"}},
+    {"bit image box",
+     "\x1b*\x21\x02\x00"
+     "abcdef"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| bit image 2 x 24 dots        |",
+      "+" + std::string(30, '-') + "+"}},
+    {"barcode box",
+     "\x1dh\x50\x1dk\x04"
+     "12345\0"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| barcode CODE39, 80 dots high |",
+      "| 12345                        |", "+" + std::string(30, '-') + "+"}},
+    {"CODE128 barcode",
+     "\x1dkI\x05{BA-1"s,
+     42,
+     {"+" + std::string(40, '-') + "+", "| barcode CODE128, 162 dots high         |",
+      "| {BA-1                                  |", "+" + std::string(40, '-') + "+"}},
+    {"QR code box",
+     "\x1d(k\x03\x00\x31\x43\x06\x1d(k\x03\x00\x31\x45\x31"
+     "\x1d(k\x0c\x00\x31\x50\x30https://x\x1d(k\x03\x00\x31\x51\x30"s,
+     42,
+     {"+" + std::string(40, '-') + "+", "| QR code, 6-dot modules, error          |",
+      "| correction M                           |", "| https://x                              |",
+      "+" + std::string(40, '-') + "+"}},
+    {"unknown bytes in hex", "\x1b~A\x07\n"s, 32, {"<1B 7E>A<07>"}, {"8888888.8888"}},
+    {"drawer pulse note", "\x1bp\x00\x19\xfa"s, 42, {"      [ cash drawer pulse on pin 2 ]"}},
+    {"status requests print nothing", "\x10\x04\x01\x1dr\x01ok\n"s, 32, {"ok"}},
+    {"cut-off command at the end",
+     "a\x1dv0\x00\x10"s,
+     32,
+     {"a<cut off: 1D 76 30 00 10>"},
+     {},
+     false},
+};
+
+}  // namespace mox::escpos::test
