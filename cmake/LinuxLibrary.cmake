@@ -46,3 +46,4 @@ set_target_properties(MoxPrinterDll PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_subdirectory(tests)
+add_subdirectory(bench)
