@@ -5,12 +5,31 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386)
 
+# The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
+# pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source
+# tree) when that lock file changed. The tests then use them offline.
+install_npm_packages() {
+    local repo source target
+    repo=$(cd "$(dirname "$0")/.." && pwd)
+    source=$repo/tools/tests/npos
+    target=$repo/build/npos
+    cmp -s "$source/package-lock.json" "$target/package-lock.json" &&
+        [ -d "$target/node_modules/npos" ] && return 0
+    echo "Installing the npm packages of tools/tests/npos into build/npos"
+    mkdir -p "$target"
+    cp "$source/package.json" "$source/package-lock.json" "$target/"
+    # No install scripts: only npos's parser is used, none of its native USB parts.
+    npm ci --prefix "$target" --ignore-scripts --no-audit --no-fund --loglevel=error
+}
+
 missing=()
+# Node.js from any source will do; Debian's packages only where there is none.
+command -v npm >/dev/null || missing+=(nodejs npm)
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && { install_npm_packages; exit 0; }
 
 echo "Installing: ${missing[*]}"
 run_as_root() {
@@ -23,3 +42,4 @@ dpkg --print-foreign-architectures | grep -qx i386 || run_as_root dpkg --add-arc
 run_as_root apt-get update -qq
 run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}"
+install_npm_packages

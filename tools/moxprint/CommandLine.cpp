@@ -7,11 +7,12 @@
 
 namespace mox::print {
 
-std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min,
-                                        std::int64_t max, int base) {
+std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min, std::int64_t max,
+                                        int base) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     if (value < min || value > max) return std::nullopt;
     return value;
 }

@@ -37,7 +37,7 @@ class Options {
 };
 
 // A whole decimal number within [min, max]; nothing for any other text.
-std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min,
-                                        std::int64_t max, int base = 10);
+std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min, std::int64_t max,
+                                        int base = 10);
 
 }  // namespace mox::print

@@ -36,7 +36,7 @@ Exit status: 0 success, 1 the printer or port failed, 2 the command line was wro
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"demo", RunDemo},     {"print", RunPrint}, {"status", RunStatus},
+        {"demo", RunDemo},        {"print", RunPrint}, {"status", RunStatus},
         {"usb-list", RunUsbList}, {"serve", RunServe},
     };
     return commands;

@@ -48,7 +48,8 @@ void ParseNet(const std::vector<std::string>& parts, PortAddress& address) {
         throw BadPort(address.text, "give the printer's address", example);
     if (parts.size() == 3) {
         const auto port = ParseNumber(parts[2], 1, 65535);
-        if (!port) throw BadPort(address.text, "the port must be a number from 1 to 65535", example);
+        if (!port)
+            throw BadPort(address.text, "the port must be a number from 1 to 65535", example);
         address.port = static_cast<std::uint16_t>(*port);
     }
     const auto ip = tools::ResolveIpv4(parts[1]);
@@ -93,7 +94,9 @@ PortAddress ParsePortAddress(const std::string& text) {
     const std::vector<std::string> parts = SplitAtColons(text);
     std::string kind = parts[0];
     for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    PortAddress address{PortKind::Net, text};
+    PortAddress address;
+    address.kind = PortKind::Net;
+    address.text = text;
     if (kind == "net") {
         ParseNet(parts, address);
     } else if (kind == "com") {

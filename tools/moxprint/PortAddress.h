@@ -12,7 +12,7 @@ namespace mox::print {
 enum class PortKind : std::int32_t { Usb = 1, Com = 2, Net = 3, Lpt = 4 };
 
 struct PortAddress {
-    PortKind kind;
+    PortKind kind = PortKind::Net;
     std::string text;
 
     // net

@@ -14,13 +14,17 @@ static_assert(sizeof(MoxWideChar) == sizeof(char16_t), "SendStringW takes UTF-16
 // takes.
 constexpr std::size_t PieceUnits = 2048;
 
-std::int32_t Kind(const PrinterPort& port) { return static_cast<std::int32_t>(port.Kind()); }
+std::int32_t Kind(const PrinterPort& port) {
+    return static_cast<std::int32_t>(port.Kind());
+}
 
 void Check(const PrinterPort& port, const char* call, std::int32_t result) {
     if (result <= 0) throw CallFailure(call, result, Kind(port));
 }
 
-bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLeadSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
 }  // namespace
 
@@ -47,9 +51,8 @@ void SendHexText(PrinterPort& port, const std::string& hexText) {
 }
 
 void FeedLines(PrinterPort& port, std::int32_t count) {
-    Check(port, "SendCmd_LineFeed", port.RetryWhileBusy([&] {
-        return SendCmd_LineFeed(Kind(port), port.Handle(), count);
-    }));
+    Check(port, "SendCmd_LineFeed",
+          port.RetryWhileBusy([&] { return SendCmd_LineFeed(Kind(port), port.Handle(), count); }));
 }
 
 void CutPaper(PrinterPort& port, bool partial) {

@@ -48,7 +48,7 @@ class ComPort final : public PrinterPort {
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
         const std::int32_t written = WriteCom(Handle(), bytes, count);
         if (written > 0) return {written, static_cast<std::uint32_t>(written)};
-        return {written};
+        return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
         return static_cast<std::uint32_t>(std::max(0, ReadCom(Handle(), buffer, count)));
@@ -66,7 +66,7 @@ class LptPort final : public PrinterPort {
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
         const std::int32_t written = WriteLpt(Handle(), bytes, count);
         if (written > 0) return {written, static_cast<std::uint32_t>(written)};
-        return {written};
+        return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
         return static_cast<std::uint32_t>(std::max(0, ReadLpt(Handle(), buffer, count)));
@@ -85,7 +85,7 @@ class UsbPort final : public PrinterPort {
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
         const std::int32_t written = WriteUsb(Handle(), bytes, count);
         if (written == static_cast<std::int32_t>(count)) return {written, count};
-        return {written};
+        return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
         return static_cast<std::uint32_t>(std::max(0, ReadUsb(Handle(), buffer, count)));
@@ -93,8 +93,11 @@ class UsbPort final : public PrinterPort {
     const char* WriteCall() const override { return "WriteUsb"; }
 };
 
-std::uint32_t Opened(const char* call, std::int32_t result) {
-    if (result <= 0) throw CallFailure(call, result);
+// The handle, or the open call's failure naming the port.
+std::uint32_t Opened(const PortAddress& address, const char* call, std::int32_t result) {
+    if (result <= 0)
+        throw PrinterFailure("cannot open " + address.text + ": " +
+                             CallFailure(call, result).what());
     return static_cast<std::uint32_t>(result);
 }
 
@@ -103,30 +106,28 @@ std::uint32_t Opened(const char* call, std::int32_t result) {
 std::unique_ptr<PrinterPort> PrinterPort::Open(const PortAddress& address, milliseconds timeout) {
     switch (address.kind) {
         case PortKind::Net: {
-            if (InitNetSev() != 1) throw CallFailure("InitNetSev", 0);
-            const std::int32_t handle =
-                ConnectNetPort(address.ip, address.port, static_cast<std::uint32_t>(timeout.count()));
-            if (handle <= 0) {
-                CloseNetServ();
-                throw CallFailure("ConnectNetPort", handle);
-            }
-            return std::make_unique<NetPort>(static_cast<std::uint32_t>(handle), timeout);
+            Opened(address, "InitNetSev", InitNetSev());
+            const std::int32_t handle = ConnectNetPort(address.ip, address.port,
+                                                       static_cast<std::uint32_t>(timeout.count()));
+            if (handle <= 0) CloseNetServ();
+            return std::make_unique<NetPort>(Opened(address, "ConnectNetPort", handle), timeout);
         }
         case PortKind::Com: {
             // DTR on, as a printer on a cable expects.
-            const std::int32_t handle = OpenComW(address.name.c_str(), address.baudRate,
-                                                 address.parity, address.byteSize, 1,
-                                                 address.stopBits);
-            return std::make_unique<ComPort>(Opened("OpenComW", handle), timeout);
+            const std::int32_t handle =
+                OpenComW(address.name.c_str(), address.baudRate, address.parity, address.byteSize,
+                         1, address.stopBits);
+            return std::make_unique<ComPort>(Opened(address, "OpenComW", handle), timeout);
         }
         case PortKind::Lpt:
-            return std::make_unique<LptPort>(Opened("OpenLptW", OpenLptW(address.name.c_str())),
-                                             timeout);
+            return std::make_unique<LptPort>(
+                Opened(address, "OpenLptW", OpenLptW(address.name.c_str())), timeout);
         case PortKind::Usb:
             if (!address.vendorId)
-                return std::make_unique<UsbPort>(Opened("OpenUsb", OpenUsb()), timeout);
+                return std::make_unique<UsbPort>(Opened(address, "OpenUsb", OpenUsb()), timeout);
             return std::make_unique<UsbPort>(
-                Opened("OpenUsbEx", OpenUsbEx(*address.vendorId, *address.productId)), timeout);
+                Opened(address, "OpenUsbEx", OpenUsbEx(*address.vendorId, *address.productId)),
+                timeout);
     }
     throw UsageError("unknown port kind");
 }
@@ -155,8 +156,8 @@ std::size_t PrinterPort::ReadWithin(std::span<std::uint8_t> buffer, milliseconds
     const auto deadline = Clock::now() + wait;
     do {
         const std::uint32_t got =
-            ReadSome(buffer.data(), static_cast<std::uint32_t>(std::min<std::size_t>(
-                                        buffer.size(), PieceBytes)));
+            ReadSome(buffer.data(),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), PieceBytes)));
         if (got > 0) return got;
         // Serial and parallel reads wait by themselves; a network read returns at once.
         if (kind_ == PortKind::Net) std::this_thread::sleep_for(PollInterval);

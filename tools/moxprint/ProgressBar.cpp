@@ -25,7 +25,7 @@ void ProgressBar::Update(std::size_t done) {
     if (percent == drawnPercent_) return;
     drawnPercent_ = percent;
     const int filled = percent * BarWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%  %zu of %zu bytes", std::string(filled, '#').c_str(),
+    std::fprintf(stderr, "\r[%s%s] %3d%%  %zu of %zu", std::string(filled, '#').c_str(),
                  std::string(BarWidth - filled, '.').c_str(), percent, done, total_);
     std::fflush(stderr);
 }

@@ -8,7 +8,7 @@ namespace mox::print {
 
 class ProgressBar {
   public:
-    // Jobs above this size get a bar.
+    // Jobs above this size (bytes, or characters of text) get a bar.
     static constexpr std::size_t ShownAbove = 64 * 1024;
 
     explicit ProgressBar(std::size_t total);

@@ -50,6 +50,9 @@ const std::map<Key, std::string>& Meanings() {
         {{"WriteUsb", MOX_USB_INVALID_HANDLE}, "the handle names no open device"},
         {{"ReadUsb", 0}, "nothing was read"},
         {{"CloseUsb", 0}, "the device did not close cleanly"},
+        {{"SendStringW", 0},
+         "nothing was sent: the text is empty, the platform cannot convert it to that code page, "
+         "or the write failed"},
         {{"SendHexByStringA", -2},
          "the hex text yields no bytes: it is empty, or holds a character other than the hex "
          "digits 0-9 A-F a-f, blanks, CR and LF"},

@@ -19,7 +19,9 @@ std::string Listed(std::uint8_t byte, const std::vector<Flag>& flags, const char
 
 }  // namespace
 
-bool IsStatusByte(std::uint8_t byte) { return (byte & 0x93) == 0x12; }
+bool IsStatusByte(std::uint8_t byte) {
+    return (byte & 0x93) == 0x12;
+}
 
 std::string DescribeStatus(std::uint8_t n, std::uint8_t byte) {
     switch (n) {

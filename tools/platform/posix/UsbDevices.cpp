@@ -77,7 +77,8 @@ bool ListUsbInterfaces(std::vector<UsbInterface>& interfaces, std::string& error
         const std::string bus = ReadAttribute(device, "busnum");
         const std::string number = ReadAttribute(device, "devnum");
         char node[32];
-        std::snprintf(node, sizeof node, "/dev/bus/usb/%03lu/%03lu", std::strtoul(bus.c_str(), nullptr, 10),
+        std::snprintf(node, sizeof node, "/dev/bus/usb/%03lu/%03lu",
+                      std::strtoul(bus.c_str(), nullptr, 10),
                       std::strtoul(number.c_str(), nullptr, 10));
         wholeDevices.push_back({UsbInterface::Kind::Device, vendor, product, node});
         std::vector<fs::path> deviceInterfaces;
@@ -88,7 +89,8 @@ bool ListUsbInterfaces(std::vector<UsbInterface>& interfaces, std::string& error
         std::sort(deviceInterfaces.begin(), deviceInterfaces.end());
         for (const fs::path& interface : deviceInterfaces) {
             if (HexAttribute(interface, "bInterfaceClass") != PrinterClass) continue;
-            printers.push_back({UsbInterface::Kind::Printer, vendor, product, PrinterPath(interface)});
+            printers.push_back(
+                {UsbInterface::Kind::Printer, vendor, product, PrinterPath(interface)});
             break;
         }
     }

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# End-to-end tests of moxprint against its own virtual printer, over loopback TCP and a
+# pseudo-terminal.
+#
+# Usage: moxprint-tests.sh MOXPRINT CASE
+#        (CASE: demo, help, print-net, print-pty, status, errors, usb-list)
+set -euo pipefail
+
+moxprint=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+test_case=$2
+work=$(mktemp -d)
+serve_pid=
+cleanup() {
+    if [ -n "$serve_pid" ]; then
+        kill "$serve_pid" 2>/dev/null || true
+        wait "$serve_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($test_case): $*" >&2
+    [ -f "$work/serve.out" ] && { echo "--- serve output:" >&2; head -c 4000 "$work/serve.out" >&2; }
+    exit 1
+}
+
+# expect_text FILE TEXT: FILE holds TEXT.
+expect_text() {
+    grep -qF -- "$2" "$1" || fail "'$2' not in $(basename "$1"):"$'\n'"$(head -c 3000 "$1")"
+}
+
+# expect_printed TEXT: the virtual printer shows TEXT, at the latest after a few seconds.
+expect_printed() {
+    for _ in $(seq 100); do
+        grep -qF -- "$1" "$work/serve.out" && return 0
+        sleep 0.05
+    done
+    expect_text "$work/serve.out" "$1"
+}
+
+# start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin; sets port and,
+# with --pty, pty.
+start_serve() {
+    "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@" >"$work/serve.out" 2>&1 &
+    serve_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
+        kill -0 "$serve_pid" 2>/dev/null || fail "serve stopped"
+        sleep 0.05
+    done
+    port=$(grep -o 'ready on net:127.0.0.1:[0-9]*' "$work/serve.out" | grep -o '[0-9]*$') ||
+        fail "serve named no port"
+    pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
+}
+
+# wait_for_bytes COUNT: until raw.bin holds COUNT bytes.
+wait_for_bytes() {
+    for _ in $(seq 200); do
+        [ "$(stat -c %s "$work/raw.bin" 2>/dev/null || echo 0)" -ge "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "the virtual printer received $(stat -c %s "$work/raw.bin") of $1 bytes"
+}
+
+# expect_exit CODE TEXT COMMAND...: COMMAND exits with CODE and says TEXT on standard error.
+expect_exit() {
+    local code=$1 text=$2 status=0
+    shift 2
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq "$code" ] || fail "$* exited $status, not $code: $(cat "$work/err")"
+    expect_text "$work/err" "$text"
+}
+
+# A job of set-up, styles and text (over 64 KiB, so that it goes in many pieces), and a cut.
+make_job() {
+    {
+        printf '\x1b@\x1bt\x10\x1ba\x01\x1bE\x01End to end\x1bE\x00\n\x1ba\x00'
+        seq 1 1500 | sed 's/^/line /; s/$/ caf\xe9 .............................../'
+        printf 'last line\n\x1dV\x01'
+    } >"$1"
+}
+
+case_demo() {
+    "$moxprint" demo >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "M O X   C A F É"
+    expect_text "$work/out" "Crème brûlée"
+    expect_text "$work/out" "status byte 0x12: online"
+    expect_text "$work/out" "| QR code, 5-dot modules, error correction M"
+    expect_text "$work/out" "----------------- partial cut ------------------"
+    expect_text "$work/out" "CloseNetServ()"
+}
+
+case_help() {
+    local command
+    for command in "" demo print status usb-list serve; do
+        # shellcheck disable=SC2086
+        "$moxprint" $command --help >"$work/out" 2>&1 || fail "moxprint $command --help exited $?"
+        expect_text "$work/out" "Usage: moxprint ${command:-COMMAND}"
+    done
+}
+
+case_print_net() {
+    start_serve --width 48
+    make_job "$work/job.bin"
+    "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/job.bin" >"$work/out" 2>"$work/err" ||
+        fail "print exited $?: $(cat "$work/err")"
+    # Not a terminal: no progress bar.
+    [ ! -s "$work/err" ] || fail "print wrote to standard error: $(cat "$work/err")"
+    wait_for_bytes "$(stat -c %s "$work/job.bin")"
+    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received differ from the job"
+    expect_printed "|                   End to end                   |"
+    expect_printed "|line 1500 café"
+    expect_printed "|----------------- partial cut ------------------|"
+
+    local before
+    before=$(stat -c %s "$work/raw.bin")
+    "$moxprint" print --to "net:127.0.0.1:$port" --text "Grüße" --codepage 858 --feed 2 \
+        --cut full >"$work/out" 2>&1 || fail "print --text exited $?: $(cat "$work/out")"
+    wait_for_bytes $((before + 13))
+    printf '\x1bt\x13Gr\x81\xe1e\n\n\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
+        fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
+    expect_printed "|Grüße"
+}
+
+case_print_pty() {
+    start_serve --pty --width 32
+    [ -n "$pty" ] || fail "serve --pty named no device"
+    make_job "$work/job.bin"
+    "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
+        fail "print to com:$pty exited $?: $(cat "$work/out")"
+    wait_for_bytes "$(stat -c %s "$work/job.bin")"
+    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received on the COM port differ"
+    expect_printed "|           End to end           |"
+    expect_printed "|--------- partial cut ----------|"
+
+    "$moxprint" print --to "lpt:$pty" --hex "1B 40 4C 50 54 0A" >"$work/out" 2>&1 ||
+        fail "print to lpt:$pty exited $?: $(cat "$work/out")"
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 6))
+    printf '\x1b@LPT\n' | cmp - <(tail -c 6 "$work/raw.bin") || fail "the LPT job differs"
+    expect_printed "|LPT"
+}
+
+case_status() {
+    start_serve --pty
+    local to
+    for to in "net:127.0.0.1:$port" "com:$pty"; do
+        "$moxprint" status --to "$to" >"$work/out" 2>&1 || fail "status --to $to exited $?"
+        expect_text "$work/out" "printer        0x12  online"
+        expect_text "$work/out" "paper          0x12  paper present"
+        expect_text "$work/out" "The printer is online."
+    done
+}
+
+case_errors() {
+    start_serve
+    expect_exit 1 "cannot open net:127.0.0.1:1: ConnectNetPort returned -3" \
+        "$moxprint" print --to net:127.0.0.1:1 --text x --timeout 500
+    expect_exit 1 "ConnectNetPort returned -3" \
+        "$moxprint" status --to net:127.0.0.1:1 --timeout 500
+    expect_exit 2 "unknown port kind 'serial'; type net:HOST[:PORT]" \
+        "$moxprint" print --to serial:COM1 --text x
+    expect_exit 1 "SendHexByStringA returned -2: the hex text yields no bytes" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4G"
+    expect_exit 2 "--file $work/missing.bin: cannot read the file" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
+    expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
+    expect_exit 2 "give only one of --text, --text-file, --hex and --file" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --hex 41
+    expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
+    expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
+    # Nothing of the failed jobs reached the printer.
+    [ ! -s "$work/raw.bin" ] || fail "a failed job sent $(xxd "$work/raw.bin")"
+}
+
+# On an emulated bus: a printer of a vendor OpenUsb knows, and a device that is no printer.
+case_usb_list() {
+    command -v umockdev-run >/dev/null ||
+        fail "umockdev-run is missing; run scripts/install-dependencies.sh"
+    # umockdev's preload comes before a sanitizer's runtime.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+        umockdev-run -d "$here/usb-printer.umockdev" -- "$moxprint" usb-list >"$work/out" 2>&1 ||
+        fail "usb-list exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "0416:5011  /sys/bus/usb/devices/1-1/1-1:1.0         <- OpenUsb takes this one"
+    expect_text "$work/out" "0416:5011  /dev/bus/usb/001/002                     <- --to usb:0416:5011"
+    expect_text "$work/out" "046D:C52B  /dev/bus/usb/001/003                     <- --to usb:046D:C52B"
+    [ "$(grep -c 'OpenUsb takes' "$work/out")" -eq 1 ] || fail "more than one printer marked"
+}
+
+"case_${test_case//-/_}"
+echo "passed: $test_case"

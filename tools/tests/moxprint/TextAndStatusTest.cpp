@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "moxprint/CommandLine.h"
+#include "moxprint/Failures.h"
+#include "moxprint/ResultMeanings.h"
+#include "moxprint/StatusReport.h"
+#include "moxprint/Utf16.h"
+
+namespace mox::print {
+namespace {
+
+TEST(Utf16Test, ConvertsEveryLengthOfSequence) {
+    EXPECT_EQ(Utf8ToUtf16("A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), u"A\u00e9\u20ac\U0001F600");
+    EXPECT_EQ(Utf8ToUtf16(""), u"");
+}
+
+TEST(Utf16Test, RefusesWhatIsNotUtf8) {
+    for (const char* bad :
+         {"\xe9t\xe9", "\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf8\x88"})
+        EXPECT_FALSE(Utf8ToUtf16(bad)) << bad;
+}
+
+struct StatusCase {
+    std::uint8_t n;
+    std::uint8_t byte;
+    const char* words;
+};
+
+class StatusWordsTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusWordsTest, TellsWhatTheByteSays) {
+    EXPECT_EQ(DescribeStatus(GetParam().n, GetParam().byte), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, StatusWordsTest,
+    testing::Values(StatusCase{1, 0x12, "online"}, StatusCase{1, 0x1A, "offline"},
+                    StatusCase{2, 0x12, "no cause to be offline"},
+                    StatusCase{2, 0x36, "cover open, printing stopped: paper out"},
+                    StatusCase{3, 0x5A, "autocutter error, error that clears by itself"},
+                    StatusCase{4, 0x12, "paper present"}, StatusCase{4, 0x1E, "paper near end"},
+                    StatusCase{4, 0x72, "paper out"}));
+
+TEST(StatusWordsTest, KnowsAStatusByteByItsFixedBits) {
+    EXPECT_TRUE(IsStatusByte(0x12));
+    EXPECT_TRUE(IsStatusByte(0x7E));
+    EXPECT_FALSE(IsStatusByte(0x00));
+    EXPECT_FALSE(IsStatusByte(0x92));
+    EXPECT_FALSE(IsStatusByte(0x13));
+}
+
+TEST(ResultMeaningTest, PrinterDataCallsShareTheirWritersCodes) {
+    EXPECT_EQ(ResultMeaning("SendStringW", -2, 3), "the handle names no connection");
+    EXPECT_EQ(ResultMeaning("SendCmd_CutPaper", -1, 1), "the handle names no open device");
+    EXPECT_EQ(ResultMeaning("SendCmd_CutPaper", 0, 2), "the write failed or the port is not open");
+    EXPECT_EQ(ResultMeaning("SendHexByStringA", 5, 7), "a result this call does not document");
+    EXPECT_EQ(ResultMeaning("SendStringA", -3, 9), "the port kind is not 1 to 4");
+    EXPECT_EQ(ResultMeaning("OpenUsbEx", -4, 0),
+              "the printer was found but could not be opened (in use, or no permission)");
+    EXPECT_EQ(CallFailure("ConnectNetPort", -1).what(),
+              std::string("ConnectNetPort returned -1: no socket: the sockets layer is not "
+                          "started, or the table is full"));
+}
+
+constexpr OptionSpec Specs[] = {{"--to", true}, {"--feed", true}, {"--pty", false}};
+
+TEST(OptionsTest, TakesBothValueFormsAndFlags) {
+    const Options options("print", {"--to", "net:a", "--feed=3", "--pty"}, Specs);
+    EXPECT_EQ(options.Value("--to"), "net:a");
+    EXPECT_EQ(options.Number("--feed", 1, 255, 0), 3);
+    EXPECT_TRUE(options.Has("--pty"));
+    EXPECT_FALSE(options.HelpAsked());
+    EXPECT_TRUE(Options("print", {"-h"}, Specs).HelpAsked());
+}
+
+TEST(OptionsTest, RefusesWhatTheCommandDoesNotTake) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--colour"}, {"stray"}, {"--to"}, {"--pty=yes"}})
+        EXPECT_THROW(Options("print", args, Specs), UsageError) << args[0];
+    EXPECT_THROW(Options("print", {"--feed", "-1"}, Specs).Number("--feed", 1, 255, 0), UsageError);
+    EXPECT_THROW(Options("print", {"--feed", "3x"}, Specs).Number("--feed", 1, 255, 0), UsageError);
+}
+
+}  // namespace
+}  // namespace mox::print

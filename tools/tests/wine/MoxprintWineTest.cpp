@@ -1,0 +1,141 @@
+// moxprint.exe under Wine: its help, a print job to a listener of the test's own, a refused
+// port, and the demo. moxprint.exe sits beside this program.
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Finished {
+    DWORD exitCode = 0;
+    std::string output;  // standard output and standard error, as they came
+};
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, size);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+// Runs moxprint.exe with the arguments and waits for it to end.
+Finished RunMoxprint(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    const std::wstring program = ProgramFolder() + L"moxprint.exe";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    Finished finished;
+    EXPECT_TRUE(started) << "cannot start moxprint.exe, error " << GetLastError();
+    if (started) {
+        char buffer[4096];
+        DWORD count = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &count, nullptr) && count > 0)
+            finished.output.append(buffer, count);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &finished.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(readEnd);
+    return finished;
+}
+
+// A printer of the test's own on a free loopback port: it keeps what one connection sends.
+class Listener {
+  public:
+    Listener() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof address;
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
+        listen(socket_, 1);
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        reader_ = std::thread([this] {
+            const SOCKET connection = accept(socket_, nullptr, nullptr);
+            if (connection == INVALID_SOCKET) return;
+            char buffer[4096];
+            for (int got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;)
+                received_.append(buffer, got);
+            closesocket(connection);
+        });
+    }
+    ~Listener() {
+        closesocket(socket_);
+        if (reader_.joinable()) reader_.join();
+        WSACleanup();
+    }
+
+    unsigned Port() const { return port_; }
+    // Once the connection has closed.
+    const std::string& Received() {
+        reader_.join();
+        return received_;
+    }
+
+  private:
+    SOCKET socket_;
+    unsigned port_ = 0;
+    std::thread reader_;
+    std::string received_;
+};
+
+TEST(MoxprintTest, EveryCommandHasHelp) {
+    for (const wchar_t* command : {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve "}) {
+        const Finished help = RunMoxprint(std::wstring(command) + L"--help");
+        EXPECT_EQ(help.exitCode, 0u) << help.output;
+        EXPECT_NE(help.output.find("Usage: moxprint"), std::string::npos) << help.output;
+    }
+}
+
+TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
+    Listener printer;
+    const Finished job =
+        RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
+                    L" --text \"Gr\u00fc\u00dfe\" --codepage 1252 --cut partial");
+    EXPECT_EQ(job.exitCode, 0u) << job.output;
+    EXPECT_EQ(printer.Received(), std::string("\x1bt\x10Gr\xfc\xdf"
+                                              "e\x1dV\x01"));
+}
+
+TEST(MoxprintTest, RefusedPortExitsWithTheLibrarysResult) {
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --text x --timeout 300");
+    EXPECT_EQ(job.exitCode, 1u) << job.output;
+    EXPECT_NE(job.output.find("ConnectNetPort returned -3"), std::string::npos) << job.output;
+}
+
+TEST(MoxprintTest, UsageErrorExitsTwo) {
+    const Finished job = RunMoxprint(L"print --to serial:COM1 --text x");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
+}
+
+TEST(MoxprintTest, DemoPrintsTheReceipt) {
+    const Finished demo = RunMoxprint(L"demo");
+    EXPECT_EQ(demo.exitCode, 0u) << demo.output;
+    EXPECT_NE(demo.output.find("status byte 0x12: online"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find("partial cut"), std::string::npos) << demo.output;
+}
+
+}  // namespace
