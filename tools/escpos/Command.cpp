@@ -29,7 +29,7 @@ std::string CommandName(const Command& command) {
     }
     const auto match = FindCommand(command.At(0), std::span(command.bytes).subspan(1));
     if (match.outcome != CommandMatch::Outcome::Found) return "unknown";
-    std::string name(match.spec->name);
+    std::string name(match.rule->name);
     // The functions of GS ( x share one rule; the letter tells them apart.
     if (command.id == CommandId::ExtendedFunction) name += std::string(" ") += char(command.At(2));
     return name;

@@ -10,90 +10,90 @@ using enum CommandId;
 using R = ParamRule;
 
 // Where a selector is the start of a longer one ("(" and "(k"), the longer comes first.
-constexpr std::array Specs{
-    CommandSpec{Dle, "\x04", RealTimeStatus, R::RealTimeStatus, 0, "DLE EOT"},
-    CommandSpec{Dle, "\x05", RealTimeRequest, R::Fixed, 1, "DLE ENQ"},
-    CommandSpec{Dle, "\x14", RealTimeCommand, R::RealTimeCommand, 0, "DLE DC4"},
+constexpr std::array Rules{
+    CommandRule{Dle, "\x04", RealTimeStatus, R::RealTimeStatus, 0, "DLE EOT"},
+    CommandRule{Dle, "\x05", RealTimeRequest, R::Fixed, 1, "DLE ENQ"},
+    CommandRule{Dle, "\x14", RealTimeCommand, R::RealTimeCommand, 0, "DLE DC4"},
 
-    CommandSpec{Esc, "\x0c", PagePrint, R::Fixed, 0, "ESC FF"},
-    CommandSpec{Esc, " ", RightSpacing, R::Fixed, 1, "ESC SP"},
-    CommandSpec{Esc, "!", PrintMode, R::Fixed, 1, "ESC !"},
-    CommandSpec{Esc, "$", AbsolutePosition, R::Fixed, 2, "ESC $"},
-    CommandSpec{Esc, "%", UserCharacterSet, R::Fixed, 1, "ESC %"},
-    CommandSpec{Esc, "&", DefineUserCharacters, R::UserCharacters, 0, "ESC &"},
-    CommandSpec{Esc, "*", BitImage, R::BitImage, 0, "ESC *"},
-    CommandSpec{Esc, "-", Underline, R::Fixed, 1, "ESC -"},
-    CommandSpec{Esc, "2", DefaultLineSpacing, R::Fixed, 0, "ESC 2"},
-    CommandSpec{Esc, "3", LineSpacing, R::Fixed, 1, "ESC 3"},
-    CommandSpec{Esc, "=", SelectPeripheral, R::Fixed, 1, "ESC ="},
-    CommandSpec{Esc, "?", CancelUserCharacter, R::Fixed, 1, "ESC ?"},
-    CommandSpec{Esc, "@", Initialize, R::Fixed, 0, "ESC @"},
-    CommandSpec{Esc, "B", Buzzer, R::Fixed, 2, "ESC B"},
-    CommandSpec{Esc, "D", TabPositions, R::NulTerminated, 0, "ESC D"},
-    CommandSpec{Esc, "E", Bold, R::Fixed, 1, "ESC E"},
-    CommandSpec{Esc, "G", DoubleStrike, R::Fixed, 1, "ESC G"},
-    CommandSpec{Esc, "J", FeedUnits, R::Fixed, 1, "ESC J"},
-    CommandSpec{Esc, "L", PageMode, R::Fixed, 0, "ESC L"},
-    CommandSpec{Esc, "M", Font, R::Fixed, 1, "ESC M"},
-    CommandSpec{Esc, "R", InternationalSet, R::Fixed, 1, "ESC R"},
-    CommandSpec{Esc, "S", StandardMode, R::Fixed, 0, "ESC S"},
-    CommandSpec{Esc, "T", PrintDirection, R::Fixed, 1, "ESC T"},
-    CommandSpec{Esc, "V", Rotate, R::Fixed, 1, "ESC V"},
-    CommandSpec{Esc, "W", PrintArea, R::Fixed, 8, "ESC W"},
-    CommandSpec{Esc, "Z", TwoDimensionalCode, R::Counted16, 3, "ESC Z"},
-    CommandSpec{Esc, "\\", RelativePosition, R::Fixed, 2, "ESC \\"},
-    CommandSpec{Esc, "a", Align, R::Fixed, 1, "ESC a"},
-    CommandSpec{Esc, "c", PaperSensor, R::Fixed, 2, "ESC c"},
-    CommandSpec{Esc, "d", FeedLines, R::Fixed, 1, "ESC d"},
-    CommandSpec{Esc, "e", ReverseFeed, R::Fixed, 1, "ESC e"},
-    CommandSpec{Esc, "i", LegacyPartialCut, R::Fixed, 0, "ESC i"},
-    CommandSpec{Esc, "m", LegacyPartialCut, R::Fixed, 0, "ESC m"},
-    CommandSpec{Esc, "p", DrawerPulse, R::Fixed, 3, "ESC p"},
-    CommandSpec{Esc, "r", PrintColor, R::Fixed, 1, "ESC r"},
-    CommandSpec{Esc, "t", CodeTable, R::Fixed, 1, "ESC t"},
-    CommandSpec{Esc, "{", UpsideDown, R::Fixed, 1, "ESC {"},
+    CommandRule{Esc, "\x0c", PagePrint, R::Fixed, 0, "ESC FF"},
+    CommandRule{Esc, " ", RightSpacing, R::Fixed, 1, "ESC SP"},
+    CommandRule{Esc, "!", PrintMode, R::Fixed, 1, "ESC !"},
+    CommandRule{Esc, "$", AbsolutePosition, R::Fixed, 2, "ESC $"},
+    CommandRule{Esc, "%", UserCharacterSet, R::Fixed, 1, "ESC %"},
+    CommandRule{Esc, "&", DefineUserCharacters, R::UserCharacters, 0, "ESC &"},
+    CommandRule{Esc, "*", BitImage, R::BitImage, 0, "ESC *"},
+    CommandRule{Esc, "-", Underline, R::Fixed, 1, "ESC -"},
+    CommandRule{Esc, "2", DefaultLineSpacing, R::Fixed, 0, "ESC 2"},
+    CommandRule{Esc, "3", LineSpacing, R::Fixed, 1, "ESC 3"},
+    CommandRule{Esc, "=", SelectPeripheral, R::Fixed, 1, "ESC ="},
+    CommandRule{Esc, "?", CancelUserCharacter, R::Fixed, 1, "ESC ?"},
+    CommandRule{Esc, "@", Initialize, R::Fixed, 0, "ESC @"},
+    CommandRule{Esc, "B", Buzzer, R::Fixed, 2, "ESC B"},
+    CommandRule{Esc, "D", TabPositions, R::NulTerminated, 0, "ESC D"},
+    CommandRule{Esc, "E", Bold, R::Fixed, 1, "ESC E"},
+    CommandRule{Esc, "G", DoubleStrike, R::Fixed, 1, "ESC G"},
+    CommandRule{Esc, "J", FeedUnits, R::Fixed, 1, "ESC J"},
+    CommandRule{Esc, "L", PageMode, R::Fixed, 0, "ESC L"},
+    CommandRule{Esc, "M", Font, R::Fixed, 1, "ESC M"},
+    CommandRule{Esc, "R", InternationalSet, R::Fixed, 1, "ESC R"},
+    CommandRule{Esc, "S", StandardMode, R::Fixed, 0, "ESC S"},
+    CommandRule{Esc, "T", PrintDirection, R::Fixed, 1, "ESC T"},
+    CommandRule{Esc, "V", Rotate, R::Fixed, 1, "ESC V"},
+    CommandRule{Esc, "W", PrintArea, R::Fixed, 8, "ESC W"},
+    CommandRule{Esc, "Z", TwoDimensionalCode, R::Counted16, 3, "ESC Z"},
+    CommandRule{Esc, "\\", RelativePosition, R::Fixed, 2, "ESC \\"},
+    CommandRule{Esc, "a", Align, R::Fixed, 1, "ESC a"},
+    CommandRule{Esc, "c", PaperSensor, R::Fixed, 2, "ESC c"},
+    CommandRule{Esc, "d", FeedLines, R::Fixed, 1, "ESC d"},
+    CommandRule{Esc, "e", ReverseFeed, R::Fixed, 1, "ESC e"},
+    CommandRule{Esc, "i", LegacyPartialCut, R::Fixed, 0, "ESC i"},
+    CommandRule{Esc, "m", LegacyPartialCut, R::Fixed, 0, "ESC m"},
+    CommandRule{Esc, "p", DrawerPulse, R::Fixed, 3, "ESC p"},
+    CommandRule{Esc, "r", PrintColor, R::Fixed, 1, "ESC r"},
+    CommandRule{Esc, "t", CodeTable, R::Fixed, 1, "ESC t"},
+    CommandRule{Esc, "{", UpsideDown, R::Fixed, 1, "ESC {"},
 
-    CommandSpec{Fs, "!", KanjiMode, R::Fixed, 1, "FS !"},
-    CommandSpec{Fs, "&", KanjiModeOn, R::Fixed, 0, "FS &"},
-    CommandSpec{Fs, "-", KanjiUnderline, R::Fixed, 1, "FS -"},
-    CommandSpec{Fs, ".", KanjiModeOff, R::Fixed, 0, "FS ."},
-    CommandSpec{Fs, "2", DefineKanji, R::Fixed, 74, "FS 2"},
-    CommandSpec{Fs, "C", KanjiCodeSystem, R::Fixed, 1, "FS C"},
-    CommandSpec{Fs, "S", KanjiSpacing, R::Fixed, 2, "FS S"},
-    CommandSpec{Fs, "W", KanjiQuadruple, R::Fixed, 1, "FS W"},
-    CommandSpec{Fs, "p", NvImagePrint, R::Fixed, 2, "FS p"},
-    CommandSpec{Fs, "q", NvImageDefine, R::NvImages, 0, "FS q"},
+    CommandRule{Fs, "!", KanjiMode, R::Fixed, 1, "FS !"},
+    CommandRule{Fs, "&", KanjiModeOn, R::Fixed, 0, "FS &"},
+    CommandRule{Fs, "-", KanjiUnderline, R::Fixed, 1, "FS -"},
+    CommandRule{Fs, ".", KanjiModeOff, R::Fixed, 0, "FS ."},
+    CommandRule{Fs, "2", DefineKanji, R::Fixed, 74, "FS 2"},
+    CommandRule{Fs, "C", KanjiCodeSystem, R::Fixed, 1, "FS C"},
+    CommandRule{Fs, "S", KanjiSpacing, R::Fixed, 2, "FS S"},
+    CommandRule{Fs, "W", KanjiQuadruple, R::Fixed, 1, "FS W"},
+    CommandRule{Fs, "p", NvImagePrint, R::Fixed, 2, "FS p"},
+    CommandRule{Fs, "q", NvImageDefine, R::NvImages, 0, "FS q"},
 
-    CommandSpec{Gs, "!", CharacterSize, R::Fixed, 1, "GS !"},
-    CommandSpec{Gs, "$", AbsoluteVerticalPosition, R::Fixed, 2, "GS $"},
-    CommandSpec{Gs, "(k", SymbolFunction, R::Counted16, 0, "GS ( k"},
-    CommandSpec{Gs, "(L", GraphicsFunction, R::Counted16, 0, "GS ( L"},
-    CommandSpec{Gs, "(", ExtendedFunction, R::Counted16, 1, "GS ("},
-    CommandSpec{Gs, "*", DefineDownloadedImage, R::DownloadedImage, 0, "GS *"},
-    CommandSpec{Gs, "/", PrintDownloadedImage, R::Fixed, 1, "GS /"},
-    CommandSpec{Gs, "8L", ExtendedGraphicsFunction, R::Counted32, 0, "GS 8 L"},
-    CommandSpec{Gs, ":", Macro, R::Fixed, 0, "GS :"},
-    CommandSpec{Gs, "B", Reverse, R::Fixed, 1, "GS B"},
-    CommandSpec{Gs, "E", HeadControl, R::Fixed, 1, "GS E"},
-    CommandSpec{Gs, "H", HriPosition, R::Fixed, 1, "GS H"},
-    CommandSpec{Gs, "I", PrinterId, R::Fixed, 1, "GS I"},
-    CommandSpec{Gs, "L", LeftMargin, R::Fixed, 2, "GS L"},
-    CommandSpec{Gs, "P", MotionUnits, R::Fixed, 2, "GS P"},
-    CommandSpec{Gs, "T", LineStartPosition, R::Fixed, 1, "GS T"},
-    CommandSpec{Gs, "V", Cut, R::Cut, 0, "GS V"},
-    CommandSpec{Gs, "W", PrintAreaWidth, R::Fixed, 2, "GS W"},
-    CommandSpec{Gs, "Z", SymbolType, R::Fixed, 1, "GS Z"},
-    CommandSpec{Gs, "\\", RelativeVerticalPosition, R::Fixed, 2, "GS \\"},
-    CommandSpec{Gs, "^", ExecuteMacro, R::Fixed, 3, "GS ^"},
-    CommandSpec{Gs, "a", AutomaticStatusBack, R::Fixed, 1, "GS a"},
-    CommandSpec{Gs, "b", Smoothing, R::Fixed, 1, "GS b"},
-    CommandSpec{Gs, "f", HriFont, R::Fixed, 1, "GS f"},
-    CommandSpec{Gs, "g", MaintenanceCounter, R::Fixed, 4, "GS g"},
-    CommandSpec{Gs, "h", BarcodeHeight, R::Fixed, 1, "GS h"},
-    CommandSpec{Gs, "k", Barcode, R::Barcode, 0, "GS k"},
-    CommandSpec{Gs, "r", TransmitStatus, R::Fixed, 1, "GS r"},
-    CommandSpec{Gs, "v0", RasterImage, R::Raster, 1, "GS v 0"},
-    CommandSpec{Gs, "w", BarcodeWidth, R::Fixed, 1, "GS w"},
+    CommandRule{Gs, "!", CharacterSize, R::Fixed, 1, "GS !"},
+    CommandRule{Gs, "$", AbsoluteVerticalPosition, R::Fixed, 2, "GS $"},
+    CommandRule{Gs, "(k", SymbolFunction, R::Counted16, 0, "GS ( k"},
+    CommandRule{Gs, "(L", GraphicsFunction, R::Counted16, 0, "GS ( L"},
+    CommandRule{Gs, "(", ExtendedFunction, R::Counted16, 1, "GS ("},
+    CommandRule{Gs, "*", DefineDownloadedImage, R::DownloadedImage, 0, "GS *"},
+    CommandRule{Gs, "/", PrintDownloadedImage, R::Fixed, 1, "GS /"},
+    CommandRule{Gs, "8L", ExtendedGraphicsFunction, R::Counted32, 0, "GS 8 L"},
+    CommandRule{Gs, ":", Macro, R::Fixed, 0, "GS :"},
+    CommandRule{Gs, "B", Reverse, R::Fixed, 1, "GS B"},
+    CommandRule{Gs, "E", HeadControl, R::Fixed, 1, "GS E"},
+    CommandRule{Gs, "H", HriPosition, R::Fixed, 1, "GS H"},
+    CommandRule{Gs, "I", PrinterId, R::Fixed, 1, "GS I"},
+    CommandRule{Gs, "L", LeftMargin, R::Fixed, 2, "GS L"},
+    CommandRule{Gs, "P", MotionUnits, R::Fixed, 2, "GS P"},
+    CommandRule{Gs, "T", LineStartPosition, R::Fixed, 1, "GS T"},
+    CommandRule{Gs, "V", Cut, R::Cut, 0, "GS V"},
+    CommandRule{Gs, "W", PrintAreaWidth, R::Fixed, 2, "GS W"},
+    CommandRule{Gs, "Z", SymbolType, R::Fixed, 1, "GS Z"},
+    CommandRule{Gs, "\\", RelativeVerticalPosition, R::Fixed, 2, "GS \\"},
+    CommandRule{Gs, "^", ExecuteMacro, R::Fixed, 3, "GS ^"},
+    CommandRule{Gs, "a", AutomaticStatusBack, R::Fixed, 1, "GS a"},
+    CommandRule{Gs, "b", Smoothing, R::Fixed, 1, "GS b"},
+    CommandRule{Gs, "f", HriFont, R::Fixed, 1, "GS f"},
+    CommandRule{Gs, "g", MaintenanceCounter, R::Fixed, 4, "GS g"},
+    CommandRule{Gs, "h", BarcodeHeight, R::Fixed, 1, "GS h"},
+    CommandRule{Gs, "k", Barcode, R::Barcode, 0, "GS k"},
+    CommandRule{Gs, "r", TransmitStatus, R::Fixed, 1, "GS r"},
+    CommandRule{Gs, "v0", RasterImage, R::Raster, 1, "GS v 0"},
+    CommandRule{Gs, "w", BarcodeWidth, R::Fixed, 1, "GS w"},
 };
 
 using Bytes = std::span<const std::uint8_t>;
@@ -158,22 +158,22 @@ bool IsCommandPrefix(std::uint8_t byte) {
 
 CommandMatch FindCommand(std::uint8_t prefix, std::span<const std::uint8_t> rest) {
     if (rest.empty()) return {CommandMatch::Outcome::NeedMore};
-    for (const CommandSpec& spec : Specs) {
-        if (spec.prefix != prefix || spec.selector[0] != rest[0]) continue;
-        const std::size_t shared = std::min(spec.selector.size(), rest.size());
-        if (!std::equal(spec.selector.begin(), spec.selector.begin() + shared, rest.begin()))
+    for (const CommandRule& rule : Rules) {
+        if (rule.prefix != prefix || rule.selector[0] != rest[0]) continue;
+        const std::size_t shared = std::min(rule.selector.size(), rest.size());
+        if (!std::equal(rule.selector.begin(), rule.selector.begin() + shared, rest.begin()))
             continue;
-        if (shared < spec.selector.size()) return {CommandMatch::Outcome::NeedMore};
-        return {CommandMatch::Outcome::Found, &spec};
+        if (shared < rule.selector.size()) return {CommandMatch::Outcome::NeedMore};
+        return {CommandMatch::Outcome::Found, &rule};
     }
     return {CommandMatch::Outcome::Unknown};
 }
 
-std::optional<std::uint64_t> ParamLength(const CommandSpec& spec,
+std::optional<std::uint64_t> ParamLength(const CommandRule& rule,
                                          std::span<const std::uint8_t> params) {
-    const std::size_t f = spec.fixed;
+    const std::size_t f = rule.fixed;
     const auto needs = [&](std::size_t count) { return params.size() >= count; };
-    switch (spec.rule) {
+    switch (rule.rule) {
         case R::Fixed:
             return f;
         case R::Counted16:

@@ -32,7 +32,7 @@ enum class ParamRule : std::uint8_t {
     RealTimeCommand,  // fn and the parameters of that function
 };
 
-struct CommandSpec {
+struct CommandRule {
     std::uint8_t prefix;
     // The bytes after the prefix that name the command: "@" for ESC @, "v0" for GS v 0.
     std::string_view selector;
@@ -46,7 +46,7 @@ bool IsCommandPrefix(std::uint8_t byte);
 
 struct CommandMatch {
     enum class Outcome { Found, NeedMore, Unknown } outcome;
-    const CommandSpec* spec = nullptr;
+    const CommandRule* rule = nullptr;
 };
 
 // The command that begins with prefix followed by `rest`.
@@ -54,7 +54,7 @@ CommandMatch FindCommand(std::uint8_t prefix, std::span<const std::uint8_t> rest
 
 // The number of parameter bytes that follow the selector, read from `params`; nothing while
 // more bytes are needed to tell.
-std::optional<std::uint64_t> ParamLength(const CommandSpec& spec,
+std::optional<std::uint64_t> ParamLength(const CommandRule& rule,
                                          std::span<const std::uint8_t> params);
 
 }  // namespace mox::escpos

@@ -55,10 +55,10 @@ Step NextCommand(std::span<const std::uint8_t> b) {
         case CommandMatch::Outcome::Found:
             break;
     }
-    const std::size_t head = 1 + match.spec->selector.size();
-    const auto params = ParamLength(*match.spec, b.subspan(head));
-    if (!params) return {match.spec->id, 0};
-    return {match.spec->id, head + *params};
+    const std::size_t head = 1 + match.rule->selector.size();
+    const auto params = ParamLength(*match.rule, b.subspan(head));
+    if (!params) return {match.rule->id, 0};
+    return {match.rule->id, head + *params};
 }
 
 }  // namespace

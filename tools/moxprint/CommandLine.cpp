@@ -18,7 +18,7 @@ std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min,
 }
 
 Options::Options(std::string_view command, const std::vector<std::string>& args,
-                 std::span<const OptionSpec> specs)
+                 std::span<const KnownOption> known)
     : command_(command) {
     const std::string seeHelp = "; see moxprint " + command_ + " --help";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -29,13 +29,13 @@ Options::Options(std::string_view command, const std::vector<std::string>& args,
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (arg.rfind("--", 0) != 0 || spec == specs.end()) {
+        const auto option = std::find_if(known.begin(), known.end(),
+                                         [&](const KnownOption& s) { return s.name == name; });
+        if (arg.rfind("--", 0) != 0 || option == known.end()) {
             throw UsageError((arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                              arg + " for moxprint " + command_ + seeHelp);
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError(name + " takes no value; type " + name + " alone");
             values_[name] = "";

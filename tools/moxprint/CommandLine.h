@@ -11,7 +11,7 @@
 
 namespace mox::print {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;  // with its dashes: "--to"
     bool takesValue;
 };
@@ -21,7 +21,7 @@ class Options {
     // Throws UsageError for an option `command` does not take, a missing value or a stray
     // argument.
     Options(std::string_view command, const std::vector<std::string>& args,
-            std::span<const OptionSpec> specs);
+            std::span<const KnownOption> known);
 
     bool HelpAsked() const { return helpAsked_; }
     bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }

@@ -33,7 +33,7 @@ printer and no network.
 Exit status: 0 every call did what it should, 1 a call failed.
 )";
 
-constexpr OptionSpec Specs[] = {{"--width", true}};
+constexpr KnownOption Known[] = {{"--width", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint32_t ConnectTimeoutMs = 3000;
@@ -259,7 +259,7 @@ void ShowReceipt(CollectedReceipt& receipt, int columns) {
 }  // namespace
 
 int RunDemo(const Arguments& args) {
-    const Options options("demo", args, Specs);
+    const Options options("demo", args, Known);
     if (options.HelpAsked()) {
         std::fputs(Help, stdout);
         return ExitSuccess;

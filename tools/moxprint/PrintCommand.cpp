@@ -40,7 +40,7 @@ Exit status: 0 sent, 1 the printer or port failed (with the library's result), 2
 was wrong.
 )";
 
-constexpr OptionSpec Specs[] = {
+constexpr KnownOption Known[] = {
     {"--to", true},   {"--text", true}, {"--text-file", true},
     {"--hex", true},  {"--file", true}, {"--codepage", true},
     {"--feed", true}, {"--cut", true},  {"--timeout", true},
@@ -97,7 +97,7 @@ std::string TwoHexDigits(unsigned value) {
 }  // namespace
 
 int RunPrint(const Arguments& args) {
-    const Options options("print", args, Specs);
+    const Options options("print", args, Known);
     if (options.HelpAsked()) {
         std::fputs(Help, stdout);
         return ExitSuccess;

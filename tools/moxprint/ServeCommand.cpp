@@ -33,7 +33,7 @@ it does not know as hex. It runs until stopped (Ctrl+C).
 Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
-constexpr OptionSpec Specs[] = {
+constexpr KnownOption Known[] = {
     {"--listen", true}, {"--pty", false}, {"--raw", true}, {"--width", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
@@ -69,7 +69,7 @@ struct Printer {
 }  // namespace
 
 int RunServe(const Arguments& args) {
-    const Options options("serve", args, Specs);
+    const Options options("serve", args, Known);
     if (options.HelpAsked()) {
         std::fputs(Help, stdout);
         return ExitSuccess;

@@ -25,7 +25,7 @@ Exit status: 0 the printer answered, 1 it answered nothing or the port failed, 2
 was wrong.
 )";
 
-constexpr OptionSpec Specs[] = {{"--to", true}, {"--wait", true}, {"--timeout", true}};
+constexpr KnownOption Known[] = {{"--to", true}, {"--wait", true}, {"--timeout", true}};
 
 constexpr std::uint8_t Dle = 0x10;
 constexpr std::uint8_t Eot = 0x04;
@@ -33,7 +33,7 @@ constexpr std::uint8_t Eot = 0x04;
 }  // namespace
 
 int RunStatus(const Arguments& args) {
-    const Options options("status", args, Specs);
+    const Options options("status", args, Known);
     if (options.HelpAsked()) {
         std::fputs(Help, stdout);
         return ExitSuccess;

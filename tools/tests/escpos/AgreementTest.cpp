@@ -51,7 +51,7 @@ std::string InNposTerms(const std::vector<Command>& commands) {
             const auto match = FindCommand(first, std::span(command.bytes).subspan(1));
             // npos names each GS ( x function by its letter.
             const std::size_t selector =
-                match.spec->selector.size() + (command.id == CommandId::ExtendedFunction ? 1 : 0);
+                match.rule->selector.size() + (command.id == CommandId::ExtendedFunction ? 1 : 0);
             nodes.push_back({Hex({&first, 1}), Hex(std::span(command.bytes).subspan(1, selector)),
                              command.offset, command.bytes.size()});
             afterPrefixedCommand = true;

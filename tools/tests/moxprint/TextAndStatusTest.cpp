@@ -62,23 +62,23 @@ TEST(ResultMeaningTest, PrinterDataCallsShareTheirWritersCodes) {
                           "started, or the table is full"));
 }
 
-constexpr OptionSpec Specs[] = {{"--to", true}, {"--feed", true}, {"--pty", false}};
+constexpr KnownOption Known[] = {{"--to", true}, {"--feed", true}, {"--pty", false}};
 
 TEST(OptionsTest, TakesBothValueFormsAndFlags) {
-    const Options options("print", {"--to", "net:a", "--feed=3", "--pty"}, Specs);
+    const Options options("print", {"--to", "net:a", "--feed=3", "--pty"}, Known);
     EXPECT_EQ(options.Value("--to"), "net:a");
     EXPECT_EQ(options.Number("--feed", 1, 255, 0), 3);
     EXPECT_TRUE(options.Has("--pty"));
     EXPECT_FALSE(options.HelpAsked());
-    EXPECT_TRUE(Options("print", {"-h"}, Specs).HelpAsked());
+    EXPECT_TRUE(Options("print", {"-h"}, Known).HelpAsked());
 }
 
 TEST(OptionsTest, RefusesWhatTheCommandDoesNotTake) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--colour"}, {"stray"}, {"--to"}, {"--pty=yes"}})
-        EXPECT_THROW(Options("print", args, Specs), UsageError) << args[0];
-    EXPECT_THROW(Options("print", {"--feed", "-1"}, Specs).Number("--feed", 1, 255, 0), UsageError);
-    EXPECT_THROW(Options("print", {"--feed", "3x"}, Specs).Number("--feed", 1, 255, 0), UsageError);
+        EXPECT_THROW(Options("print", args, Known), UsageError) << args[0];
+    EXPECT_THROW(Options("print", {"--feed", "-1"}, Known).Number("--feed", 1, 255, 0), UsageError);
+    EXPECT_THROW(Options("print", {"--feed", "3x"}, Known).Number("--feed", 1, 255, 0), UsageError);
 }
 
 }  // namespace
