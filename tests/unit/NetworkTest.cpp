@@ -13,6 +13,7 @@
 
 #include "MoxPrinterDll.h"
 #include "core/PortTables.h"
+#include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 
 namespace mox {
@@ -22,13 +23,7 @@ using namespace fake;
 using namespace platform;
 
 using ::testing::ElementsAre;
-using Functions = std::vector<std::string>;
 using Scripts = std::vector<std::pair<const char*, Outcome>>;
-
-Functions operator+(Functions first, const Functions& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 const Functions Connecting = {"htons", "socket", "ioctlsocket", "connect"};
 const Functions Waited = Connecting + Functions{"select"};

@@ -12,6 +12,7 @@
 
 #include "MoxPrinterDll.h"
 #include "core/PortTables.h"
+#include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/Utf8.h"
 
@@ -22,18 +23,6 @@ using namespace fake;
 using namespace platform;
 
 using ::testing::ElementsAre;
-using Functions = std::vector<std::string>;
-
-Functions operator+(Functions first, const Functions& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-Functions Repeated(const Functions& calls, std::size_t times) {
-    Functions all;
-    for (std::size_t i = 0; i < times; ++i) all = all + calls;
-    return all;
-}
 
 const Functions Widening = {"MultiByteToWideChar", "MultiByteToWideChar"};
 const Functions Unopened = Widening + Functions{"CreateFileW"};

@@ -10,6 +10,7 @@
 #include "MoxPrinterDll.h"
 #include "core/PortTables.h"
 #include "printer/HexText.h"
+#include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 
 namespace mox {
@@ -17,8 +18,6 @@ namespace {
 
 using namespace fake;
 using namespace platform;
-
-using Functions = std::vector<std::string>;
 
 constexpr int32_t Usb = 1;
 constexpr int32_t Com = 2;

@@ -10,6 +10,7 @@
 
 #include "MoxPrinterDll.h"
 #include "core/PortTables.h"
+#include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/Utf8.h"
 #include "tests/unit/UsbInterfaces.h"
@@ -21,18 +22,6 @@ using namespace fake;
 using namespace platform;
 
 using ::testing::ElementsAre;
-using Functions = std::vector<std::string>;
-
-Functions operator+(Functions first, const Functions& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-Functions Repeated(const Functions& calls, std::size_t times) {
-    Functions all;
-    for (std::size_t i = 0; i < times; ++i) all = all + calls;
-    return all;
-}
 
 const Functions SetMade = {"SetupDiGetClassDevsW"};
 const Functions SetDestroyed = {"SetupDiDestroyDeviceInfoList"};

@@ -12,6 +12,7 @@
 
 #include "MoxPrinterDll.h"
 #include "core/PortTables.h"
+#include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/unit/UsbInterfaces.h"
 #include "usb/HexId.h"
@@ -23,7 +24,6 @@ using namespace fake;
 using namespace platform;
 
 using ::testing::ElementsAre;
-using Functions = std::vector<std::string>;
 
 const std::string PrinterPath = UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix);
 
@@ -303,11 +303,6 @@ const Functions Scan = {"SetupDiGetClassDevsW",
 
 Functions Writes(std::size_t count) {
     return Functions(count, "WriteFile");
-}
-
-Functions operator+(Functions first, const Functions& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
 }
 
 class UsbPortWriteTest : public UsbTransferTest {
