@@ -444,6 +444,8 @@ TEST(CodePages, KnownCharacters) {
     EXPECT_EQ(ToWide(1252, "\x80"), u"\u20AC");
     EXPECT_EQ(ToWide(437, "\x82"), u"\u00E9");
     EXPECT_EQ(ToWide(932, "\x82\xA0"), u"\u3042");
+    // glibc's CP949 takes some invalid pairs whole before it fails; nothing is read past them.
+    EXPECT_EQ(ToWide(949, "\xA2\xE8"), u"\uFFFD");
     EXPECT_EQ(ToWide(936, "\xC4\xE3"), u"\u4F60");
     EXPECT_EQ(ToWide(949, "\xB0\xA1"), u"\uAC00");
     EXPECT_EQ(ToWide(950, "\xA4\x40"), u"\u4E00");
@@ -478,7 +480,7 @@ TEST(CodePages, MissingCharactersBecomeTheDefault) {
     EXPECT_EQ(ToNarrow(1252, u"ab", &used), "ab");
     EXPECT_EQ(used, 0);
     EXPECT_EQ(ToNarrow(1252, u"\u0142", &used, "*"), "*");
-    EXPECT_EQ(ToNarrow(1252, u"x\U0001F600y", &used), "x?y");  // one default for the pair
+    EXPECT_EQ(ToNarrow(1252, u"x\U0001F600y", &used), "x??y");  // one default for each unit
     EXPECT_EQ(ToNarrow(1252, u"x\xD800y", &used), "x?y");
     EXPECT_EQ(ToNarrow(65001, u"x\xD800y"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(ToNarrow(65001, u"x\xDC00"), "x\xEF\xBF\xBD");
@@ -517,7 +519,7 @@ TEST(CodePages, TerminatorSizesAndArguments) {
     std::u16string text;
     for (int i = 0; i < 5000; ++i) text += u"a\u00E9\u20AC\U0001F600\xD800\u0142";
     EXPECT_EQ(ToWide(65001, ToNarrow(65001, text)).size(), text.size());
-    EXPECT_EQ(ToNarrow(1252, text).size(), 6u * 5000);
+    EXPECT_EQ(ToNarrow(1252, text).size(), 7u * 5000);
 }
 
 TEST(CodePages, AnsiPagesFollowTheThreadLocale) {

@@ -1,15 +1,18 @@
 // MultiByteToWideChar and WideCharToMultiByte through iconv, repairing what iconv refuses the
 // way Windows does with flags 0: U+FFFD for bytes that are no character, the default character
-// for a character the code page lacks.
+// for a character the code page lacks, and Windows' own mappings where its table differs.
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Platform.h"
 #include "core/platform/posix/PosixCodePageNames.h"
@@ -43,25 +46,42 @@ class IconvConverter {
 
     // Converts all of input and appends it to output. Where iconv stops at input it cannot
     // convert, repair(position, bytesLeft, output) appends a replacement and returns how many
-    // bytes it stands for; 0 gives up, with the last error set. Throws std::bad_alloc.
+    // bytes it stands for (bytesLeft may be 0); 0 gives up, with the last error set. Throws
+    // std::bad_alloc.
     template <typename Repair>
     bool ConvertAll(const char* input, std::size_t size, std::string& output, Repair repair) {
-        char* in = const_cast<char*>(input);
+        const char* in = input;
         std::size_t left = size;
         for (;;) {
-            const int error = Step(&in, &left, output);
+            const int error = ConvertPiece(&in, &left, output);
             if (error == 0) break;
-            if (error == E2BIG) continue;
             if (error != EILSEQ && error != EINVAL) {
                 FailWithErrno(error);
                 return false;
             }
             const std::size_t skipped = repair(in, left, output);
             if (skipped == 0) return false;
-            in += skipped;
-            left -= skipped;
+            // glibc's CP949 refuses some undefined pairs after consuming them, leaving less
+            // than the repair stands for.
+            const std::size_t consumed = std::min(skipped, left);
+            in += consumed;
+            left -= consumed;
         }
-        // Back to the initial shift state, for character sets that have one.
+        return Finish(output);
+    }
+
+    // Converts input up to its end or to the first byte iconv cannot convert, where in is left;
+    // the errno of that stop, or 0. Throws std::bad_alloc.
+    int ConvertPiece(const char** in, std::size_t* left, std::string& output) {
+        int error;
+        do {
+            error = Step(in, left, output);
+        } while (error == E2BIG);
+        return error;
+    }
+
+    // Back to the initial shift state, for character sets that have one.
+    bool Finish(std::string& output) {
         if (const int error = Step(nullptr, nullptr, output); error != 0) {
             FailWithErrno(error);
             return false;
@@ -71,11 +91,11 @@ class IconvConverter {
 
   private:
     // One iconv call into a scratch buffer: its errno, or 0 when all the input went.
-    int Step(char** in, std::size_t* left, std::string& output) {
+    int Step(const char** in, std::size_t* left, std::string& output) {
         char chunk[1024];
         char* out = chunk;
         std::size_t room = sizeof chunk;
-        const std::size_t result = iconv(cd_, in, left, &out, &room);
+        const std::size_t result = iconv(cd_, const_cast<char**>(in), left, &out, &room);
         const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
         output.append(chunk, static_cast<std::size_t>(out - chunk));
         return error;
@@ -83,12 +103,6 @@ class IconvConverter {
 
     iconv_t cd_;
 };
-
-char16_t UnitAt(const char* position) noexcept {
-    char16_t unit;
-    std::memcpy(&unit, position, sizeof unit);
-    return unit;
-}
 
 bool IsHighSurrogate(char16_t unit) noexcept {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -151,6 +165,36 @@ int FailConversion(Dword error) noexcept {
     return 0;
 }
 
+enum class Outcome { Converted, Unmappable, Failed };
+
+// Appends what Windows writes for the character of length units at text, where the page has
+// one. Windows' own mappings come first; a single-byte page gives no more than a byte, where
+// iconv would write a base letter and a combining mark. Failed sets the last error.
+Outcome ConvertCharacter(IconvConverter& converter, const CodePage& page, const char16_t* text,
+                         std::size_t length, std::string& output) {
+    if (length == 1) {
+        if (const std::optional<std::string_view> windows = WindowsMappingOf(page, *text)) {
+            if (windows->empty()) return Outcome::Unmappable;
+            output.append(*windows);
+            return Outcome::Converted;
+        }
+    }
+    const std::size_t before = output.size();
+    const char* in = reinterpret_cast<const char*>(text);
+    std::size_t left = length * sizeof(char16_t);
+    const int error = converter.ConvertPiece(&in, &left, output);
+    const bool decomposed = error == 0 && page.singleByte && output.size() - before > 1;
+    if (error == EILSEQ || error == EINVAL || decomposed) {
+        output.resize(before);
+        return Outcome::Unmappable;
+    }
+    if (error != 0) {
+        FailWithErrno(error);
+        return Outcome::Failed;
+    }
+    return Outcome::Converted;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiByte,
@@ -159,9 +203,9 @@ int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiBy
         (wide == nullptr && wideCount != 0)) {
         return FailConversion(ErrorInvalidParameter);
     }
-    const char* charset = CharsetOfCodePage(codePage);
-    if (charset == nullptr) return FailConversion(ErrorInvalidParameter);
-    const bool utf8 = IsUtf8Charset(charset);
+    const std::optional<CodePage> page = FindCodePage(codePage);
+    if (!page) return FailConversion(ErrorInvalidParameter);
+    const bool utf8 = IsUtf8Charset(page->charset);
     const bool strict = (flags & MbErrInvalidChars) != 0;
     // Length -1: the terminator too.
     const std::size_t size = multiByteCount == -1 ? std::strlen(multiByte) + 1
@@ -174,10 +218,10 @@ int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiBy
             return 0;
         }
         AppendUnit(output, ReplacementCharacter);
-        return utf8 ? MaximalUtf8Subpart(position, left) : 1;
+        return utf8 && left > 0 ? MaximalUtf8Subpart(position, left) : 1;
     };
     try {
-        IconvConverter converter{NativeUtf16, charset};
+        IconvConverter converter{NativeUtf16, page->charset};
         if (!converter.IsOpen()) return FailConversion(ErrorInvalidParameter);
         std::string converted;
         if (!converter.ConvertAll(multiByte, size, converted, replaceInvalid)) return 0;
@@ -199,41 +243,42 @@ int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wid
         (defaultChar != nullptr || usedDefaultChar != nullptr)) {
         return FailConversion(ErrorInvalidParameter);
     }
-    const char* charset = CharsetOfCodePage(codePage);
-    if (charset == nullptr) return FailConversion(ErrorInvalidParameter);
-    const bool utf8 = IsUtf8Charset(charset);
+    const std::optional<CodePage> page = FindCodePage(codePage);
+    if (!page) return FailConversion(ErrorInvalidParameter);
+    const bool utf8 = IsUtf8Charset(page->charset);
     const bool strict = utf8 && (flags & WcErrInvalidChars) != 0;
     const char substitute = defaultChar != nullptr ? *defaultChar : DefaultCharacter;
     const std::size_t units = wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1
                                               : static_cast<std::size_t>(wideCount);
     bool usedDefault = false;
-
-    const auto replaceUnconvertible = [&](const char* position, std::size_t left,
-                                          std::string& output) -> std::size_t {
-        const char16_t unit = UnitAt(position);
-        const bool pair = IsHighSurrogate(unit) && left >= 2 * sizeof(char16_t) &&
-                          IsLowSurrogate(UnitAt(position + sizeof(char16_t)));
-        const bool unpaired = !pair && (IsHighSurrogate(unit) || IsLowSurrogate(unit));
-        if (unpaired && utf8) {
-            if (strict) {
-                SetLastError(ErrorNoUnicodeTranslation);
-                return 0;
-            }
-            output.append("\xEF\xBF\xBD");  // U+FFFD
-            return sizeof(char16_t);
-        }
-        output.push_back(substitute);
-        usedDefault = true;
-        return pair ? 2 * sizeof(char16_t) : sizeof(char16_t);
-    };
     try {
-        IconvConverter converter{charset, NativeUtf16};
+        IconvConverter converter{page->charset, NativeUtf16};
         if (!converter.IsOpen()) return FailConversion(ErrorInvalidParameter);
         std::string converted;
-        if (!converter.ConvertAll(reinterpret_cast<const char*>(wide), units * sizeof(char16_t),
-                                  converted, replaceUnconvertible)) {
-            return 0;
+        for (std::size_t at = 0; at < units;) {
+            const bool pair =
+                at + 1 < units && IsHighSurrogate(wide[at]) && IsLowSurrogate(wide[at + 1]);
+            const std::size_t length = pair ? 2 : 1;
+            switch (ConvertCharacter(converter, *page, wide + at, length, converted)) {
+                case Outcome::Converted:
+                    break;
+                case Outcome::Failed:
+                    return 0;
+                case Outcome::Unmappable:
+                    // In UTF-8 only an unpaired surrogate.
+                    if (strict) return FailConversion(ErrorNoUnicodeTranslation);
+                    if (utf8) {
+                        converted.append("\xEF\xBF\xBD");  // U+FFFD
+                    } else {
+                        // One for each unit, as Windows does for a pair too.
+                        converted.append(length, substitute);
+                        usedDefault = true;
+                    }
+                    break;
+            }
+            at += length;
         }
+        if (!converter.Finish(converted)) return 0;
         if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault ? 1 : 0;
         return Deliver(converted, multiByte, multiByteCount);
     } catch (const std::bad_alloc&) {

@@ -1,0 +1,69 @@
+// The shared code-page table against this backend's WideCharToMultiByte: the bytes Windows
+// writes, except in the rows that name what this backend writes instead.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/Platform.h"
+#include "tests/codepages/vectors.h"
+
+namespace mox::platform {
+namespace {
+
+using test::CodePageVector;
+using test::CodePageVectors;
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (const char byte : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X ", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
+}
+
+class CodePageParityTest : public ::testing::TestWithParam<CodePageVector> {};
+
+TEST_P(CodePageParityTest, SizeQueryAndConversionAgreeOnTheBytes) {
+    const CodePageVector& row = GetParam();
+    const std::string expected =
+        std::string(row.posixBytes != nullptr ? row.posixBytes : row.windowsBytes) + '\0';
+    const int size =
+        WideCharToMultiByte(row.codePage, 0, row.text, -1, nullptr, 0, nullptr, nullptr);
+    ASSERT_EQ(size, static_cast<int>(expected.size()));
+
+    constexpr char Untouched = '\xEE';
+    std::string buffer(expected.size() + 1, Untouched);
+    EXPECT_EQ(
+        WideCharToMultiByte(row.codePage, 0, row.text, -1, buffer.data(), size, nullptr, nullptr),
+        size);
+    EXPECT_EQ(Hex(buffer.substr(0, expected.size())), Hex(expected));
+    EXPECT_EQ(buffer.back(), Untouched) << "written beyond the room given";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CodePageParityTest, ::testing::ValuesIn(CodePageVectors),
+                         [](const auto& info) {
+                             return "Page" + std::to_string(info.param.codePage) + "Row" +
+                                    std::to_string(info.index);
+                         });
+
+TEST(CodePageTable, CoversEveryPageOfTheBackend) {
+    for (const std::uint32_t page :
+         {437u,   737u,   775u,   850u,   852u,   855u,   857u,   858u,   860u,   861u,
+          862u,   863u,   864u,   865u,   866u,   869u,   874u,   932u,   936u,   949u,
+          950u,   1250u,  1251u,  1252u,  1253u,  1254u,  1255u,  1256u,  1257u,  1258u,
+          20127u, 20866u, 21866u, 28591u, 28592u, 28593u, 28594u, 28595u, 28596u, 28597u,
+          28598u, 28599u, 28600u, 28601u, 28603u, 28604u, 28605u, 28606u, 54936u, 65001u}) {
+        EXPECT_TRUE(std::any_of(std::begin(CodePageVectors), std::end(CodePageVectors),
+                                [page](const CodePageVector& row) { return row.codePage == page; }))
+            << page;
+    }
+}
+
+}  // namespace
+}  // namespace mox::platform

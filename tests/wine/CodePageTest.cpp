@@ -1,0 +1,71 @@
+// The shared code-page table against Windows' own conversion, as Wine has it: the bytes that
+// WideCharToMultiByte writes with flags 0 and no default character, and a size query that
+// agrees with them to the byte.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "../codepages/vectors.h"
+
+namespace {
+
+using mox::test::CodePageVector;
+using mox::test::CodePageVectors;
+
+// Pages that Windows has and Wine 8 does not: their rows cannot be confirmed here.
+bool WineLacks(std::uint32_t codePage) {
+    return codePage == 858 || codePage == 54936;
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (const char byte : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X ", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
+}
+
+int SizeOf(const CodePageVector& row) {
+    return WideCharToMultiByte(row.codePage, 0, reinterpret_cast<const wchar_t*>(row.text), -1,
+                               nullptr, 0, nullptr, nullptr);
+}
+
+class CodePageTest : public testing::TestWithParam<CodePageVector> {};
+
+TEST_P(CodePageTest, SizeQueryAndConversionAgreeOnTheBytes) {
+    const CodePageVector& row = GetParam();
+    if (row.windowsBytes == nullptr ||
+        (WineLacks(row.codePage) && !IsValidCodePage(row.codePage))) {
+        EXPECT_EQ(SizeOf(row), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        if (row.windowsBytes != nullptr) GTEST_SKIP() << "Wine has no code page " << row.codePage;
+        return;
+    }
+    const std::string expected = std::string(row.windowsBytes) + '\0';
+    const int size = SizeOf(row);
+    ASSERT_EQ(size, static_cast<int>(expected.size()));
+
+    constexpr char Untouched = '\xEE';
+    std::string buffer(expected.size() + 1, Untouched);
+    EXPECT_EQ(WideCharToMultiByte(row.codePage, 0, reinterpret_cast<const wchar_t*>(row.text), -1,
+                                  buffer.data(), size, nullptr, nullptr),
+              size);
+    EXPECT_EQ(Hex(buffer.substr(0, expected.size())), Hex(expected));
+    EXPECT_EQ(buffer.back(), Untouched) << "written beyond the room given";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CodePageTest, testing::ValuesIn(CodePageVectors),
+                         [](const auto& info) {
+                             return "Page" + std::to_string(info.param.codePage) + "Row" +
+                                    std::to_string(info.index);
+                         });
+
+}  // namespace
