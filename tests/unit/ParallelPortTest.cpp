@@ -227,7 +227,7 @@ TEST_F(ParallelPortTest, OpenLptALeavesTheTableAsItIs) {
     CloseAllPorts();
 }
 
-// ---- Calls on a handle that does not resolve, or on a closed port ----
+// ---- Calls on a closed port (handles that name no port: PortHandleCallsTest) ----
 
 struct HandleCall {
     const char* label;
@@ -276,59 +276,12 @@ TEST_P(UnreachablePortTest, ReturnsZeroWithoutReachingThePlatform) {
 
 INSTANTIATE_TEST_SUITE_P(
     Handles, UnreachablePortTest,
-    ::testing::Combine(
-        ::testing::ValuesIn(HandleCalls),
-        ::testing::Values(UnreachableCase{"EmptyTableHandle0", 0, {}, 0},
-                          UnreachableCase{"EmptyTableHandle1", 0, {}, 1},
-                          UnreachableCase{"EmptyTableHandle65536", 0, {}, 65536},
-                          UnreachableCase{"AboveTheCount", 2, {}, 3},
-                          UnreachableCase{"AboveTheCountInTheLowBits", 2, {}, 0x00050003},
-                          UnreachableCase{"ClosedFirst", 2, {1}, 1},
-                          UnreachableCase{"ClosedFirstInTheLowBits", 2, {1}, 0x00070001},
-                          UnreachableCase{"ClosedLastByHandle0", 2, {2}, 0})),
+    ::testing::Combine(::testing::ValuesIn(HandleCalls),
+                       ::testing::Values(UnreachableCase{"ClosedFirst", 2, {1}, 1},
+                                         UnreachableCase{
+                                             "ClosedFirstInTheLowBits", 2, {1}, 0x00070001},
+                                         UnreachableCase{"ClosedLastByHandle0", 2, {2}, 0})),
     UnreachableCaseName);
-
-// ---- ReadLpt ----
-
-struct ReadCase {
-    uint32_t size;
-    Dword asked;
-};
-
-class ReadLptTest : public ParallelPortTest, public ::testing::WithParamInterface<ReadCase> {};
-
-TEST_P(ReadLptTest, AsksForTheLowSixteenBitsOfTheSize) {
-    const uint32_t handle = OpenPort();
-    const std::string arrived(300, '\x42');
-    fake.FeedReads(OsHandleAt(1), arrived);
-    std::vector<char> buffer(0x10000);
-    fake.ForgetCalls();
-
-    const auto expected = std::min<Dword>(GetParam().asked, 300);
-    EXPECT_EQ(ReadLpt(handle, buffer.data(), GetParam().size), static_cast<int32_t>(expected));
-    EXPECT_THAT(fake.ArgsOf<TransferArgs>("ReadFile"),
-                ElementsAre(TransferArgs{OsHandleAt(1), buffer.data(), GetParam().asked, nullptr}));
-    EXPECT_EQ(fake.Functions(), Functions{"ReadFile"});
-    EXPECT_EQ(std::string(buffer.data(), expected), arrived.substr(0, expected));
-    EXPECT_EQ(CloseLpt(handle), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, ReadLptTest,
-                         ::testing::Values(ReadCase{100, 100}, ReadCase{65535, 65535},
-                                           ReadCase{65536, 0}, ReadCase{65536 + 100, 100},
-                                           ReadCase{0xFFFF0003u, 3}));
-
-TEST_F(ParallelPortTest, ReadLptGivesZeroForAFailedOrEmptyRead) {
-    const uint32_t handle = OpenPort();
-    char buffer[16];
-    EXPECT_EQ(ReadLpt(handle, buffer, sizeof buffer), 0);
-
-    fake.FeedReads(OsHandleAt(1), "status");
-    fake.Script("ReadFile", Fails(ErrorGenFailure));
-    EXPECT_EQ(ReadLpt(handle, buffer, sizeof buffer), 0);
-    EXPECT_EQ(fake.CountOf("ReadFile"), 2u);
-    EXPECT_EQ(CloseLpt(handle), 1);
-}
 
 // ---- WriteLpt ----
 

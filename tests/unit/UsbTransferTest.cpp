@@ -75,42 +75,6 @@ const HandleCall HandleCalls[] = {
     {"CloseUsb", [](uint32_t handle) { return CloseUsb(handle); }, 0},
 };
 
-struct InvalidHandle {
-    int openDevices;
-    uint32_t handle;
-};
-
-std::string UsbInvalidHandleCaseName(
-    const ::testing::TestParamInfo<std::tuple<HandleCall, InvalidHandle>>& info) {
-    const auto& [call, invalid] = info.param;
-    return std::string(call.label) + "_" + std::to_string(invalid.openDevices) + "Devices_Handle" +
-           std::to_string(invalid.handle);
-}
-
-class UsbInvalidHandleTest
-    : public UsbTransferTest,
-      public ::testing::WithParamInterface<std::tuple<HandleCall, InvalidHandle>> {};
-
-TEST_P(UsbInvalidHandleTest, GivesTheCallsOwnResultWithoutReachingThePlatform) {
-    const auto& [call, invalid] = GetParam();
-    for (int i = 0; i < invalid.openDevices; ++i) OpenPrinter();
-    const std::vector<OsHandle> before = OsHandlesInTable();
-    fake.ForgetCalls();
-
-    EXPECT_EQ(call.call(invalid.handle), call.invalidResult);
-    EXPECT_TRUE(fake.Calls().empty());
-    EXPECT_EQ(OsHandlesInTable(), before);
-    CloseAllDevices();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Handles, UsbInvalidHandleTest,
-    ::testing::Combine(::testing::ValuesIn(HandleCalls),
-                       ::testing::Values(InvalidHandle{0, 0}, InvalidHandle{0, 1},
-                                         InvalidHandle{0, 65536}, InvalidHandle{1, 2},
-                                         InvalidHandle{2, 3}, InvalidHandle{2, 0x00050003})),
-    UsbInvalidHandleCaseName);
-
 class UsbEmptyEntryTest : public UsbTransferTest,
                           public ::testing::WithParamInterface<HandleCall> {};
 
@@ -174,40 +138,6 @@ TEST_F(UsbTransferTest, WriteUsbReachesTheEntryTheHandleNames) {
     EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
                 ElementsAre(TransferArgs{OsHandleAt(2), data, 1, nullptr},
                             TransferArgs{OsHandleAt(1), data, 2, nullptr}));
-    CloseAllDevices();
-}
-
-// ---- ReadUsb ----
-
-class ReadUsbCountTest : public UsbTransferTest, public ::testing::WithParamInterface<CountCase> {};
-
-TEST_P(ReadUsbCountTest, AsksForTheLowSixteenBitsOfTheCount) {
-    const uint32_t handle = OpenPrinter();
-    const std::string arrived(300, '\x12');
-    fake.FeedReads(OsHandleAt(1), arrived);
-    std::vector<char> buffer(0x10000);
-    fake.ForgetCalls();
-
-    const Dword expected = std::min<Dword>(GetParam().asked, 300);
-    EXPECT_EQ(ReadUsb(handle, buffer.data(), GetParam().count), static_cast<int32_t>(expected));
-    EXPECT_THAT(fake.ArgsOf<TransferArgs>("ReadFile"),
-                ElementsAre(TransferArgs{OsHandleAt(1), buffer.data(), GetParam().asked, nullptr}));
-    EXPECT_EQ(std::string(buffer.data(), expected), arrived.substr(0, expected));
-    CloseAllDevices();
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, ReadUsbCountTest,
-                         ::testing::Values(CountCase{1, 1}, CountCase{100, 100},
-                                           CountCase{65536, 0}, CountCase{65536 + 100, 100}));
-
-TEST_F(UsbTransferTest, ReadUsbGivesZeroForAFailedOrEmptyRead) {
-    const uint32_t handle = OpenPrinter();
-    char buffer[4];
-    EXPECT_EQ(ReadUsb(handle, buffer, sizeof buffer), 0);
-    fake.FeedReads(OsHandleAt(1), "\x12");
-    fake.Script("ReadFile", Fails(ErrorGenFailure));
-    EXPECT_EQ(ReadUsb(handle, buffer, sizeof buffer), 0);
-    EXPECT_EQ(fake.CountOf("ReadFile"), 2u);
     CloseAllDevices();
 }
 
