@@ -23,6 +23,26 @@ void MoxDllTest::Load() {
     resolve(api.WriteLpt, "WriteLpt");
     resolve(api.CloseLpt, "CloseLpt");
     resolve(api.Lptportwrite, "Lptportwrite");
+    resolve(api.OpenUsb, "OpenUsb");
+    resolve(api.OpenUsbEx, "OpenUsbEx");
+    resolve(api.WriteUsb, "WriteUsb");
+    resolve(api.ReadUsb, "ReadUsb");
+    resolve(api.CloseUsb, "CloseUsb");
+    resolve(api.usbportwrite, "usbportwrite");
+    resolve(api.InitNetSev, "InitNetSev");
+    resolve(api.CloseNetServ, "CloseNetServ");
+    resolve(api.ConnectNetPort, "ConnectNetPort");
+    resolve(api.ConnectNetPortEx, "ConnectNetPortEx");
+    resolve(api.WriteToNetPort, "WriteToNetPort");
+    resolve(api.ReadFromNetPort, "ReadFromNetPort");
+    resolve(api.CloseNetPor, "CloseNetPor");
+    resolve(api.Netportwrite, "Netportwrite");
+    resolve(api.SendStringA, "SendStringA");
+    resolve(api.SendStringW, "SendStringW");
+    resolve(api.SendHexByStringA, "SendHexByStringA");
+    resolve(api.SendHexByStringW, "SendHexByStringW");
+    resolve(api.SendCmd_CutPaper, "SendCmd_CutPaper");
+    resolve(api.SendCmd_LineFeed, "SendCmd_LineFeed");
     ASSERT_TRUE(complete);
 }
 

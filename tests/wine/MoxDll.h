@@ -24,6 +24,26 @@ struct MoxApi {
     decltype(&::WriteLpt) WriteLpt = nullptr;
     decltype(&::CloseLpt) CloseLpt = nullptr;
     decltype(&::Lptportwrite) Lptportwrite = nullptr;
+    decltype(&::OpenUsb) OpenUsb = nullptr;
+    decltype(&::OpenUsbEx) OpenUsbEx = nullptr;
+    decltype(&::WriteUsb) WriteUsb = nullptr;
+    decltype(&::ReadUsb) ReadUsb = nullptr;
+    decltype(&::CloseUsb) CloseUsb = nullptr;
+    decltype(&::usbportwrite) usbportwrite = nullptr;
+    decltype(&::InitNetSev) InitNetSev = nullptr;
+    decltype(&::CloseNetServ) CloseNetServ = nullptr;
+    decltype(&::ConnectNetPort) ConnectNetPort = nullptr;
+    decltype(&::ConnectNetPortEx) ConnectNetPortEx = nullptr;
+    decltype(&::WriteToNetPort) WriteToNetPort = nullptr;
+    decltype(&::ReadFromNetPort) ReadFromNetPort = nullptr;
+    decltype(&::CloseNetPor) CloseNetPor = nullptr;
+    decltype(&::Netportwrite) Netportwrite = nullptr;
+    decltype(&::SendStringA) SendStringA = nullptr;
+    decltype(&::SendStringW) SendStringW = nullptr;
+    decltype(&::SendHexByStringA) SendHexByStringA = nullptr;
+    decltype(&::SendHexByStringW) SendHexByStringW = nullptr;
+    decltype(&::SendCmd_CutPaper) SendCmd_CutPaper = nullptr;
+    decltype(&::SendCmd_LineFeed) SendCmd_LineFeed = nullptr;
 };
 
 class MoxDllTest : public testing::Test {

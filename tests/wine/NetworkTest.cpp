@@ -22,17 +22,6 @@ constexpr std::uint32_t Loopback = 0x7F000001;
 // SOCKET_ERROR, as the send and receive calls hand it back.
 constexpr std::int32_t SocketFailed = -1;
 
-struct NetApi {
-    decltype(&::InitNetSev) InitNetSev = nullptr;
-    decltype(&::CloseNetServ) CloseNetServ = nullptr;
-    decltype(&::ConnectNetPort) ConnectNetPort = nullptr;
-    decltype(&::ConnectNetPortEx) ConnectNetPortEx = nullptr;
-    decltype(&::WriteToNetPort) WriteToNetPort = nullptr;
-    decltype(&::ReadFromNetPort) ReadFromNetPort = nullptr;
-    decltype(&::CloseNetPor) CloseNetPor = nullptr;
-    decltype(&::Netportwrite) Netportwrite = nullptr;
-};
-
 std::string Job(std::size_t size) {
     std::string bytes(size, '\0');
     std::uint32_t state = 99;
@@ -166,20 +155,6 @@ class NetworkTest : public MoxDllTest {
     void SetUp() override {
         ASSERT_TRUE(winsock_.IsStarted());
         ASSERT_NO_FATAL_FAILURE(MoxDllTest::SetUp());
-        bool complete = true;
-        auto resolve = [&](auto& function, const char* name) {
-            function = library->Resolve<std::remove_reference_t<decltype(function)>>(name);
-            complete = complete && function != nullptr;
-        };
-        resolve(net.InitNetSev, "InitNetSev");
-        resolve(net.CloseNetServ, "CloseNetServ");
-        resolve(net.ConnectNetPort, "ConnectNetPort");
-        resolve(net.ConnectNetPortEx, "ConnectNetPortEx");
-        resolve(net.WriteToNetPort, "WriteToNetPort");
-        resolve(net.ReadFromNetPort, "ReadFromNetPort");
-        resolve(net.CloseNetPor, "CloseNetPor");
-        resolve(net.Netportwrite, "Netportwrite");
-        ASSERT_TRUE(complete) << MoxDllFileName << " lacks a network export";
         ASSERT_EQ(net.InitNetSev(), 1);
     }
     void TearDown() override {
@@ -198,7 +173,7 @@ class NetworkTest : public MoxDllTest {
 
     WinSockUser winsock_;
     Listener printer;
-    NetApi net;
+    const MoxApi& net = api;
 };
 
 TEST_F(NetworkTest, ConnectWriteReadClose) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MoxDll.h"
+#include "RawPorts.h"
 
 namespace {
 
@@ -21,34 +22,6 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr const char* PrinterPort = "LPT1";
 constexpr const char* PrinterSide = "LPT2";
 constexpr const char* MissingLptPort = "LPT3";
-
-std::vector<std::uint8_t> TestBytes(std::size_t count) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
-// Calls readSome(destination, wanted), which returns the bytes it got, until count bytes are in
-// or a read brings nothing.
-template <typename ReadSome>
-std::vector<std::uint8_t> ReadUpTo(std::size_t count, ReadSome&& readSome) {
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t received = 0;
-    while (received < count) {
-        const std::size_t got = readSome(bytes.data() + received, count - received);
-        if (got == 0) break;
-        received += got;
-    }
-    bytes.resize(received);
-    return bytes;
-}
-
-std::vector<std::uint8_t> ReadFromRawPort(HANDLE port, std::size_t count) {
-    return ReadUpTo(count, [port](std::uint8_t* destination, std::size_t wanted) -> std::size_t {
-        DWORD got = 0;
-        return ReadFile(port, destination, static_cast<DWORD>(wanted), &got, nullptr) ? got : 0;
-    });
-}
 
 class ParallelPortTest : public MoxDllTest {
   protected:

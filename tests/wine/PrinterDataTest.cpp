@@ -22,22 +22,6 @@ using mox::test::CodePageVectors;
 
 constexpr std::int32_t UsbKind = 1, ComKind = 2, NetKind = 3, LptKind = 4;
 
-struct PrinterDataApi {
-    decltype(&::SendStringA) SendStringA = nullptr;
-    decltype(&::SendStringW) SendStringW = nullptr;
-    decltype(&::SendHexByStringA) SendHexByStringA = nullptr;
-    decltype(&::SendHexByStringW) SendHexByStringW = nullptr;
-    decltype(&::SendCmd_CutPaper) SendCmd_CutPaper = nullptr;
-    decltype(&::SendCmd_LineFeed) SendCmd_LineFeed = nullptr;
-};
-
-struct NetApi {
-    decltype(&::InitNetSev) InitNetSev = nullptr;
-    decltype(&::CloseNetServ) CloseNetServ = nullptr;
-    decltype(&::ConnectNetPortEx) ConnectNetPortEx = nullptr;
-    decltype(&::CloseNetPor) CloseNetPor = nullptr;
-};
-
 const wchar_t* Wide(const char16_t* text) {
     return reinterpret_cast<const wchar_t*>(text);
 }
@@ -138,7 +122,7 @@ class WinSockUser {
 // A connection of the DLL to a printer listening on 127.0.0.1.
 class NetworkPort : public PrinterPort {
   public:
-    explicit NetworkPort(const NetApi& net)
+    explicit NetworkPort(const MoxApi& net)
         : net_(net), listener_(socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -174,7 +158,7 @@ class NetworkPort : public PrinterPort {
 
   private:
     WinSockUser winsock_;
-    const NetApi& net_;
+    const MoxApi& net_;
     OwnSocket listener_;
     OwnSocket printer_;
     std::int32_t handle_ = 0;
@@ -183,53 +167,53 @@ class NetworkPort : public PrinterPort {
 // One printer-data call and the bytes that it puts on the line.
 struct DataCall {
     const char* name;
-    std::int32_t (*send)(const PrinterDataApi& api, std::int32_t kind, std::uint32_t handle);
+    std::int32_t (*send)(const MoxApi& api, std::int32_t kind, std::uint32_t handle);
     std::string bytes;
 };
 
 const DataCall DataCalls[] = {
     {"NarrowText",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendStringA(k, h, "Receipt\r\n");
      },
      "Receipt\r\n"},
     {"Utf8Text",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendStringW(k, h, L"Caf\u00E9 \u20AC", CP_UTF8);
      },
      "Caf\xC3\xA9 \xE2\x82\xAC"},
     {"HexText",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendHexByStringA(k, h, "1B 40\r\n1d5601");
      },
      std::string("\x1B\x40\x1D\x56\x01", 5)},
     {"WideHexText",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendHexByStringW(k, h, L"1B 61 1 0");
      },
      std::string("\x1B\x61\x01\x00", 4)},
     {"FullCut",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendCmd_CutPaper(k, h, 0);
      },
      std::string("\x1D\x56\x00", 3)},
     {"PartialCut",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendCmd_CutPaper(k, h, -1);
      },
      std::string("\x1D\x56\x01", 3)},
     {"ThreeFeeds",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendCmd_LineFeed(k, h, 3);
      },
      "\n\n\n"},
     {"TooManyFeeds",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendCmd_LineFeed(k, h, 101);
      },
      std::string(99, '\n')},
     {"NoFeeds",
-     [](const PrinterDataApi& api, std::int32_t k, std::uint32_t h) {
+     [](const MoxApi& api, std::int32_t k, std::uint32_t h) {
          return api.SendCmd_LineFeed(k, h, 0);
      },
      "\n"},
@@ -237,33 +221,13 @@ const DataCall DataCalls[] = {
 
 class PrinterDataTest : public MoxDllTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MoxDllTest::SetUp());
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendStringA, "SendStringA"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendStringW, "SendStringW"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendHexByStringA, "SendHexByStringA"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendHexByStringW, "SendHexByStringW"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendCmd_CutPaper, "SendCmd_CutPaper"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(data.SendCmd_LineFeed, "SendCmd_LineFeed"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(net.InitNetSev, "InitNetSev"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(net.CloseNetServ, "CloseNetServ"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(net.ConnectNetPortEx, "ConnectNetPortEx"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(net.CloseNetPor, "CloseNetPor"));
-    }
-
-    template <typename Function>
-    void Resolve(Function& function, const char* name) {
-        function = library->Resolve<Function>(name);
-        ASSERT_NE(function, nullptr) << MoxDllFileName << " exports no " << name;
-    }
-
     std::unique_ptr<PrinterPort> OpenPrinterPort(std::int32_t kind) const {
         if (kind == NetKind) return std::make_unique<NetworkPort>(net);
         return std::make_unique<PairPort>(api, kind);
     }
 
-    PrinterDataApi data;
-    NetApi net;
+    const MoxApi& data = api;
+    const MoxApi& net = api;
 };
 
 class PrinterDataKindTest : public PrinterDataTest,

@@ -13,6 +13,7 @@
 
 #include "ComPorts.h"
 #include "MoxDll.h"
+#include "RawPorts.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr std::uint32_t Baud = 9600;
 constexpr std::uint32_t NoParity = 0, EightBits = 8, DtrOn = 1, OneStopBit = 0;
-
-// Every byte value, then a pseudo-random run, so that control characters (XON, XOFF, CR, LF,
-// NUL) come through in any order.
-std::vector<std::uint8_t> TestBytes(std::size_t count) {
-    std::vector<std::uint8_t> bytes(count);
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 1103515245u + 12345u;
-        bytes[i] = i < 256 ? static_cast<std::uint8_t>(i) : static_cast<std::uint8_t>(state >> 16);
-    }
-    return bytes;
-}
 
 // A handle of the caller's own, closed at the end of the scope.
 class RawHandle {
@@ -51,29 +40,6 @@ class RawHandle {
   private:
     HANDLE handle_;
 };
-
-// Calls readSome(destination, wanted), which returns the bytes it got, until count bytes are in
-// or a read brings nothing.
-template <typename ReadSome>
-std::vector<std::uint8_t> ReadUpTo(std::size_t count, ReadSome&& readSome) {
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t received = 0;
-    while (received < count) {
-        const std::size_t wanted = std::min<std::size_t>(count - received, 4096);
-        const std::size_t got = readSome(bytes.data() + received, wanted);
-        if (got == 0) break;
-        received += got;
-    }
-    bytes.resize(received);
-    return bytes;
-}
-
-std::vector<std::uint8_t> ReadFromRawPort(HANDLE port, std::size_t count) {
-    return ReadUpTo(count, [port](std::uint8_t* destination, std::size_t wanted) -> std::size_t {
-        DWORD got = 0;
-        return ReadFile(port, destination, static_cast<DWORD>(wanted), &got, nullptr) ? got : 0;
-    });
-}
 
 // Whether received holds each piece of sent in turn, whole or cut short at its end.
 testing::AssertionResult ArrivedPieceByPiece(const std::vector<std::uint8_t>& received,

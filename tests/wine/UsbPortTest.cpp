@@ -9,38 +9,13 @@
 
 namespace {
 
-struct UsbApi {
-    decltype(&::OpenUsb) OpenUsb = nullptr;
-    decltype(&::OpenUsbEx) OpenUsbEx = nullptr;
-    decltype(&::WriteUsb) WriteUsb = nullptr;
-    decltype(&::ReadUsb) ReadUsb = nullptr;
-    decltype(&::CloseUsb) CloseUsb = nullptr;
-    decltype(&::usbportwrite) usbportwrite = nullptr;
-};
-
 std::uint32_t Arg(const void* pointer) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 class UsbPortTest : public MoxDllTest {
   protected:
-    void SetUp() override {
-        MoxDllTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.OpenUsb, "OpenUsb"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.OpenUsbEx, "OpenUsbEx"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.WriteUsb, "WriteUsb"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.ReadUsb, "ReadUsb"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.CloseUsb, "CloseUsb"));
-        ASSERT_NO_FATAL_FAILURE(Resolve(usb.usbportwrite, "usbportwrite"));
-    }
-
-    template <typename Function>
-    void Resolve(Function& function, const char* name) {
-        function = library->Resolve<Function>(name);
-        ASSERT_NE(function, nullptr) << MoxDllFileName << " exports no " << name;
-    }
-
-    UsbApi usb;
+    const MoxApi& usb = api;
 };
 
 TEST_F(UsbPortTest, NoPrinterIsFoundWhereNoneIsPresent) {
