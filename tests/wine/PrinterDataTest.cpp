@@ -13,6 +13,7 @@
 #include "../codepages/vectors.h"
 #include "ComPorts.h"
 #include "MoxDll.h"
+#include "TestSockets.h"
 
 namespace {
 
@@ -82,58 +83,14 @@ class PairPort : public PrinterPort {
     std::int32_t reader_ = 0;
 };
 
-class OwnSocket {
-  public:
-    explicit OwnSocket(SOCKET s = INVALID_SOCKET) : socket_(s) {}
-    OwnSocket(const OwnSocket&) = delete;
-    OwnSocket& operator=(const OwnSocket&) = delete;
-    ~OwnSocket() {
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    }
-    SOCKET Get() const { return socket_; }
-    void Reset(SOCKET s) {
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-        socket_ = s;
-    }
-
-  private:
-    SOCKET socket_;
-};
-
-bool Readable(SOCKET s, std::chrono::milliseconds wait) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(s, &readable);
-    timeval timeout{static_cast<long>(wait.count() / 1000),
-                    static_cast<long>(wait.count() % 1000 * 1000)};
-    return select(0, &readable, nullptr, nullptr, &timeout) == 1;
-}
-
-// WinSock for the test's own sockets, started before and stopped after the DLL's use of it.
-class WinSockUser {
-  public:
-    WinSockUser() {
-        WSADATA data{};
-        EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-    }
-    ~WinSockUser() { WSACleanup(); }
-};
-
 // A connection of the DLL to a printer listening on 127.0.0.1.
 class NetworkPort : public PrinterPort {
   public:
-    explicit NetworkPort(const MoxApi& net)
-        : net_(net), listener_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        EXPECT_EQ(bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+    explicit NetworkPort(const MoxApi& net) : net_(net), listener_(BoundSocket()) {
+        EXPECT_TRUE(winsock_.IsStarted());
         EXPECT_EQ(listen(listener_.Get(), 1), 0);
-        getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-
         EXPECT_EQ(net.InitNetSev(), 1);
-        handle_ = net.ConnectNetPortEx(127, 0, 0, 1, ntohs(address.sin_port), 3000);
+        handle_ = net.ConnectNetPortEx(127, 0, 0, 1, PortOf(listener_), 3000);
         EXPECT_EQ(handle_, 1);
         if (Readable(listener_.Get(), 5s))
             printer_.Reset(accept(listener_.Get(), nullptr, nullptr));
