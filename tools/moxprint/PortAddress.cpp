@@ -122,4 +122,10 @@ std::string FormatIpv4(std::uint32_t ip) {
            std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF);
 }
 
+PortAddress PortAddressOption(const Options& options) {
+    const auto to = options.Value("--to");
+    if (!to) throw UsageError("give the printer with --to PORT, e.g. --to net:192.168.1.100");
+    return ParsePortAddress(*to);
+}
+
 }  // namespace mox::print

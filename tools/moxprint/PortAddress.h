@@ -36,6 +36,10 @@ inline constexpr const char* PortForms =
 // Throws UsageError, saying what to type instead.
 PortAddress ParsePortAddress(const std::string& text);
 
+class Options;
+// The port that --to names; a usage error when it is missing or malformed.
+PortAddress PortAddressOption(const Options& options);
+
 // 192.168.1.100 for 0xC0A80164.
 std::string FormatIpv4(std::uint32_t ip);
 

@@ -102,9 +102,7 @@ int RunPrint(const Arguments& args) {
         std::fputs(Help, stdout);
         return ExitSuccess;
     }
-    const auto to = options.Value("--to");
-    if (!to) throw UsageError("give the printer with --to PORT, e.g. --to net:192.168.1.100");
-    const PortAddress address = ParsePortAddress(*to);
+    const PortAddress address = PortAddressOption(options);
     const Job job = ReadJob(options);
     const auto codePage =
         static_cast<std::uint32_t>(options.Number("--codepage", 1, 65535, PowerOnCodePage));

@@ -38,9 +38,7 @@ int RunStatus(const Arguments& args) {
         std::fputs(Help, stdout);
         return ExitSuccess;
     }
-    const auto to = options.Value("--to");
-    if (!to) throw UsageError("give the printer with --to PORT, e.g. --to net:192.168.1.100");
-    const PortAddress address = ParsePortAddress(*to);
+    const PortAddress address = PortAddressOption(options);
     const std::chrono::milliseconds wait{options.Number("--wait", 1, 60000, 1000)};
     const std::chrono::milliseconds timeout{options.Number("--timeout", 1, 600000, 3000)};
 
