@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <utility>
-
 #include "MoxPrinterDll.h"
+#include "tests/integration/Timing.h"
 
 namespace mox::test {
 
@@ -20,13 +18,5 @@ class LibraryTest : public ::testing::Test {
         EXPECT_EQ(CloseLpt(0), 0) << "the test left its last parallel port open";
     }
 };
-
-template <typename Call>
-std::chrono::milliseconds DurationOf(Call&& call) {
-    const auto start = std::chrono::steady_clock::now();
-    std::forward<Call>(call)();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
-}
 
 }  // namespace mox::test

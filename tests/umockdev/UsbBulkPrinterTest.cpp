@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MoxPrinterDll.h"
+#include "tests/integration/Timing.h"
 #include "tests/umockdev/EmulatedUsbPrinter.h"
 
 namespace mox::test {
@@ -24,14 +25,6 @@ int ThreadCount() {
     while (const dirent* entry = readdir(tasks)) threads += entry->d_name[0] != '.';
     closedir(tasks);
     return threads;
-}
-
-template <typename Call>
-std::chrono::milliseconds DurationOf(Call&& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
 }
 
 class UsbBulkPrinterTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "MoxPrinterDll.h"
 #include "core/Platform.h"
 #include "tests/integration/PseudoTerminal.h"
+#include "tests/integration/Timing.h"
 #include "tests/usbfixture/FixtureUsbRoots.h"
 #include "tests/usbfixture/SysfsTree.h"
 
@@ -51,14 +52,6 @@ std::vector<std::string> InterfacePaths(const Guid& interfaceClass) {
     EXPECT_EQ(GetLastError(), ErrorNoMoreItems);
     EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
     return paths;
-}
-
-template <typename Call>
-std::chrono::milliseconds DurationOf(Call&& call) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
 }
 
 class UsbPrinterTest : public ::testing::Test {
