@@ -14,6 +14,7 @@
 #include "core/PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/fake/Utf8.h"
 
 namespace mox {
@@ -47,21 +48,11 @@ class ParallelPortTest : public FakePlatformTest {
         return LptPortTable.At(position).osHandle;
     }
 
-    // The stored name up to its terminator, which must lie inside the field.
     static std::string NameAt(std::uint32_t position) {
-        const auto& bytes = LptPortTable.At(position).name.bytes;
-        const auto* end = std::find(std::begin(bytes), std::end(bytes), '\0');
-        EXPECT_NE(end, std::end(bytes)) << "name without terminator";
-        return {std::begin(bytes), end};
+        return StoredName(LptPortTable.At(position).name);
     }
 
-    static std::vector<OsHandle> OsHandlesInTable() {
-        std::vector<OsHandle> handles;
-        for (std::uint32_t position = 1; position <= LptPortTable.Count(); ++position) {
-            handles.push_back(OsHandleAt(position));
-        }
-        return handles;
-    }
+    static std::vector<OsHandle> OsHandlesInTable() { return OsHandlesIn(LptPortTable); }
 
     // Closing keeps the entries, so every position is closed in turn; empty ones answer 0.
     static void CloseAllPorts() {

@@ -14,6 +14,7 @@
 #include "core/PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/unit/UsbInterfaces.h"
 
 namespace mox {
@@ -23,13 +24,6 @@ using namespace fake;
 using namespace platform;
 
 using ::testing::ElementsAre;
-
-template <typename Table>
-std::vector<OsHandle> OsHandlesIn(const Table& table) {
-    std::vector<OsHandle> handles;
-    for (std::uint32_t p = 1; p <= table.Count(); ++p) handles.push_back(table.At(p).osHandle);
-    return handles;
-}
 
 struct Transport {
     const char* name;

@@ -14,6 +14,7 @@
 #include "core/PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/fake/Utf8.h"
 
 namespace mox {
@@ -61,21 +62,11 @@ class SerialPortTest : public FakePlatformTest {
         return ComPortTable.At(position).osHandle;
     }
 
-    // The stored name up to its terminator, which must lie inside the field.
     static std::string NameAt(std::uint32_t position) {
-        const auto& bytes = ComPortTable.At(position).name.bytes;
-        const auto* end = std::find(std::begin(bytes), std::end(bytes), '\0');
-        EXPECT_NE(end, std::end(bytes)) << "name without terminator";
-        return {std::begin(bytes), end};
+        return StoredName(ComPortTable.At(position).name);
     }
 
-    static std::vector<OsHandle> OsHandlesInTable() {
-        std::vector<OsHandle> handles;
-        for (std::uint32_t position = 1; position <= ComPortTable.Count(); ++position) {
-            handles.push_back(OsHandleAt(position));
-        }
-        return handles;
-    }
+    static std::vector<OsHandle> OsHandlesInTable() { return OsHandlesIn(ComPortTable); }
 
     static std::vector<std::string> NamesInTable() {
         std::vector<std::string> names;

@@ -14,6 +14,7 @@
 #include "core/PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/unit/UsbInterfaces.h"
 #include "usb/HexId.h"
 
@@ -44,11 +45,7 @@ class UsbTransferTest : public FakePlatformTest {
         return UsbPortTable.At(position).osHandle;
     }
 
-    static std::vector<OsHandle> OsHandlesInTable() {
-        std::vector<OsHandle> handles;
-        for (std::uint32_t p = 1; p <= UsbPortTable.Count(); ++p) handles.push_back(OsHandleAt(p));
-        return handles;
-    }
+    static std::vector<OsHandle> OsHandlesInTable() { return OsHandlesIn(UsbPortTable); }
 
     static void CloseAllDevices() {
         while (UsbPortTable.Count() != 0) ASSERT_NE(CloseUsb(0), 0);
