@@ -12,4 +12,12 @@ extern PortTable<LptPortEntry> LptPortTable;
 extern PortTable<NetPortEntry> NetPortTable;
 extern PortTable<UsbPortEntry> UsbPortTable;
 
+// The OS handle of the entry that a handle names; NullHandle when it names none or the entry was
+// emptied by a close that keeps its place.
+template <typename Entry>
+platform::OsHandle ResolveOsHandle(const PortTable<Entry>& table, std::uint32_t handle) noexcept {
+    const auto position = table.ResolveEntry(handle);
+    return position ? table.At(*position).osHandle : platform::NullHandle;
+}
+
 }  // namespace mox

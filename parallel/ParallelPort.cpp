@@ -24,12 +24,6 @@ OwnedHandle OpenParallelDevice(const char* name) {
     return device;
 }
 
-// The port a handle names; NullHandle when the handle is invalid or the port was closed.
-OsHandle ResolveOpenPort(uint32_t handle) {
-    const auto position = LptPortTable.ResolveEntry(handle);
-    return position ? LptPortTable.At(*position).osHandle : NullHandle;
-}
-
 }  // namespace
 
 extern "C" {
@@ -52,13 +46,13 @@ MoxOsHandle MOX_API OpenLptA(const char* name) {
 }
 
 int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size) {
-    const OsHandle port = ResolveOpenPort(handle);
+    const OsHandle port = ResolveOsHandle(LptPortTable, handle);
     if (port == NullHandle) return 0;
     return static_cast<int32_t>(ReadDevice(port, buffer, size & 0xFFFF));
 }
 
 int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length) {
-    const OsHandle port = ResolveOpenPort(handle);
+    const OsHandle port = ResolveOsHandle(LptPortTable, handle);
     if (port == NullHandle) return 0;
     return static_cast<int32_t>(PurgeAndWrite(port, data, length & 0xFFFF));
 }

@@ -76,16 +76,15 @@ MoxOsHandle MOX_API OpenComA(const char* portName, uint32_t baudRate) {
 }
 
 int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
-    const auto position = ComPortTable.ResolveEntry(handle);
-    if (!position) return 0;
-    return static_cast<int32_t>(
-        ReadDevice(ComPortTable.At(*position).osHandle, buffer, count & 0xFFFF));
+    const OsHandle port = ResolveOsHandle(ComPortTable, handle);
+    if (port == NullHandle) return 0;
+    return static_cast<int32_t>(ReadDevice(port, buffer, count & 0xFFFF));
 }
 
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
-    const auto position = ComPortTable.ResolveEntry(handle);
-    if (!position) return 0;
-    return static_cast<int32_t>(PurgeAndWrite(ComPortTable.At(*position).osHandle, buffer, count));
+    const OsHandle port = ResolveOsHandle(ComPortTable, handle);
+    if (port == NullHandle) return 0;
+    return static_cast<int32_t>(PurgeAndWrite(port, buffer, count));
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {

@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::int32_t MaxUsbId = 0xFFFF;
 
-// The device a handle names; NullHandle when the handle is invalid or the entry holds none.
-OsHandle ResolveUsbDevice(uint32_t handle) {
-    const auto position = UsbPortTable.ResolveEntry(handle);
-    return position ? UsbPortTable.At(*position).osHandle : NullHandle;
-}
-
 // The bytes written; nothing when the platform write failed, its reason left in the last error.
 std::optional<Dword> WriteToDevice(OsHandle device, const void* data, Dword count) {
     Dword written = 0;
@@ -34,14 +28,16 @@ std::optional<Dword> WriteToDevice(OsHandle device, const void* data, Dword coun
 extern "C" {
 
 int32_t MOX_API WriteUsb(uint32_t handle, const void* buffer, uint32_t count) {
-    const OsHandle device = ResolveUsbDevice(handle);
+    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
     if (device == NullHandle) return MOX_USB_INVALID_HANDLE;
+    if (buffer == nullptr && (count & 0xFFFF) != 0)
+        return static_cast<int32_t>(ErrorInvalidParameter);
     const std::optional<Dword> written = WriteToDevice(device, buffer, count & 0xFFFF);
     return static_cast<int32_t>(written ? *written : GetLastError());
 }
 
 int32_t MOX_API ReadUsb(uint32_t handle, void* buffer, uint32_t count) {
-    const OsHandle device = ResolveUsbDevice(handle);
+    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
     if (device == NullHandle) return 0;
     return static_cast<int32_t>(ReadDevice(device, buffer, count & 0xFFFF));
 }
@@ -62,13 +58,14 @@ int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t 
     const int32_t pid = ParseHexId(pidText);
     if (pid <= 0) return MOX_USB_BAD_PRODUCT_ID;
     const int32_t fullResult = vid > MaxUsbId || pid > MaxUsbId ? MOX_USB_ID_CUT_TO_16_BITS : 0;
+    if (data == nullptr && length != 0) return MOX_USB_WRITE_FAILED;
 
     const int32_t handle = OpenUsbEx(static_cast<uint32_t>(vid), static_cast<uint32_t>(pid));
     if (handle <= 0) return MOX_USB_WRITE_OPEN_FAILED;
     // Each piece finds the device anew through the handle, as every USB call does.
     const bool allWritten =
         WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
-            const OsHandle device = ResolveUsbDevice(static_cast<uint32_t>(handle));
+            const OsHandle device = ResolveOsHandle(UsbPortTable, static_cast<uint32_t>(handle));
             if (device == NullHandle) return Dword{0};
             return WriteToDevice(device, piece, count).value_or(0);
         });

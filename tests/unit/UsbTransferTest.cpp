@@ -250,6 +250,16 @@ class UsbPortWriteTest : public UsbTransferTest {
     }
 };
 
+TEST_F(UsbPortWriteTest, MissingDataFailsWithoutReachingThePlatform) {
+    const uint32_t handle = OpenPrinter();
+    fake.ForgetCalls();
+    EXPECT_EQ(WriteUsb(handle, nullptr, 4), static_cast<int32_t>(ErrorInvalidParameter));
+    EXPECT_EQ(usbportwrite("1FC9", "1", 4, nullptr), MOX_USB_WRITE_FAILED);
+    EXPECT_EQ(usbportwrite("0", "1", 4, nullptr), MOX_USB_BAD_VENDOR_ID) << "the IDs come first";
+    EXPECT_EQ(fake.Functions(), Functions{});
+    CloseAllDevices();
+}
+
 struct IdTextCase {
     const char* vidText;
     const char* pidText;
