@@ -105,6 +105,10 @@ int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data
 #define MOX_NET_SELECT_FAILED (-4)   /* the wait for the connection failed */
 /* WriteToNetPort, ReadFromNetPort, CloseNetPor: the handle names no connection. */
 #define MOX_NET_INVALID_HANDLE (-2)
+/* WriteToNetPort: the socket took nothing, or the send failed. */
+#define MOX_NET_WRITE_FAILED (-1)
+/* ReadFromNetPort: nothing has arrived yet, or the receive failed. */
+#define MOX_NET_NO_DATA (-1)
 /* Netportwrite results besides 0. */
 #define MOX_NET_NOT_STARTED (-1)   /* the sockets layer did not start at version 1.1 */
 #define MOX_NET_NOT_CONNECTED (-2) /* no connection was made */
@@ -177,6 +181,11 @@ int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t 
  * (WriteToNetPort), 4 parallel (WriteLpt); handle is that kind's port handle. The writer's result
  * comes back unchanged, so its codes share values with the ones below. USB, network and parallel
  * writers take only the low 16 bits of a length: keep data for them at 65535 bytes or less. */
+
+#define MOX_KIND_USB 1 /* WriteUsb */
+#define MOX_KIND_COM 2 /* WriteCom */
+#define MOX_KIND_NET 3 /* WriteToNetPort */
+#define MOX_KIND_LPT 4 /* WriteLpt */
 
 #define MOX_KIND_UNKNOWN (-3)   /* every call: kind is not 1 to 4; nothing is sent */
 #define MOX_HEX_NO_BUFFER (-1)  /* hex calls: no memory for the bytes */
