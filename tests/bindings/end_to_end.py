@@ -7,6 +7,7 @@ checks that the example read the status byte of its DLE EOT 1 back.
 
 Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   csharp BUILD_DIR MCS MONO      the C# binding compiled with mcs, run with mono (Linux)
+  csharp-connection BUILD_DIR MCS MONO   PrinterConnection's own tests, the same way
   python BUILD_DIR PYTHON        the package installed with pip, run with that python (Linux)
   pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
   pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
@@ -126,16 +127,30 @@ def library_env(build_dir):
     return env
 
 
-def csharp(build_dir, work, mcs, mono):
+def csharp_library(work, mcs):
     folder = os.path.join(BINDINGS, "csharp")
     sources = [os.path.join(folder, name) for name in sorted(os.listdir(folder)) if name.endswith(".cs")]
     library = os.path.join(work, "MoxPrinter.dll")
     run([mcs, "-warnaserror+", "-target:library", "-out:" + library] + sources)
     shutil.copy(os.path.join(folder, "MoxPrinter.dll.config"), work)
+    return library
+
+
+def csharp(build_dir, work, mcs, mono):
+    folder = os.path.join(BINDINGS, "csharp")
+    library = csharp_library(work, mcs)
     example = os.path.join(work, "ReceiptExample.exe")
     run([mcs, "-warnaserror+", "-r:" + library, "-out:" + example, os.path.join(folder, "Example", "ReceiptExample.cs")])
     with_printer(build_dir, work, linux_serve(build_dir),
                  lambda port: run([mono, example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
+
+
+def csharp_connection(build_dir, work, mcs, mono):
+    library = csharp_library(work, mcs)
+    test = os.path.join(work, "PrinterConnectionTest.exe")
+    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test,
+         os.path.join(SOURCE, "tests", "bindings", "csharp", "PrinterConnectionTest.cs")])
+    print(run([mono, test], env=library_env(build_dir)).stdout, end="")
 
 
 def python(build_dir, work, interpreter):
@@ -191,7 +206,7 @@ def pascal_wine(build_dir, work):
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
 
 
-LANGUAGES = {"csharp": csharp, "python": python, "pascal": pascal, "pascal-wine": pascal_wine}
+LANGUAGES = {"csharp": csharp, "csharp-connection": csharp_connection, "python": python, "pascal": pascal, "pascal-wine": pascal_wine}
 
 
 def main(arguments):
