@@ -44,3 +44,6 @@ add_custom_command(TARGET MoxPrinterDll POST_BUILD
     VERBATIM)
 
 add_subdirectory(tests/wine)
+
+# The language bindings against the built DLL.
+add_subdirectory(tests/bindings)

@@ -4,6 +4,10 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386)
+# The binding tests: C# with mono, Python with Debian's python3 and pip, Free Pascal (its
+# sources make the i386-win32 cross-compiler that Debian does not ship).
+packages+=(mono-mcs mono-runtime python3 python3-pip python3-setuptools python3-wheel fp-compiler
+           fp-units-rtl fpc-source)
 
 # The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
 # pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source
