@@ -47,9 +47,9 @@ int32_t MOX_API OpenComW(const char* portName, uint32_t baudRate, uint32_t parit
     ApplyCommTimeouts(port.Get(), SerialTimeouts);
 
     Dcb block = ReadThenClearCommState(port.Get());
-    if (const std::uint8_t code =
+    if (const int32_t code =
             ValidateLineSettings(baudRate, parity, byteSize, dtrControl, stopBits, block)) {
-        return -static_cast<int32_t>(code);
+        return code;
     }
     SetCommState(port.Get(), &block);
 
