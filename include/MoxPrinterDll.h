@@ -18,7 +18,8 @@
 /* A Win32 HANDLE. */
 typedef void* MoxOsHandle;
 #define MOX_INVALID_OS_HANDLE ((MoxOsHandle)(intptr_t)-1)
-/* A UTF-16 code unit. */
+/* A UTF-16 code unit (in C, wchar_t comes from stddef.h). */
+#include <stddef.h>
 typedef wchar_t MoxWideChar;
 #else
 #define MOX_API
