@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386
-          libpng-dev libjpeg62-turbo-dev libqrencode-dev libstb-dev zbar-tools)
+          libpng-dev libjpeg62-turbo-dev libqrencode-dev libstb-dev zbar-tools time)
 
 # The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
 # pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source
