@@ -30,7 +30,8 @@ Commands:
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
-Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command.
+Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command,
+moxprint --version for the version.
 Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong.
 )";
 
@@ -43,6 +44,10 @@ const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable(
 }
 
 int Run(const Arguments& args) {
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("moxprint %s\n", MOXPRINT_VERSION);
+        return ExitSuccess;
+    }
     // "help COMMAND" is "COMMAND --help".
     if (args.size() == 2 && args[0] == "help") return Run({args[1], "--help"});
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -46,16 +46,9 @@ expect_printed() {
 
 # start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin; sets port and,
 # with --pty, pty.
+source "$here/virtual-printer.sh"
 start_serve() {
-    "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@" >"$work/serve.out" 2>&1 &
-    serve_pid=$!
-    for _ in $(seq 100); do
-        grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
-        kill -0 "$serve_pid" 2>/dev/null || fail "serve stopped"
-        sleep 0.05
-    done
-    port=$(grep -o 'ready on net:127.0.0.1:[0-9]*' "$work/serve.out" | grep -o '[0-9]*$') ||
-        fail "serve named no port"
+    start_virtual_printer "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@"
     pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
 }
 
