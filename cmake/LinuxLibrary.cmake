@@ -10,6 +10,7 @@ add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixIconv.cpp
     core/platform/posix/PosixNarrowing.cpp
     core/platform/posix/PosixUtf7.cpp
+    core/platform/posix/PosixUtf8.cpp
     core/platform/posix/PosixWidening.cpp
     core/platform/posix/PosixComm.cpp
     core/platform/posix/PosixCommState.cpp

@@ -137,8 +137,8 @@ constexpr NamedCodePage CodePages[] = {
     {28604, {.charset = "ISO-8859-14", .singleByte = true}},
     {28605, {.charset = "ISO-8859-15", .singleByte = true}},
     {28606, {.charset = "ISO-8859-16", .singleByte = true}},
-    {54936, {.charset = "GB18030", .holdsEveryCharacter = true}},
-    {CpUtf8, {.charset = "UTF-8", .holdsEveryCharacter = true}},
+    {54936, {.charset = "GB18030"}},
+    {CpUtf8, {.charset = "UTF-8"}},
 };
 
 struct MacCodePageOfLanguage {

@@ -29,8 +29,6 @@ struct CodePage {
     std::span<const Remapping> remappings = {};
     // Bytes 0x00 to 0x7F are the units of the same value both ways, as iconv has the page.
     bool asciiAsIs = true;
-    // Every character has bytes, as in UTF-8: iconv stops only at unpaired surrogates.
-    bool holdsEveryCharacter = false;
 };
 
 // The page with its iconv name; for CP_ACP, CP_OEMCP and CP_THREAD_ACP the character set of the

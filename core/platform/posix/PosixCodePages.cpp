@@ -1,5 +1,6 @@
 // MultiByteToWideChar and WideCharToMultiByte: the arguments Windows checks, text that needs no
-// conversion, UTF-7, and the size query whose work the conversion after it takes over.
+// conversion, UTF-7 and UTF-8 by hand, and the size query whose work the conversion after it takes
+// over.
 
 #include <bit>
 #include <climits>
@@ -17,6 +18,7 @@
 #include "core/platform/posix/PosixIconv.h"
 #include "core/platform/posix/PosixNarrowing.h"
 #include "core/platform/posix/PosixUtf7.h"
+#include "core/platform/posix/PosixUtf8.h"
 #include "core/platform/posix/PosixWidening.h"
 
 namespace mox::platform {
@@ -133,13 +135,14 @@ bool Narrow(std::uint32_t codePage, const CodePage& page, const NarrowingRules& 
         EncodeUtf7(wide, units, output);
         return true;
     }
+    if (rules.utf8) return EncodeUtf8(wide, units, rules.strict, output);
     // ASCII needs no iconv in a page that keeps it; the rest goes on from where it stops.
     const std::size_t ascii = page.asciiAsIs ? AsciiPrefixLength(wide, units) : 0;
     output.Reserve(ascii);
     for (std::size_t i = 0; i < ascii; ++i) output.Tail()[i] = static_cast<char>(wide[i]);
     output.Advance(ascii);
     if (ascii == units) return true;
-    IconvConverter converter{page.charset, NativeUtf16};
+    IconvConverter converter{page.charset, "WCHAR_T"};
     if (!converter.IsOpen()) {
         SetLastError(ErrorInvalidParameter);
         return false;

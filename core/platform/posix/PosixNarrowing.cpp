@@ -13,10 +13,10 @@ namespace mox::platform::posix {
 
 namespace {
 
-// iconv gives up a whole run's work when it stops at a unit it cannot convert, so runs are kept
-// short while such units come often, and grow again while they do not.
-constexpr std::size_t LongestRun = 16 * 1024;
-constexpr std::size_t ShortestRun = 16;
+// Characters given to iconv at once, from a buffer on the stack.
+constexpr std::size_t RunUnits = 4096;
+
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "glibc's wchar_t is UCS-4");
 
 bool IsSurrogate(char16_t unit) noexcept {
     return (unit & 0xF800) == 0xD800;
@@ -68,10 +68,17 @@ bool BlockIsPlain(const char16_t* block, const MendedUnits& mended) noexcept {
     return flagged == 0;
 }
 
+struct Run {
+    std::size_t end;
+    // Whether it holds a surrogate pair, so that units and characters differ.
+    bool pairs;
+};
+
 // Where the run from at ends: at the first unit that needs a rule of its own, before a pair
 // that limit would cut, or at limit.
-std::size_t RunEnd(const CodePage& page, const MendedUnits& mended, const char16_t* text,
-                   std::size_t at, std::size_t limit, std::size_t units) noexcept {
+Run RunFrom(const CodePage& page, const MendedUnits& mended, const char16_t* text, std::size_t at,
+            std::size_t limit, std::size_t units) noexcept {
+    bool pairs = false;
     std::size_t i = at;
     while (i < limit) {
         while (i + ScanBlock <= limit && BlockIsPlain(text + i, mended)) i += ScanBlock;
@@ -80,17 +87,25 @@ std::size_t RunEnd(const CodePage& page, const MendedUnits& mended, const char16
             if (IsSurrogate(unit)) {
                 const bool pair =
                     IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(text[i + 1]);
-                if (!pair || IsTagCharacter(unit, text[i + 1]) || i + 1 == limit) return i;
+                if (!pair || IsTagCharacter(unit, text[i + 1]) || i + 1 == limit) {
+                    return {i, pairs};
+                }
+                pairs = true;
                 ++i;
             } else if (mended.MayHold(unit) && WindowsMappingOf(page, unit)) {
-                return i;
+                return {i, pairs};
             }
         }
     }
-    return limit;
+    return {limit, pairs};
 }
 
 enum class Outcome { Converted, Unmappable, Failed };
+
+char32_t CodePointAt(const char16_t* text, std::size_t length) noexcept {
+    if (length == 1) return text[0];
+    return 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
+}
 
 // Appends what Windows writes for the character of length units at text, where the page has
 // one. Windows' own mappings come first; a single-byte page gives no more than a byte, where
@@ -106,11 +121,12 @@ Outcome ConvertCharacter(IconvConverter& converter, const CodePage& page, const 
         }
     }
     const std::size_t before = output.Size();
-    const char* in = reinterpret_cast<const char*>(text);
-    std::size_t left = length * sizeof(char16_t);
+    const wchar_t character = static_cast<wchar_t>(CodePointAt(text, length));
+    const char* in = reinterpret_cast<const char*>(&character);
+    std::size_t left = sizeof character;
     const int error = converter.Convert(&in, &left, output);
     const std::size_t written = output.Size() - before;
-    if (error == EILSEQ || error == EINVAL || (error == 0 && written == 0) ||
+    if (error == EILSEQ || (error == 0 && written == 0) ||
         (error == 0 && page.singleByte && written > 1)) {
         output.Truncate(before);
         return Outcome::Unmappable;
@@ -155,55 +171,82 @@ std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rul
     return length;
 }
 
+// The run's characters as code points, pairs joined; how many there are.
+std::size_t CodePointsOf(const char16_t* text, std::size_t at, const Run& run,
+                         wchar_t* characters) noexcept {
+    if (!run.pairs) {
+        for (std::size_t i = at; i < run.end; ++i) characters[i - at] = text[i];
+        return run.end - at;
+    }
+    std::size_t count = 0;
+    for (std::size_t i = at; i < run.end; ++i) {
+        const std::size_t length = IsHighSurrogate(text[i]) ? 2 : 1;
+        characters[count++] = static_cast<wchar_t>(CodePointAt(text + i, length));
+        i += length - 1;
+    }
+    return count;
+}
+
+// Where the first count characters from at end.
+std::size_t PastCharacters(const char16_t* text, std::size_t at, const Run& run,
+                           std::size_t count) noexcept {
+    if (!run.pairs) return at + count;
+    for (; count > 0; --count) at += IsHighSurrogate(text[at]) ? 2 : 1;
+    return at;
+}
+
 }  // namespace
 
+// The runs go to iconv as UCS-4: glibc converts that to a code page in one step, and a step
+// that stops at a character the page lacks costs no more than the characters before it (from
+// UTF-16 glibc converts the whole run again).
 bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const char16_t* text,
                 std::size_t units, ConversionBuffer& output, bool& usedDefault) {
     const MendedUnits mended(rules.page);
-    std::size_t runLimit = LongestRun;
+    wchar_t characters[RunUnits];
     for (std::size_t at = 0; at < units;) {
-        const std::size_t limit = std::min(units, at + runLimit);
-        // Where the page holds every character, iconv itself stops at the units to look at.
-        const std::size_t end = rules.page.holdsEveryCharacter
-                                    ? limit
-                                    : RunEnd(rules.page, mended, text, at, limit, units);
-        bool refused = false;
-        if (end > at) {
+        const Run run =
+            RunFrom(rules.page, mended, text, at, std::min(units, at + RunUnits), units);
+        if (run.end == at) {
+            // A unit with a rule of its own.
+            const std::size_t taken =
+                NarrowCharacter(converter, rules, text, at, units, false, output, usedDefault);
+            if (taken == 0) return false;
+            at += taken;
+            continue;
+        }
+        const std::size_t count = CodePointsOf(text, at, run, characters);
+        for (std::size_t next = 0; next < count;) {
             const std::size_t before = output.Size();
-            const char* in = reinterpret_cast<const char*>(text + at);
-            std::size_t left = (end - at) * sizeof(char16_t);
+            const char* in = reinterpret_cast<const char*>(characters + next);
+            std::size_t left = (count - next) * sizeof(wchar_t);
             const int error = converter.Convert(&in, &left, output);
-            if (error != 0 && error != EILSEQ && error != EINVAL) {
+            if (error != 0 && error != EILSEQ) {
                 FailWithErrno(error);
                 return false;
             }
-            const std::size_t converted = (end - at) - left / sizeof(char16_t);
+            const std::size_t converted = (count - next) - left / sizeof(wchar_t);
+            const std::size_t partEnd = PastCharacters(text, at, run, converted);
             if (rules.page.singleByte && output.Size() - before != converted) {
-                // iconv decomposed or dropped a character: this part goes again one by one.
+                // iconv decomposed a character: this part goes again one by one.
                 output.Truncate(before);
-                for (const std::size_t partEnd = at + converted; at < partEnd;) {
+                while (at < partEnd) {
                     const std::size_t taken = NarrowCharacter(converter, rules, text, at, units,
                                                               false, output, usedDefault);
                     if (taken == 0) return false;
                     at += taken;
                 }
-            } else {
-                at += converted;
             }
-            if (error == 0) {
-                runLimit = std::min(LongestRun, 2 * runLimit);
-                continue;
-            }
-            runLimit = std::max(ShortestRun, runLimit / 2);
-            // EILSEQ: a character the page lacks. EINVAL: a pair cut by the end of the run,
-            // which goes on its own.
-            refused = error == EILSEQ;
+            at = partEnd;
+            next += converted;
+            if (error == 0) break;
+            // The character iconv stopped at is one the page lacks.
+            const std::size_t taken =
+                NarrowCharacter(converter, rules, text, at, units, true, output, usedDefault);
+            if (taken == 0) return false;
+            at += taken;
+            ++next;
         }
-        // A unit with a rule of its own, or the one where iconv stopped.
-        const std::size_t taken =
-            NarrowCharacter(converter, rules, text, at, units, refused, output, usedDefault);
-        if (taken == 0) return false;
-        at += taken;
     }
     if (const int error = converter.Finish(output); error != 0) {
         FailWithErrno(error);
