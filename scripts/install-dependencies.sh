@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386)
+          libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386
+          libpng-dev libqrencode-dev libzint-dev libfreetype-dev fonts-dejavu-core zbar-tools)
 
 # The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
 # pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source

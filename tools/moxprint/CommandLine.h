@@ -19,11 +19,14 @@ struct KnownOption {
 class Options {
   public:
     // Throws UsageError for an option `command` does not take, a missing value or a stray
-    // argument.
+    // argument. A command that takes one argument besides its options names it in `operand`
+    // ("FILE").
     Options(std::string_view command, const std::vector<std::string>& args,
-            std::span<const KnownOption> known);
+            std::span<const KnownOption> known, std::string_view operand = {});
 
     bool HelpAsked() const { return helpAsked_; }
+    // The argument that is no option, for a command that takes one.
+    const std::optional<std::string>& Operand() const { return operand_; }
     bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
     std::optional<std::string> Value(std::string_view name) const;
     // The value as a whole number within [min, max]; `fallback` when the option is absent.
@@ -34,6 +37,7 @@ class Options {
     std::string command_;
     std::map<std::string, std::string> values_;
     bool helpAsked_ = false;
+    std::optional<std::string> operand_;
 };
 
 // A whole decimal number within [min, max]; nothing for any other text.
