@@ -36,9 +36,13 @@ class DotCanvas {
         const int lastRow = std::min(height, (maxRows_ - y + scaleY - 1) / scaleY);
         const int lastColumn = std::min(width, (width_ - x + scaleX - 1) / scaleX);
         for (int row = std::max(0, -y / scaleY); row < lastRow; ++row)
-            for (int column = std::max(0, -x / scaleX); column < lastColumn; ++column)
-                if (dotAt(column, row))
+            for (int column = std::max(0, -x / scaleX); column < lastColumn; ++column) {
+                if (!dotAt(column, row)) continue;
+                if (scaleX == 1 && scaleY == 1)
+                    Put(x + column, y + row, dot);
+                else
                     Fill(x + column * scaleX, y + row * scaleY, scaleX, scaleY, dot);
+            }
     }
     // A row as packed bits, most significant bit first (Width() bits).
     const std::uint8_t* Row(int y) const { return &bits_[static_cast<std::size_t>(y) * stride_]; }

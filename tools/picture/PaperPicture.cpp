@@ -52,8 +52,14 @@ class Sheet {
         const int row = y - TopMargin;
         if (row >= 0 && row < canvas_.Rows()) {
             const std::uint8_t* bits = canvas_.Row(row);
-            for (int x = 0; x < canvas_.Width(); ++x)
+            for (int x = 0; x < canvas_.Width(); ++x) {
+                // Most of a receipt is blank paper.
+                if (bits[x >> 3] == 0) {
+                    x |= 7;
+                    continue;
+                }
                 if ((bits[x >> 3] & (0x80 >> (x & 7))) != 0) colours[margin_ + x] = PrintedDot;
+            }
         }
         for (const CutMark& cut : cuts_) {
             if (cut.partial)
