@@ -272,6 +272,8 @@ void PictureRenderer::PrintBitImage(const Command& command) {
     const int scaleX = m == 0 || m == 32 ? 2 : 1;
     const int scaleY = tall ? 1 : 3;
     const int columns = std::min<int>(command.Word(3), AreaWidth() / scaleX + 1);
+    // An image of no columns takes no room, so it must not take a place in the line either.
+    if (columns == 0) return;
     auto image = std::make_shared<DotImage>(columns, bytesPerColumn * 8);
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < image->height; ++row)
@@ -283,35 +285,27 @@ void PictureRenderer::PrintBitImage(const Command& command) {
 void PictureRenderer::PrintRaster(const Command& command) {
     // GS v 0 m xL xH yL yH, then y rows of x bytes; m doubles the width (1), height (2), both.
     const std::uint8_t m = command.At(3);
-    StoredImage image;
-    const int bytesPerRow = static_cast<int>(command.Word(4));
-    image.width = bytesPerRow * 8;
-    image.height = static_cast<int>(command.Word(6));
-    const auto data = Tail(command, 8);
-    PrintPendingLine();
-    const int scaleX = (m & 1) + 1;
-    const int scaleY = ((m >> 1) & 1) + 1;
-    const int width = image.width * scaleX;
-    canvas_.DrawDots(BlockLeft(width), cursorY_, image.width, image.height, scaleX, scaleY, true,
-                     [&](int column, int row) { return RowDot(data, bytesPerRow, column, row); });
-    EndBlock(image.height * scaleY);
+    PrintImage(Tail(command, 8), static_cast<int>(command.Word(4)) * 8,
+               static_cast<int>(command.Word(6)), false, (m & 1) + 1, ((m >> 1) & 1) + 1);
 }
 
 void PictureRenderer::PrintStored(const StoredImage& image, int scaleX, int scaleY) {
-    if (image.width == 0 || image.height == 0) return;
+    PrintImage(image.bytes, image.width, image.height, image.columns, scaleX * image.scaleX,
+               scaleY * image.scaleY);
+}
+
+void PictureRenderer::PrintImage(std::span<const std::uint8_t> data, int width, int height,
+                                 bool columns, int scaleX, int scaleY) {
+    if (width == 0 || height == 0) return;
     PrintPendingLine();
-    const std::span<const std::uint8_t> data(image.bytes);
-    const int bytesPerRow = (image.width + 7) / 8;
-    const int bytesPerColumn = (image.height + 7) / 8;
-    scaleX *= image.scaleX;
-    scaleY *= image.scaleY;
-    const int width = image.width * scaleX;
-    canvas_.DrawDots(BlockLeft(width), cursorY_, image.width, image.height, scaleX, scaleY, true,
+    const int bytesPerRow = (width + 7) / 8;
+    const int bytesPerColumn = (height + 7) / 8;
+    canvas_.DrawDots(BlockLeft(width * scaleX), cursorY_, width, height, scaleX, scaleY, true,
                      [&](int column, int row) {
-                         return image.columns ? ColumnDot(data, bytesPerColumn, column, row)
-                                              : RowDot(data, bytesPerRow, column, row);
+                         return columns ? ColumnDot(data, bytesPerColumn, column, row)
+                                        : RowDot(data, bytesPerRow, column, row);
                      });
-    EndBlock(image.height * scaleY);
+    EndBlock(height * scaleY);
 }
 
 void PictureRenderer::DrawHri(const std::string& text, PrinterFont font, int left, int top) {

@@ -78,6 +78,9 @@ class PictureRenderer {
     void PrintBitImage(const escpos::Command& command);
     void PrintRaster(const escpos::Command& command);
     void PrintStored(const StoredImage& image, int scaleX, int scaleY);
+    // An image in rows (each row's bits left to right) or columns (each column's top to bottom).
+    void PrintImage(std::span<const std::uint8_t> data, int width, int height, bool columns,
+                    int scaleX, int scaleY);
     void PrintBarcode(const escpos::Command& command);
     void DrawHri(const std::string& text, PrinterFont font, int left, int top);
     void PrintQr(std::span<const std::uint8_t> data, int moduleSize, char errorLevel,

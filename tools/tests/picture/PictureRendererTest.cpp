@@ -267,6 +267,8 @@ TEST(TextTest, LinesWrapAtThePaperWidthOfTheirFont) {
 
 TEST(TextTest, LineSpacingAndFeeds) {
     EXPECT_EQ(Printed(Init + "a\nb\n").Renderer().FedRows(), 60);
+    // The end of the job prints what waits in the line buffer, without a feed after it.
+    EXPECT_EQ(Printed(Init + "a\nb").Renderer().FedRows(), 30 + 24);
     EXPECT_EQ(Printed(Init + "\x1b"
                              "3\x40"
                              "a\nb\n")
@@ -341,6 +343,17 @@ TEST(ImageTest, StoredGraphicsPrintWhenAskedFor) {
     EXPECT_FALSE(printed.At(1, 0));
     EXPECT_TRUE(printed.At(1, 1));
     EXPECT_EQ(printed.DotsIn(0, 2), 8);
+}
+
+TEST(ImageTest, DownloadedImageIsInColumns) {
+    // GS * 1 1: 8 x 8 dots, each byte a column top to bottom; the first column full, the second
+    // only its top dot. GS / 3 prints it at quadruple size.
+    const std::string define = "\x1d*\x01\x01\xff\x80"s + std::string(6, '\0');
+    const Printed printed(Init + define + "\x1d/\x03");
+    EXPECT_EQ(printed.Renderer().FedRows(), 16);
+    EXPECT_EQ(printed.DotsIn(0, 16, 0, 2), 2 * 16);
+    EXPECT_EQ(printed.DotsIn(0, 2, 2, 4), 2 * 2);
+    EXPECT_EQ(printed.DotsIn(0, 16), 2 * 16 + 2 * 2);
 }
 
 TEST(PaperTest, CutsAreKeptWhereTheKnifeWent) {
