@@ -14,6 +14,9 @@ namespace {
 
 constexpr int SockAddrInBytes = 16;
 static_assert(sizeof(SockAddrIn) == SockAddrInBytes);
+// send and recv hand SOCKET_ERROR back unchanged: it is the caller's "nothing taken" and
+// "nothing there" result.
+static_assert(SocketError == MOX_NET_WRITE_FAILED && SocketError == MOX_NET_NO_DATA);
 
 // True when the layer started at exactly version 1.1; any other grant is handed back.
 bool StartSocketsLayer() {
@@ -141,7 +144,7 @@ int32_t MOX_API WriteToNetPort(uint32_t handle, const void* data, uint32_t lengt
     const auto position = NetPortTable.ResolveEntry(handle);
     if (!position) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(length & 0xFFFF);
-    if (data == nullptr && count != 0) return SocketError;
+    if (data == nullptr && count != 0) return MOX_NET_WRITE_FAILED;
     return send(NetPortTable.At(*position).socket, data, count, 0);
 }
 
@@ -149,7 +152,7 @@ int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size) {
     const auto position = NetPortTable.ResolveEntry(handle);
     if (!position) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(size & 0xFFFF);
-    if (buffer == nullptr && count != 0) return SocketError;
+    if (buffer == nullptr && count != 0) return MOX_NET_NO_DATA;
     return recv(NetPortTable.At(*position).socket, buffer, count, 0);
 }
 

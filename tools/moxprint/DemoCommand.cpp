@@ -41,7 +41,6 @@ constexpr const char* DefaultPictureFile = "moxprint-demo.png";
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint32_t ConnectTimeoutMs = 3000;
-constexpr std::int32_t NetKind = 3;
 // Windows-1252: every Windows has it, and it has the euro sign.
 constexpr std::uint32_t DemoCodePage = 1252;
 constexpr std::chrono::milliseconds StatusWait{1000};
@@ -104,7 +103,7 @@ class CallLog {
 
     std::int32_t Call(const std::string& call, const std::string& shown, std::int32_t result,
                       bool good, const std::string& note) {
-        const std::string what = good ? note : ResultMeaning(call, result, NetKind);
+        const std::string what = good ? note : ResultMeaning(call, result, MOX_KIND_NET);
         std::printf("  %s %6d  %s\n", FitColumns(shown, CallColumns).c_str(), result, what.c_str());
         if (!good && !failure_)
             failure_ = call + " returned " + std::to_string(result) + ": " + what;
@@ -155,15 +154,16 @@ class DemoJob {
     void Hex(const std::string& bytes, const std::string& note) {
         if (log_.Failed()) return;
         const std::string hex = print::Hex(bytes);
-        const std::int32_t result = SendHexByStringA(NetKind, handle_, hex.c_str());
+        const std::int32_t result = SendHexByStringA(MOX_KIND_NET, handle_, hex.c_str());
         log_.Call("SendHexByStringA", Shown("SendHexByStringA", Quoted(hex)), result,
                   result == static_cast<std::int32_t>(bytes.size()), note);
     }
 
     void Text(const std::u16string& text, const std::string& shown) {
         if (log_.Failed()) return;
-        const std::int32_t result = SendStringW(
-            NetKind, handle_, reinterpret_cast<const MoxWideChar*>(text.c_str()), DemoCodePage);
+        const std::int32_t result =
+            SendStringW(MOX_KIND_NET, handle_, reinterpret_cast<const MoxWideChar*>(text.c_str()),
+                        DemoCodePage);
         log_.Call("SendStringW", Shown("SendStringW", "L" + Quoted(shown) + ", 1252"), result,
                   result == static_cast<std::int32_t>(text.size()),
                   "bytes sent, converted to code page 1252");
@@ -171,14 +171,14 @@ class DemoJob {
 
     void Feed(std::int32_t lines) {
         if (log_.Failed()) return;
-        const std::int32_t result = SendCmd_LineFeed(NetKind, handle_, lines);
+        const std::int32_t result = SendCmd_LineFeed(MOX_KIND_NET, handle_, lines);
         log_.Call("SendCmd_LineFeed", Shown("SendCmd_LineFeed", std::to_string(lines)), result,
                   result == lines, "line feeds sent");
     }
 
     void Cut() {
         if (log_.Failed()) return;
-        const std::int32_t result = SendCmd_CutPaper(NetKind, handle_, 1);
+        const std::int32_t result = SendCmd_CutPaper(MOX_KIND_NET, handle_, 1);
         log_.Call("SendCmd_CutPaper", Shown("SendCmd_CutPaper", "1"), result, result == 3,
                   "bytes sent: GS V 1, partial cut");
     }
