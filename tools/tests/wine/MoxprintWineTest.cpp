@@ -172,8 +172,13 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
 }
 
 TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
-    const std::string job = "\x1b@\x1b" "a\x01Windows job\n\x1dV\x00";
-    std::ofstream("render-job.bin", std::ios::binary) << job;
+    const char bytes[] =
+        "\x1b@\x1b"
+        "a\x01Windows job\n\x1dV\x00";
+    const std::string job(bytes, sizeof bytes - 1);
+    // moxprint.exe runs in its own folder, so the job goes there.
+    const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    std::ofstream(jobFile, std::ios::binary) << job;
     const Finished text = RunMoxprint(L"render render-job.bin");
     EXPECT_EQ(text.exitCode, 0u) << text.output;
     EXPECT_NE(text.output.find("|                  Windows job                   |"),
@@ -187,7 +192,7 @@ TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
                   std::string::npos)
             << picture.output;
     }
-    std::remove("render-job.bin");
+    std::filesystem::remove(jobFile);
 }
 
 }  // namespace
