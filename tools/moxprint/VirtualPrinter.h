@@ -1,8 +1,9 @@
 #pragma once
-// The virtual printer: takes jobs from channels, answers their status requests as a healthy
-// printer, and renders each job as a receipt for a sink to show.
+// The virtual printer: takes jobs from channels, answers their status requests as a printer in
+// its condition would, and renders each job as a receipt for a sink to show.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "escpos/Receipt.h"
+#include "escpos/ReceiptRenderer.h"
+#include "escpos/StatusReplies.h"
 #include "platform/Channel.h"
 
 namespace mox::print {
@@ -42,17 +45,27 @@ class RawRecorder {
     std::ofstream file_;
 };
 
+struct PrinterSettings {
+    int columns = 48;
+    escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis;
+    escpos::PrinterCondition condition;
+    // A connection that sends nothing for this long is closed; zero for never.
+    std::chrono::milliseconds idleTimeout{0};
+};
+
 class VirtualPrinter {
   public:
-    VirtualPrinter(int columns, ReceiptSink& sink, RawRecorder* raw)
-        : columns_(columns), sink_(sink), raw_(raw) {}
+    VirtualPrinter(PrinterSettings settings, ReceiptSink& sink, RawRecorder* raw)
+        : settings_(std::move(settings)), sink_(sink), raw_(raw) {}
 
-    // Serves the channel until it closes. A job is what one connection sends; on a channel that
-    // stays open (a pseudo-terminal), a pause ends the job instead.
+    // Serves the channel until it closes, fails or stays idle past the time-out. A job is what
+    // one connection sends; on a channel that stays open (a pseudo-terminal), a pause ends the
+    // job instead, and the channel is served until it fails. Throws what running out of memory
+    // throws.
     void Serve(tools::Channel& channel, const std::string& source, bool pauseEndsJob);
 
   private:
-    int columns_;
+    PrinterSettings settings_;
     ReceiptSink& sink_;
     RawRecorder* raw_;
     std::atomic<int> jobs_ = 0;

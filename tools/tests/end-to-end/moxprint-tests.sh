@@ -3,7 +3,8 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, errors, usb-list)
+#        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
+#         big-command)
 set -euo pipefail
 
 moxprint=$(realpath "$1")
@@ -40,10 +41,15 @@ expect_printed() {
     expect_text "$work/serve.out" "$1"
 }
 
-# start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin; sets port and,
-# with --pty, pty.
+# start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin (unless
+# keep_raw is empty) and run through serve_wrapper; sets port and, with --pty, pty.
+serve_wrapper=()
+keep_raw=yes
 start_serve() {
-    "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@" >"$work/serve.out" 2>&1 &
+    local raw=()
+    [ -n "$keep_raw" ] && raw=(--raw "$work/raw.bin")
+    "${serve_wrapper[@]}" "$moxprint" serve --listen 127.0.0.1:0 "${raw[@]}" "$@" \
+        >"$work/serve.out" 2>&1 &
     serve_pid=$!
     for _ in $(seq 100); do
         grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
@@ -53,6 +59,25 @@ start_serve() {
     port=$(grep -o 'ready on net:127.0.0.1:[0-9]*' "$work/serve.out" | grep -o '[0-9]*$') ||
         fail "serve named no port"
     pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
+}
+
+stop_serve() {
+    kill "$serve_pid" 2>/dev/null || true
+    wait "$serve_pid" 2>/dev/null || true
+    serve_pid=
+}
+
+# serve_memory FIELD: VmRSS or VmHWM of the virtual printer, in KiB.
+serve_memory() {
+    awk -v field="$1:" '$1 == field { print $2 }' "/proc/$serve_pid/status"
+}
+
+# expect_status_answered: a new client still gets the printer's status.
+expect_status_answered() {
+    kill -0 "$serve_pid" 2>/dev/null || fail "serve ended"
+    "$moxprint" status --to "net:127.0.0.1:$port" --wait 2000 >"$work/status.out" 2>&1 ||
+        fail "status exited $?: $(cat "$work/status.out")"
+    expect_text "$work/status.out" "printer        0x12  online"
 }
 
 # wait_for_bytes COUNT: until raw.bin holds COUNT bytes.
@@ -143,13 +168,69 @@ case_print_pty() {
 }
 
 case_status() {
-    start_serve --pty
+    start_serve --pty --model "POS-80 test" --firmware 2.05
     local to
     for to in "net:127.0.0.1:$port" "com:$pty"; do
         "$moxprint" status --to "$to" >"$work/out" 2>&1 || fail "status --to $to exited $?"
         expect_text "$work/out" "printer        0x12  online"
         expect_text "$work/out" "paper          0x12  paper present"
+        expect_text "$work/out" "ink            0x12  ink present"
+        expect_text "$work/out" "paper sensor   0x00  paper present"
+        expect_text "$work/out" "drawer         0x00  drawer connector pin 3 low"
+        expect_text "$work/out" "automatic      10 00 00 00  online, cover closed, paper present, no error"
+        expect_text "$work/out" "type ID        0x02  autocutter"
+        expect_text "$work/out" "firmware       2.05"
+        expect_text "$work/out" "model          POS-80 test"
         expect_text "$work/out" "The printer is online."
+    done
+    # A job of status requests only prints no receipt.
+    expect_printed "== job 1 from 127.0.0.1:"
+    expect_printed "printed nothing: 52 bytes, 15 status requests answered =="
+    ! grep -q "^ ____" "$work/serve.out" || fail "a job of status requests printed a receipt"
+
+    # GS a: the automatic status at once, and again after a cut.
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf '\x1da\x0f' >&3
+    [ "$(timeout 5 head -c 4 <&3 | xxd -p)" = 10000000 ] || fail "no automatic status after GS a"
+    printf 'cut\n\x1dV\x00' >&3
+    [ "$(timeout 5 head -c 4 <&3 | xxd -p)" = 10000000 ] || fail "no automatic status after a cut"
+    exec 3>&-
+}
+
+# Each state is answered as a printer in it would, told in words, and the receipt says that a
+# real printer would hold the job.
+case_states() {
+    local state
+    for state in paper-out cover-open offline; do
+        start_serve "--$state"
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
+            fail "status of --$state exited $?: $(cat "$work/out")"
+        expect_text "$work/out" "printer        0x1A  offline"
+        case $state in
+            paper-out)
+                expect_text "$work/out" "offline cause  0x32  printing stopped: paper out"
+                expect_text "$work/out" "paper          0x7E  paper near end, paper out"
+                expect_text "$work/out" "paper sensor   0x0F  paper near end, paper out"
+                expect_text "$work/out" "automatic      18 00 0F 00  offline, cover closed, paper near end, paper out"
+                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end, paper out."
+                ;;
+            cover-open)
+                expect_text "$work/out" "offline cause  0x16  cover open"
+                expect_text "$work/out" "paper sensor   0x00  paper present"
+                expect_text "$work/out" "automatic      38 00 00 00  offline, cover open, paper present"
+                expect_text "$work/out" "The printer is offline, cover open."
+                ;;
+            offline)
+                expect_text "$work/out" "offline cause  0x12  no cause to be offline"
+                expect_text "$work/out" "automatic      18 00 00 00  offline, cover closed, paper present"
+                expect_text "$work/out" "The printer is offline."
+                ;;
+        esac
+        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>&1 ||
+            fail "print exited $?: $(cat "$work/out")"
+        expect_printed "[ ${state/-/ }: a real printer would not print this ]"
+        expect_printed "|held"
+        stop_serve
     done
 }
 
@@ -186,6 +267,53 @@ case_usb_list() {
     expect_text "$work/out" "0416:5011  /dev/bus/usb/001/002                     <- --to usb:0416:5011"
     expect_text "$work/out" "046D:C52B  /dev/bus/usb/001/003                     <- --to usb:046D:C52B"
     [ "$(grep -c 'OpenUsb takes' "$work/out")" -eq 1 ] || fail "more than one printer marked"
+}
+
+# 1,100 connections that send nothing, against a server limited to 1,024 descriptors: a cap of
+# clients within the descriptors and an idle time-out keep them from being held, and the server
+# goes on taking connections.
+case_idle_clients() {
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    ulimit -n 4096 || fail "this shell cannot open the test's 1,100 connections"
+    keep_raw=
+    serve_wrapper=(prlimit --nofile=1024:1024 --)
+
+    # More clients allowed than descriptors: those beyond the descriptors are refused.
+    start_serve --max-clients 2000
+    expect_printed "at most 992 clients at once, for a limit of 1024 descriptors"
+    node "$here/idle-clients.js" "$port" 1100 3000 >"$work/clients.out" ||
+        fail "idle-clients.js exited $?"
+    expect_text "$work/clients.out" "connected 1100 closed-by-server 108 failed 0"
+    expect_printed "992 clients are connected (--max-clients)"
+    expect_status_answered
+    stop_serve
+
+    start_serve --idle-timeout 1
+    node "$here/idle-clients.js" "$port" 1100 4000 >"$work/clients.out" ||
+        fail "idle-clients.js exited $?"
+    # 64 served until they had been idle a second, the rest refused at once.
+    expect_text "$work/clients.out" "connected 1100 closed-by-server 1100 failed 0"
+    expect_printed "refused 127.0.0.1:"
+    expect_printed "64 clients are connected (--max-clients)"
+    expect_status_answered
+}
+
+# A command declaring 64 MiB of data is passed over as it arrives, not kept.
+case_big_command() {
+    keep_raw=
+    start_serve
+    local before after
+    before=$(serve_memory VmRSS)
+    { printf '\x1d8L\x00\x00\x00\x04'; head -c 67108864 /dev/zero; printf '\nafter\n'; } \
+        >"/dev/tcp/127.0.0.1/$port" || fail "sending the job failed"
+    expect_printed "<cut off: 1D 38 4C 00 00 00 04 00 ...; 64 MiB lo"
+    expect_printed "only the first 4 MiB kept>"
+    expect_printed "|after"
+    after=$(serve_memory VmHWM)
+    echo "serve memory: $before KiB before, at most $after KiB after"
+    [ $((after - before)) -lt 24576 ] ||
+        fail "serve grew from $before KiB to $after KiB for one command"
+    expect_status_answered
 }
 
 "case_${test_case//-/_}"
