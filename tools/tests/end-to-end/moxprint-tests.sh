@@ -108,6 +108,18 @@ make_job() {
 }
 
 case_demo() {
+    # On a terminal in colour, unless NO_COLOR or TERM=dumb says otherwise.
+    command -v script >/dev/null || fail "script (bsdutils) is missing"
+    TERM=xterm script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+        fail "demo on a terminal exited $?: $(cat "$work/out")"
+    grep -qF $'\x1b[0;1m' "$work/out" || fail "no bold on a terminal: $(head -c 3000 "$work/out")"
+    NO_COLOR=1 TERM=xterm script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+        fail "demo with NO_COLOR exited $?"
+    ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences despite NO_COLOR"
+    TERM=dumb script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+        fail "demo with TERM=dumb exited $?"
+    ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences on TERM=dumb"
+
     "$moxprint" demo >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
     expect_text "$work/out" "M O X   C A F É"
     expect_text "$work/out" "Crème brûlée"
@@ -150,14 +162,14 @@ case_print_net() {
 }
 
 case_print_pty() {
-    start_serve --pty --width 32
+    start_serve --pty --width 32 --marks
     [ -n "$pty" ] || fail "serve --pty named no device"
     make_job "$work/job.bin"
     "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
         fail "print to com:$pty exited $?: $(cat "$work/out")"
     wait_for_bytes "$(stat -c %s "$work/job.bin")"
     cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received on the COM port differ"
-    expect_printed "|           End to end           |"
+    expect_printed "|           **End to end**           |"
     expect_printed "|--------- partial cut ----------|"
 
     "$moxprint" print --to "lpt:$pty" --hex "1B 40 4C 50 54 0A" >"$work/out" 2>&1 ||
@@ -165,6 +177,15 @@ case_print_pty() {
     wait_for_bytes $(($(stat -c %s "$work/job.bin") + 6))
     printf '\x1b@LPT\n' | cmp - <(tail -c 6 "$work/raw.bin") || fail "the LPT job differs"
     expect_printed "|LPT"
+
+    # A command declaring more than one may hold, on the pseudo-terminal: received to its end
+    # and shown cut off; the port still answers.
+    { printf '\x1d8L\x00\x00\x00\x01'; head -c 16777216 /dev/zero; printf '\npty after\n'; } \
+        >"$pty" || fail "writing to $pty failed"
+    expect_printed "|0 ...; 16 MiB long, only the fir|"
+    expect_printed "|pty after"
+    "$moxprint" status --to "com:$pty" >"$work/out" 2>&1 || fail "status --to com:$pty exited $?"
+    expect_text "$work/out" "The printer is online."
 }
 
 case_status() {
@@ -251,6 +272,12 @@ case_errors() {
         "$moxprint" print --to "net:127.0.0.1:$port" --text x --hex 41
     expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
+    # The address in use is named with its port; the remedy is another port.
+    expect_exit 1 "cannot listen on 127.0.0.1:$port (Address already in use); choose another port" \
+        "$moxprint" serve --listen "127.0.0.1:$port"
+    expect_exit 2 "--kanji takes shift-jis, gb18030 or big5, not 'utf8'" "$moxprint" serve --kanji utf8
+    expect_exit 2 "--max-clients takes a whole number from 1 to 100000, not '0'" \
+        "$moxprint" serve --max-clients 0
     # Nothing of the failed jobs reached the printer.
     [ ! -s "$work/raw.bin" ] || fail "a failed job sent $(xxd "$work/raw.bin")"
 }
