@@ -4,7 +4,7 @@
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
-#         big-command)
+#         big-command, clients)
 set -euo pipefail
 
 moxprint=$(realpath "$1")
@@ -341,6 +341,42 @@ case_big_command() {
     [ $((after - before)) -lt 24576 ] ||
         fail "serve grew from $before KiB to $after KiB for one command"
     expect_status_answered
+}
+
+# Receipts of two third-party libraries, as point-of-sale programs print them: styles, a barcode
+# of fixed length, CODE128, QR codes and images come out as what they are.
+case_clients() {
+    local modules
+    modules=$(cd "$here/../../.." && pwd)/build/clients/node_modules
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    [ -d "$modules/node-thermal-printer" ] && [ -d "$modules/escpos" ] ||
+        fail "the client libraries are not installed in $modules; run scripts/install-dependencies.sh"
+    start_serve --marks
+    node "$here/../clients/print-receipt.js" node-thermal-printer "$port" "$modules" \
+        >"$work/out" 2>&1 || fail "node-thermal-printer's job failed: $(cat "$work/out")"
+    expect_printed "== end of job 1:"
+    expect_text "$work/serve.out" "|                  **NTP RECEIPT**                   |"
+    expect_text "$work/serve.out" "|_underlined_"
+    expect_text "$work/serve.out" "|==inverted=="
+    expect_text "$work/serve.out" "|Coffee                                      3.20|"
+    expect_text "$work/serve.out" "|| barcode UPC-A, 162 dots high                 ||"
+    expect_text "$work/serve.out" "|| 012345678905                                 ||"
+    expect_text "$work/serve.out" "|| NTP-128                                      ||"
+    expect_text "$work/serve.out" "|| https://example.com/ntp                      ||"
+    expect_text "$work/serve.out" "|| raster image 40 x 48 dots                    ||"
+    expect_text "$work/serve.out" "|after the image"
+    expect_text "$work/serve.out" "|=================== full cut ===================|"
+
+    node "$here/../clients/print-receipt.js" escpos "$port" "$modules" >"$work/out" 2>&1 ||
+        fail "escpos's job failed: $(cat "$work/out")"
+    expect_printed "== end of job 2:"
+    expect_text "$work/serve.out" "ESCPOS RECEIPT"
+    expect_text "$work/serve.out" "|| barcode EAN-13, 100 dots high                ||"
+    expect_text "$work/serve.out" "|| 4006381333931                                ||"
+    expect_text "$work/serve.out" "|| https://example.com/escpos                   ||"
+    # Its image comes as two stripes of 24 dots with ESC 3 0 between: one image.
+    expect_text "$work/serve.out" "|| bit image 40 x 48 dots                       ||"
+    [ "$(grep -c "bit image" "$work/serve.out")" -eq 1 ] || fail "the stripes printed apart"
 }
 
 "case_${test_case//-/_}"
