@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
+#include "MoxPrinterDll.h"
+
 namespace mox {
 
-enum class PortKind : std::int32_t { Usb = 1, Com = 2, Net = 3, Lpt = 4 };
+enum class PortKind : std::int32_t {
+    Usb = MOX_KIND_USB,
+    Com = MOX_KIND_COM,
+    Net = MOX_KIND_NET,
+    Lpt = MOX_KIND_LPT,
+};
 
-// The writer's result; -3 for any other kind, and nothing is written.
+// The writer's result; MOX_KIND_UNKNOWN for any other kind, and nothing is written.
 std::int32_t WriteByKind(std::int32_t kind, std::uint32_t handle, const void* data,
                          std::uint32_t length);
 

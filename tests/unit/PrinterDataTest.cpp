@@ -19,11 +19,6 @@ namespace {
 using namespace fake;
 using namespace platform;
 
-constexpr int32_t Usb = 1;
-constexpr int32_t Com = 2;
-constexpr int32_t Net = 3;
-constexpr int32_t Lpt = 4;
-
 class PrinterDataTest : public FakePlatformTest {
   protected:
     void SetUp() override {
@@ -75,10 +70,10 @@ TEST_P(DispatchTest, EachKindReachesItsWriterAndNoOtherKindWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DispatchTest,
-                         ::testing::Values(KindCase{"Usb", Usb, MOX_USB_INVALID_HANDLE},
-                                           KindCase{"Com", Com, 0},
-                                           KindCase{"Net", Net, MOX_NET_INVALID_HANDLE},
-                                           KindCase{"Lpt", Lpt, 0},
+                         ::testing::Values(KindCase{"Usb", MOX_KIND_USB, MOX_USB_INVALID_HANDLE},
+                                           KindCase{"Com", MOX_KIND_COM, 0},
+                                           KindCase{"Net", MOX_KIND_NET, MOX_NET_INVALID_HANDLE},
+                                           KindCase{"Lpt", MOX_KIND_LPT, 0},
                                            KindCase{"Zero", 0, MOX_KIND_UNKNOWN},
                                            KindCase{"Negative", -1, MOX_KIND_UNKNOWN},
                                            KindCase{"Five", 5, MOX_KIND_UNKNOWN},
@@ -88,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DispatchTest,
 TEST_F(PrinterDataTest, NarrowTextGoesToTheWriterInPlaceWithoutItsTerminator) {
     const OsHandle port = OpenComPort();
     const char* text = "Hello";
-    EXPECT_EQ(SendStringA(Com, 1, text), 5);
+    EXPECT_EQ(SendStringA(MOX_KIND_COM, 1, text), 5);
     EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"),
               (std::vector<TransferArgs>{{port, text, 5, nullptr}}));
-    EXPECT_EQ(SendStringA(Com, 1, ""), 0);
-    EXPECT_EQ(SendStringA(Com, 1, nullptr), 0);
+    EXPECT_EQ(SendStringA(MOX_KIND_COM, 1, ""), 0);
+    EXPECT_EQ(SendStringA(MOX_KIND_COM, 1, nullptr), 0);
     EXPECT_EQ(WriteCounts(), (std::vector<Dword>{5, 0, 0}));
     CloseComPort();
 }
@@ -100,10 +95,10 @@ TEST_F(PrinterDataTest, NarrowTextGoesToTheWriterInPlaceWithoutItsTerminator) {
 TEST_F(PrinterDataTest, LongTextReachesAParallelPortCutToSixteenBitsAndASerialPortWhole) {
     const std::string text(65536 + 100, 'x');
     OpenLptPort();
-    EXPECT_EQ(SendStringA(Lpt, 1, text.c_str()), 100);
+    EXPECT_EQ(SendStringA(MOX_KIND_LPT, 1, text.c_str()), 100);
     CloseLptPort();
     OpenComPort();
-    EXPECT_EQ(SendStringA(Com, 0, text.c_str()), 65636);
+    EXPECT_EQ(SendStringA(MOX_KIND_COM, 0, text.c_str()), 65636);
     CloseComPort();
 }
 
@@ -111,7 +106,7 @@ TEST_F(PrinterDataTest, LongTextReachesAParallelPortCutToSixteenBitsAndASerialPo
 
 TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTerminator) {
     const OsHandle port = OpenComPort();
-    EXPECT_EQ(SendStringW(Com, 1, u"\u00e9", CpUtf8), 2);
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"\u00e9", CpUtf8), 2);
     EXPECT_EQ(fake.WrittenTo(port), "\xC3\xA9");
 
     const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
@@ -127,7 +122,7 @@ TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTer
 TEST_F(PrinterDataTest, WideTextInARejectedCodePageCallsTheWriterWithNothing) {
     OpenComPort();
     fake.Script("WideCharToMultiByte", Fails(ErrorInvalidParameter));
-    EXPECT_EQ(SendStringW(Com, 1, u"abc", 12345), 0);
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"abc", 12345), 0);
     EXPECT_EQ(WriteCounts(), (std::vector<Dword>{0}));
     EXPECT_EQ(fake.CountOf("WideCharToMultiByte"), 1u) << "nothing to convert after a size of 0";
     CloseComPort();
@@ -153,7 +148,7 @@ TEST_P(HexTextTest, ReadsTheFormat) {
 TEST_P(HexTextTest, SendsTheBytesOrReportsNoBytesWithoutWriting) {
     const HexCase& c = GetParam();
     const OsHandle port = OpenComPort();
-    const int32_t result = SendHexByStringA(Com, 1, c.text);
+    const int32_t result = SendHexByStringA(MOX_KIND_COM, 1, c.text);
     if (c.bytes.empty()) {
         EXPECT_EQ(result, MOX_HEX_NO_BYTES);
         EXPECT_EQ(fake.Functions(), Functions{});
@@ -189,7 +184,7 @@ TEST_F(PrinterDataTest, HexCodesRankNoBytesBeforeAnUnknownKind) {
 
 TEST_F(PrinterDataTest, WideHexTextIsReadAfterConversionToTheThreadCodePage) {
     const OsHandle port = OpenComPort();
-    EXPECT_EQ(SendHexByStringW(Com, 1, u"1D 56 01"), 3);
+    EXPECT_EQ(SendHexByStringW(MOX_KIND_COM, 1, u"1D 56 01"), 3);
     EXPECT_EQ(fake.WrittenTo(port), "\x1D\x56\x01");
     const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
     ASSERT_EQ(conversions.size(), 1u);
@@ -203,7 +198,8 @@ TEST_F(PrinterDataTest, WideHexTextIsReadAfterConversionToTheThreadCodePage) {
 
 TEST_F(PrinterDataTest, CutPaperSendsGsVWithFullOrPartialCut) {
     const OsHandle port = OpenComPort();
-    for (const int32_t mode : {0, 1, 2, -1, 0x100}) EXPECT_EQ(SendCmd_CutPaper(Com, 1, mode), 3);
+    for (const int32_t mode : {0, 1, 2, -1, 0x100})
+        EXPECT_EQ(SendCmd_CutPaper(MOX_KIND_COM, 1, mode), 3);
     EXPECT_EQ(fake.WrittenTo(port), std::string("\x1D\x56\x00"
                                                 "\x1D\x56\x01"
                                                 "\x1D\x56\x01"
@@ -219,7 +215,7 @@ TEST_F(PrinterDataTest, LineFeedCountsFollowTheTable) {
         {1, 1}, {99, 99}, {100, 100}, {101, 99}, {1000, 99}, {0, 1}, {-5, 1}};
     std::vector<Dword> expected;
     for (const auto& [count, feeds] : table) {
-        EXPECT_EQ(SendCmd_LineFeed(Com, 1, count), static_cast<int32_t>(feeds)) << count;
+        EXPECT_EQ(SendCmd_LineFeed(MOX_KIND_COM, 1, count), static_cast<int32_t>(feeds)) << count;
         expected.push_back(feeds);
     }
     EXPECT_EQ(WriteCounts(), expected);

@@ -74,10 +74,12 @@ TEST_F(ParallelPortTest, WriteLptDropsInputNotYetRead) {
     ASSERT_EQ(api.WriteLpt(printer, "stale", 5), 5);
     Sleep(200);  // until it has crossed to the port
     ASSERT_EQ(api.WriteLpt(port, "Q", 1), 1);
+    Sleep(200);
+    // Read before the printer's own write, which drops the printer's unread input in turn.
+    EXPECT_EQ(ReadThroughLibrary(printer, 1), std::vector<std::uint8_t>{'Q'});
     ASSERT_EQ(api.WriteLpt(printer, "fresh", 5), 5);
 
     EXPECT_EQ(ReadThroughLibrary(port, 5), (std::vector<std::uint8_t>{'f', 'r', 'e', 's', 'h'}));
-    EXPECT_EQ(ReadThroughLibrary(printer, 1), std::vector<std::uint8_t>{'Q'});
     EXPECT_EQ(api.CloseLpt(printer), 1);
     EXPECT_EQ(api.CloseLpt(port), 1);
 }

@@ -8,6 +8,7 @@
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
+#include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "moxprint/ResultMeanings.h"
@@ -20,24 +21,26 @@
 namespace mox::print {
 namespace {
 
-constexpr const char* Help = R"(Usage: moxprint demo [--width 32|42|48]
+constexpr const char* Help = R"(Usage: moxprint demo [--width 32|42|48] [--png FILE]
 
 Starts the virtual printer on a free loopback port inside moxprint, prints a sample receipt to it
 through MoxPrinterDll (start-up, connect, hex commands for set-up and styles, UTF-16 text with
 accents in code page 1252, line feeds, a partial cut, a status request, close, clean-up), then
-shows each call with its result and the receipt as the virtual printer printed it. It needs no
-printer and no network.
+shows each call with its result and the receipt as the virtual printer printed it, and draws
+the receipt as a picture, moxprint-demo.png in the current folder. It needs no printer and no
+network.
 
   --width N   the paper's width in characters: 32, 42 or 48 (default 48)
+  --png FILE  draw the picture into FILE instead (the Windows build draws none)
 
 Exit status: 0 every call did what it should, 1 a call failed.
 )";
 
-constexpr KnownOption Known[] = {{"--width", true}};
+constexpr KnownOption Known[] = {{"--width", true}, {"--png", true}};
+constexpr const char* DefaultPictureFile = "moxprint-demo.png";
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint32_t ConnectTimeoutMs = 3000;
-constexpr std::int32_t NetKind = 3;
 // Windows-1252: every Windows has it, and it has the euro sign.
 constexpr std::uint32_t DemoCodePage = 1252;
 constexpr std::chrono::milliseconds StatusWait{1000};
@@ -100,7 +103,7 @@ class CallLog {
 
     std::int32_t Call(const std::string& call, const std::string& shown, std::int32_t result,
                       bool good, const std::string& note) {
-        const std::string what = good ? note : ResultMeaning(call, result, NetKind);
+        const std::string what = good ? note : ResultMeaning(call, result, MOX_KIND_NET);
         std::printf("  %s %6d  %s\n", FitColumns(shown, CallColumns).c_str(), result, what.c_str());
         if (!good && !failure_)
             failure_ = call + " returned " + std::to_string(result) + ": " + what;
@@ -151,15 +154,16 @@ class DemoJob {
     void Hex(const std::string& bytes, const std::string& note) {
         if (log_.Failed()) return;
         const std::string hex = print::Hex(bytes);
-        const std::int32_t result = SendHexByStringA(NetKind, handle_, hex.c_str());
+        const std::int32_t result = SendHexByStringA(MOX_KIND_NET, handle_, hex.c_str());
         log_.Call("SendHexByStringA", Shown("SendHexByStringA", Quoted(hex)), result,
                   result == static_cast<std::int32_t>(bytes.size()), note);
     }
 
     void Text(const std::u16string& text, const std::string& shown) {
         if (log_.Failed()) return;
-        const std::int32_t result = SendStringW(
-            NetKind, handle_, reinterpret_cast<const MoxWideChar*>(text.c_str()), DemoCodePage);
+        const std::int32_t result =
+            SendStringW(MOX_KIND_NET, handle_, reinterpret_cast<const MoxWideChar*>(text.c_str()),
+                        DemoCodePage);
         log_.Call("SendStringW", Shown("SendStringW", "L" + Quoted(shown) + ", 1252"), result,
                   result == static_cast<std::int32_t>(text.size()),
                   "bytes sent, converted to code page 1252");
@@ -167,14 +171,14 @@ class DemoJob {
 
     void Feed(std::int32_t lines) {
         if (log_.Failed()) return;
-        const std::int32_t result = SendCmd_LineFeed(NetKind, handle_, lines);
+        const std::int32_t result = SendCmd_LineFeed(MOX_KIND_NET, handle_, lines);
         log_.Call("SendCmd_LineFeed", Shown("SendCmd_LineFeed", std::to_string(lines)), result,
                   result == lines, "line feeds sent");
     }
 
     void Cut() {
         if (log_.Failed()) return;
-        const std::int32_t result = SendCmd_CutPaper(NetKind, handle_, 1);
+        const std::int32_t result = SendCmd_CutPaper(MOX_KIND_NET, handle_, 1);
         log_.Call("SendCmd_CutPaper", Shown("SendCmd_CutPaper", "1"), result, result == 3,
                   "bytes sent: GS V 1, partial cut");
     }
@@ -244,6 +248,17 @@ class DemoJob {
     int columns_;
 };
 
+// The demo's picture file: --png, else the default one where this build draws pictures.
+std::optional<PictureFiles> DemoPicture(const Options& options, int columns) {
+    const auto file = options.Value("--png");
+    if (file)
+        RequirePictures("--png");
+    else if (picture::PicturesUnavailable())
+        return std::nullopt;
+    const std::string path = file.value_or(DefaultPictureFile);
+    return PictureFiles{PaperOfColumns(columns), [path](int) { return path; }};
+}
+
 void ShowReceipt(CollectedReceipt& receipt, int columns) {
     const JobSummary summary = receipt.Summary();
     std::printf(
@@ -254,6 +269,10 @@ void ShowReceipt(CollectedReceipt& receipt, int columns) {
     std::printf("  %s\n", PaperTop(columns).c_str());
     for (const escpos::ReceiptLine& line : receipt.Lines())
         std::printf("  %s\n", PaperLine(line, columns, shown).c_str());
+    if (summary.pictureWritten)
+        std::printf("\nThe picture of the receipt: %s\n", summary.picture.c_str());
+    else if (const auto why = picture::PicturesUnavailable())
+        std::printf("\nNo picture of the receipt: %s\n", why->c_str());
 }
 
 }  // namespace
@@ -269,9 +288,7 @@ int RunDemo(const Arguments& args) {
     const auto listener = tools::ListenTcp(Loopback, 0, error);
     if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error.reason);
     CollectedReceipt receipt;
-    PrinterSettings settings;
-    settings.columns = columns;
-    VirtualPrinter printer(settings, receipt, nullptr);
+    VirtualPrinter printer(columns, receipt, nullptr, DemoPicture(options, columns));
     std::thread server([&] {
         std::string acceptError;
         if (const auto connection = listener->Accept(acceptError))
@@ -310,6 +327,9 @@ int RunDemo(const Arguments& args) {
     server.join();
     ShowReceipt(receipt, columns);
     if (log.Failed()) throw PrinterFailure(log.Failure());
+    if (const JobSummary summary = receipt.Summary();
+        !summary.picture.empty() && !summary.pictureWritten)
+        throw PrinterFailure("the receipt was not drawn: " + summary.picture);
     return ExitSuccess;
 }
 

@@ -21,37 +21,46 @@ Drives ESC/POS receipt printers through MoxPrinterDll, and plays a virtual print
 Commands:
   demo       print a sample receipt to a virtual printer started inside moxprint,
              and show the receipt and what each library call returned
-  print      send text, hex text or a file to a printer:
+  print      send text, images, QR codes, barcodes, hex text or a file to a printer:
              moxprint print --to net:192.168.1.100 --text "Hello" --cut partial
   status     ask a printer whether it is online, has paper, its cover closed
   usb-list   list the USB printers and devices the library's discovery sees
   serve      run the virtual printer: it takes jobs on TCP (and a pseudo-terminal)
              and shows each as a receipt
+  render     show a job kept in a file as its receipt, or draw it as a picture (PNG)
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
-Run moxprint COMMAND --help for the options of a command.
+Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command,
+moxprint --version for the version.
 Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong.
 )";
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
         {"demo", RunDemo},        {"print", RunPrint}, {"status", RunStatus},
-        {"usb-list", RunUsbList}, {"serve", RunServe},
+        {"usb-list", RunUsbList}, {"serve", RunServe}, {"render", RunRender},
     };
     return commands;
 }
 
 int Run(const Arguments& args) {
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("moxprint %s\n", MOXPRINT_VERSION);
+        return ExitSuccess;
+    }
+    // "help COMMAND" is "COMMAND --help".
+    if (args.size() == 2 && args[0] == "help") return Run({args[1], "--help"});
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(Help, stdout);
         return args.empty() ? ExitUsageError : ExitSuccess;
     }
     const auto command = CommandTable().find(args[0]);
     if (command == CommandTable().end()) {
-        throw UsageError("unknown command '" + args[0] +
-                         "'; type one of demo, print, status, usb-list, serve (see moxprint "
-                         "--help)");
+        throw UsageError(
+            "unknown command '" + args[0] +
+            "'; type one of demo, print, status, usb-list, serve, render (see moxprint "
+            "--help)");
     }
     return command->second(Arguments(args.begin() + 1, args.end()));
 }

@@ -6,10 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "MoxPrinterDll.h"
+
 namespace mox::print {
 
 // The library's port kinds, as the printer-data calls take them.
-enum class PortKind : std::int32_t { Usb = 1, Com = 2, Net = 3, Lpt = 4 };
+enum class PortKind : std::int32_t {
+    Usb = MOX_KIND_USB,
+    Com = MOX_KIND_COM,
+    Net = MOX_KIND_NET,
+    Lpt = MOX_KIND_LPT,
+};
 
 struct PortAddress {
     PortKind kind = PortKind::Net;

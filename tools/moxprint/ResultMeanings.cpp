@@ -32,9 +32,10 @@ const std::map<Key, std::string>& Meanings() {
          "no connection within the time-out: nothing answers at that address and port, or the "
          "printer refused the connection"},
         {{"ConnectNetPort", MOX_NET_SELECT_FAILED}, "the wait for the connection failed"},
-        {{"WriteToNetPort", -1}, "the printer took no byte: the send failed or its buffer is full"},
+        {{"WriteToNetPort", MOX_NET_WRITE_FAILED},
+         "the printer took no byte: the send failed or its buffer is full"},
         {{"WriteToNetPort", MOX_NET_INVALID_HANDLE}, "the handle names no connection"},
-        {{"ReadFromNetPort", -1}, "nothing has arrived yet, or the receive failed"},
+        {{"ReadFromNetPort", MOX_NET_NO_DATA}, "nothing has arrived yet, or the receive failed"},
         {{"ReadFromNetPort", 0}, "the printer closed the connection"},
         {{"ReadFromNetPort", MOX_NET_INVALID_HANDLE}, "the handle names no connection"},
         {{"CloseNetPor", 0}, "the socket did not close cleanly"},
@@ -53,10 +54,10 @@ const std::map<Key, std::string>& Meanings() {
         {{"SendStringW", 0},
          "nothing was sent: the text is empty, the platform cannot convert it to that code page, "
          "or the write failed"},
-        {{"SendHexByStringA", -2},
+        {{"SendHexByStringA", MOX_HEX_NO_BYTES},
          "the hex text yields no bytes: it is empty, or holds a character other than the hex "
          "digits 0-9 A-F a-f, blanks, CR and LF"},
-        {{"SendCmd_LineFeed", -4}, "no memory for the line feeds"},
+        {{"SendCmd_LineFeed", MOX_FEED_NO_BUFFER}, "no memory for the line feeds"},
     };
     return meanings;
 }
@@ -66,13 +67,13 @@ std::string SameCodesAs(const std::string& call, std::int32_t kind) {
     if (call == "OpenUsbEx") return "OpenUsb";
     if (call.rfind("Send", 0) != 0) return {};
     switch (kind) {
-        case 1:
+        case MOX_KIND_USB:
             return "WriteUsb";
-        case 2:
+        case MOX_KIND_COM:
             return "WriteCom";
-        case 3:
+        case MOX_KIND_NET:
             return "WriteToNetPort";
-        case 4:
+        case MOX_KIND_LPT:
             return "WriteLpt";
         default:
             return {};
@@ -82,7 +83,8 @@ std::string SameCodesAs(const std::string& call, std::int32_t kind) {
 }  // namespace
 
 std::string ResultMeaning(const std::string& call, std::int32_t code, std::int32_t kind) {
-    if (code == -3 && call.rfind("Send", 0) == 0) return "the port kind is not 1 to 4";
+    if (code == MOX_KIND_UNKNOWN && call.rfind("Send", 0) == 0)
+        return "the port kind is not 1 to 4";
     for (const std::string& name : {call, SameCodesAs(call, kind)}) {
         if (const auto found = Meanings().find({name, code}); found != Meanings().end())
             return found->second;

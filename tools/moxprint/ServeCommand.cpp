@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
+#include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "moxprint/TerminalReceipt.h"
@@ -20,7 +22,7 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help =
-    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--width 32|42|48]
+    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR] [--width 32|42|48]
                      [--max-clients N] [--idle-timeout S] [--paper-out] [--cover-open]
                      [--offline] [--model NAME] [--firmware VERSION]
                      [--kanji shift-jis|gb18030|big5] [--marks]
@@ -36,6 +38,9 @@ images, barcodes and 2D codes, and anything it does not know as hex. It runs unt
   --pty               also make a pseudo-terminal pair and take jobs on it; print to it with
                       --to com:DEVICE or --to lpt:DEVICE (not on Windows)
   --raw FILE          keep every byte received in FILE
+  --png DIR           also draw each job as a picture of the printed receipt, DIR/job-N.png
+                      (N counts the jobs from 1; the folder is made if missing; not in the
+                      Windows build)
   --width N           the paper's width in Font A characters: 32, 42 or 48 (default 48)
   --max-clients N     connections served at once; more are closed at once (default 64)
   --idle-timeout S    close a connection that sends nothing for S seconds (default 60)
@@ -56,10 +61,10 @@ Exit status: 1 the port could not be opened, 2 the command line was wrong.
 
 constexpr KnownOption Known[] = {
     {"--listen", true},     {"--pty", false},        {"--raw", true},
-    {"--width", true},      {"--max-clients", true}, {"--idle-timeout", true},
-    {"--paper-out", false}, {"--cover-open", false}, {"--offline", false},
-    {"--model", true},      {"--firmware", true},    {"--kanji", true},
-    {"--marks", false}};
+    {"--png", true},        {"--width", true},       {"--max-clients", true},
+    {"--idle-timeout", true}, {"--paper-out", false}, {"--cover-open", false},
+    {"--offline", false},   {"--model", true},       {"--firmware", true},
+    {"--kanji", true},      {"--marks", false}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
@@ -130,13 +135,27 @@ PrinterSettings Settings(const Options& options) {
 
 // What the threads that serve channels share; it lives as long as the last of them.
 struct Printer {
-    Printer(PrinterSettings settings, StyleShown shown)
-        : receipt(settings.columns, shown), printer(std::move(settings), receipt, &raw) {}
+    Printer(PrinterSettings settings, StyleShown shown, std::optional<PictureFiles> pictures)
+        : receipt(settings.columns, shown),
+          printer(std::move(settings), receipt, &raw, std::move(pictures)) {}
     TerminalReceipt receipt;
     RawRecorder raw;
     VirtualPrinter printer;
     std::atomic<int> clients = 0;
 };
+
+// Each job's picture as DIR/job-N.png.
+PictureFiles PictureFolder(const std::string& folder, int columns) {
+    RequirePictures("--png");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder))
+        throw UsageError("--png " + folder + ": cannot make the folder (" + error.message() +
+                         "); give a folder you can write to");
+    const std::filesystem::path path(folder);
+    return {PaperOfColumns(columns),
+            [path](int job) { return (path / ("job-" + std::to_string(job) + ".png")).string(); }};
+}
 
 // Whatever a client sends, its end is its own: the server and the other jobs go on.
 void ServeGuarded(Printer& shared, tools::Channel& channel, const std::string& source,
@@ -170,8 +189,10 @@ int RunServe(const Arguments& args) {
     }
     const ListenAddress listen =
         options.Has("--listen") ? ParseListen(*options.Value("--listen")) : ListenAddress{};
-    const auto shared =
-        std::make_shared<Printer>(std::move(settings), ChooseStyles(options.Has("--marks")));
+    std::optional<PictureFiles> pictures;
+    if (const auto folder = options.Value("--png")) pictures = PictureFolder(*folder, columns);
+    const auto shared = std::make_shared<Printer>(
+        std::move(settings), ChooseStyles(options.Has("--marks")), std::move(pictures));
     if (const auto raw = options.Value("--raw"); raw && !shared->raw.Open(*raw))
         throw UsageError("--raw " + *raw +
                          ": cannot make the file; give a path in a folder you "

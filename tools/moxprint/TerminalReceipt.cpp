@@ -40,6 +40,9 @@ void TerminalReceipt::JobEnded(int job, const JobSummary& summary) {
     } else {
         std::printf("== end of job %d: %s ==\n", job, counts.c_str());
     }
+    if (!summary.picture.empty())
+        std::printf("== job %d %s %s ==\n", job,
+                    summary.pictureWritten ? "drawn in" : "not drawn:", summary.picture.c_str());
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "escpos/Decoder.h"
+#include "moxprint/PictureOutput.h"
 
 namespace mox::print {
 namespace {
@@ -19,12 +20,20 @@ constexpr std::size_t ReadBytes = 4096;
 class Job {
   public:
     Job(int number, const PrinterSettings& settings, tools::Channel& channel,
-        std::uint8_t& automaticStatus)
+        std::uint8_t& automaticStatus, const PictureFiles* pictures)
         : number_(number),
           condition_(settings.condition),
           channel_(channel),
           automaticStatus_(automaticStatus),
-          renderer_(settings.columns, settings.kanji) {}
+          renderer_(settings.columns, settings.kanji),
+          pictures_(pictures) {
+        if (pictures_ == nullptr) return;
+        try {
+            picture_ = picture::StartJobPicture(pictures_->paper);
+        } catch (const std::exception& error) {
+            summary_.picture = error.what();
+        }
+    }
 
     int Number() const { return number_; }
     const JobSummary& Summary() const { return summary_; }
@@ -44,6 +53,10 @@ class Job {
         Apply(commands);
         renderer_.Finish();
         SendAutomaticStatus();
+        if (picture_) {
+            summary_.picture = WritePicture(pictures_->pathOf(number_), picture_->Finish(),
+                                            pictures_->paper, summary_.pictureWritten);
+        }
         return TakeLines();
     }
 
@@ -63,6 +76,7 @@ class Job {
             if (command.id == escpos::CommandId::Cut ||
                 command.id == escpos::CommandId::LegacyPartialCut)
                 SendAutomaticStatus();
+            if (picture_) picture_->Apply(command);
         }
     }
 
@@ -93,6 +107,8 @@ class Job {
     std::uint8_t& automaticStatus_;
     escpos::Decoder decoder_;
     escpos::ReceiptRenderer renderer_;
+    const PictureFiles* pictures_;
+    std::unique_ptr<picture::JobPicture> picture_;
     JobSummary summary_;
     bool notReadyShown_ = false;
 };
@@ -128,7 +144,8 @@ void VirtualPrinter::Serve(tools::Channel& channel, const std::string& source, b
             const std::span<const std::uint8_t> bytes(buffer, read.count);
             lastData = now;
             if (!job) {
-                job.emplace(++jobs_, settings_, channel, automaticStatus);
+                job.emplace(++jobs_, settings_, channel, automaticStatus,
+                            pictures_ ? &*pictures_ : nullptr);
                 sink_.JobStarted(job->Number(), source);
             }
             if (raw_ != nullptr) raw_->Append(bytes);

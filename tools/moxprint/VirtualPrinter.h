@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "escpos/Receipt.h"
 #include "escpos/ReceiptRenderer.h"
 #include "escpos/StatusReplies.h"
+#include "picture/JobPicture.h"
 #include "platform/Channel.h"
 
 namespace mox::print {
@@ -21,6 +24,15 @@ namespace mox::print {
 struct JobSummary {
     std::uint64_t bytes = 0;
     int statusReplies = 0;
+    // With pictures: where the job's picture went, or why it could not be written.
+    std::string picture;
+    bool pictureWritten = false;
+};
+
+// Where each job's picture goes: the PNG file of job N (from 1), on paper of this size.
+struct PictureFiles {
+    picture::PaperSize paper;
+    std::function<std::string(int job)> pathOf;
 };
 
 // Receives each job's receipt as it prints. Jobs on different channels may overlap; calls come
@@ -55,8 +67,14 @@ struct PrinterSettings {
 
 class VirtualPrinter {
   public:
-    VirtualPrinter(PrinterSettings settings, ReceiptSink& sink, RawRecorder* raw)
-        : settings_(std::move(settings)), sink_(sink), raw_(raw) {}
+    // With `pictures`, each job is also drawn as a PNG file.
+    VirtualPrinter(PrinterSettings settings, ReceiptSink& sink, RawRecorder* raw,
+                   std::optional<PictureFiles> pictures = std::nullopt)
+        : settings_(std::move(settings)), sink_(sink), raw_(raw), pictures_(std::move(pictures)) {}
+    // A healthy printer of `columns` that never times a connection out.
+    VirtualPrinter(int columns, ReceiptSink& sink, RawRecorder* raw,
+                   std::optional<PictureFiles> pictures = std::nullopt)
+        : VirtualPrinter(OfColumns(columns), sink, raw, std::move(pictures)) {}
 
     // Serves the channel until it closes, fails or stays idle past the time-out. A job is what
     // one connection sends; on a channel that stays open (a pseudo-terminal), a pause ends the
@@ -65,9 +83,16 @@ class VirtualPrinter {
     void Serve(tools::Channel& channel, const std::string& source, bool pauseEndsJob);
 
   private:
+    static PrinterSettings OfColumns(int columns) {
+        PrinterSettings settings;
+        settings.columns = columns;
+        return settings;
+    }
+
     PrinterSettings settings_;
     ReceiptSink& sink_;
     RawRecorder* raw_;
+    std::optional<PictureFiles> pictures_;
     std::atomic<int> jobs_ = 0;
 };
 

@@ -22,6 +22,11 @@ class TcpListener {
     // Null once Stop was called, or when accepting fails (for want of descriptors, or a
     // connection given up before it was taken): then `error` says why.
     virtual std::unique_ptr<TcpConnection> Accept(std::string& error) = 0;
+    // For callers that stop at the first failure and need not say why.
+    std::unique_ptr<TcpConnection> Accept() {
+        std::string error;
+        return Accept(error);
+    }
     virtual bool Stopped() const = 0;
     // Ends a wait in Accept from another thread; later calls of Accept return null.
     virtual void Stop() = 0;
@@ -36,6 +41,13 @@ struct ListenError {
 // Port 0 takes any free port. Null, with the reason in `error`, when the address cannot be
 // listened on.
 std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, ListenError& error);
+inline std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port,
+                                              std::string& reason) {
+    ListenError error;
+    auto listener = ListenTcp(ip, port, error);
+    reason = error.reason;
+    return listener;
+}
 
 // How many descriptors this process may hold open, where the platform limits them.
 std::optional<int> DescriptorLimit();

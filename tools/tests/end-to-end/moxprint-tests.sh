@@ -4,9 +4,13 @@
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
-#         big-command, clients)
+#         big-command, clients, render, serve-png)
+#        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
+#        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
+#        for the Windows build's test to compare with
 set -euo pipefail
 
+[ -x "$1" ] || { echo "FAIL: $1 is missing; build it first (cmake --build --preset linux)" >&2; exit 1; }
 moxprint=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 test_case=$2
@@ -43,21 +47,14 @@ expect_printed() {
 
 # start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin (unless
 # keep_raw is empty) and run through serve_wrapper; sets port and, with --pty, pty.
+source "$here/virtual-printer.sh"
 serve_wrapper=()
 keep_raw=yes
 start_serve() {
     local raw=()
     [ -n "$keep_raw" ] && raw=(--raw "$work/raw.bin")
-    "${serve_wrapper[@]}" "$moxprint" serve --listen 127.0.0.1:0 "${raw[@]}" "$@" \
-        >"$work/serve.out" 2>&1 &
-    serve_pid=$!
-    for _ in $(seq 100); do
-        grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
-        kill -0 "$serve_pid" 2>/dev/null || fail "serve stopped"
-        sleep 0.05
-    done
-    port=$(grep -o 'ready on net:127.0.0.1:[0-9]*' "$work/serve.out" | grep -o '[0-9]*$') ||
-        fail "serve named no port"
+    start_virtual_printer "${serve_wrapper[@]}" "$moxprint" serve --listen 127.0.0.1:0 \
+        "${raw[@]}" "$@"
     pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
 }
 
@@ -107,34 +104,69 @@ make_job() {
     } >"$1"
 }
 
+# png_size FILE: the width and height a PNG file's header gives.
+png_size() {
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is no PNG"
+    od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# expect_scanned FILE TEXT: zbar reads TEXT (such as QR-Code:DATA) in the picture FILE.
+expect_scanned() {
+    command -v zbarimg >/dev/null || fail "zbarimg is missing; run scripts/install-dependencies.sh"
+    zbarimg -q "$1" >"$work/scanned" 2>/dev/null || fail "zbarimg read nothing in $1"
+    expect_text "$work/scanned" "$2"
+}
+
+# A job with text, a QR code (GS ( k: 4-dot modules, level M), an EAN-13 and a cut.
+make_picture_job() {
+    local data=https://example.com/r/0042
+    {
+        printf '\x1b@\x1ba\x01\x1d!\x11Picture\n\x1d!\x00\x1bE\x01bold\x1bE\x00\n'
+        printf '\x1d(k\x04\x001A2\x00\x1d(k\x03\x001C\x04\x1d(k\x03\x001E1'
+        printf '\x1d(k%b\x001P0%s\x1d(k\x03\x001Q0' "\\x$(printf %02x $((${#data} + 3)))" "$data"
+        printf '\x1dH\x02\x1dkC\x0c590123412345\n\n\x1dV\x00'
+    } >"$1"
+}
+
 case_demo() {
     # On a terminal in colour, unless NO_COLOR or TERM=dumb says otherwise.
     command -v script >/dev/null || fail "script (bsdutils) is missing"
-    TERM=xterm script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+    (cd "$work" && TERM=xterm script -qec "$moxprint demo" /dev/null) >"$work/out" 2>&1 ||
         fail "demo on a terminal exited $?: $(cat "$work/out")"
     grep -qF $'\x1b[0;1m' "$work/out" || fail "no bold on a terminal: $(head -c 3000 "$work/out")"
-    NO_COLOR=1 TERM=xterm script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+    (cd "$work" && NO_COLOR=1 TERM=xterm script -qec "$moxprint demo" /dev/null) \
+        >"$work/out" 2>&1 ||
         fail "demo with NO_COLOR exited $?"
     ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences despite NO_COLOR"
-    TERM=dumb script -qec "$moxprint demo" /dev/null >"$work/out" 2>&1 ||
+    (cd "$work" && TERM=dumb script -qec "$moxprint demo" /dev/null) >"$work/out" 2>&1 ||
         fail "demo with TERM=dumb exited $?"
     ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences on TERM=dumb"
 
-    "$moxprint" demo >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
+    # The picture goes into the current folder unless --png says where.
+    (cd "$work" && "$moxprint" demo) >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
     expect_text "$work/out" "M O X   C A F É"
     expect_text "$work/out" "Crème brûlée"
     expect_text "$work/out" "status byte 0x12: online"
     expect_text "$work/out" "| QR code, 5-dot modules, error correction M"
     expect_text "$work/out" "----------------- partial cut ------------------"
     expect_text "$work/out" "CloseNetServ()"
+    expect_text "$work/out" "The picture of the receipt: moxprint-demo.png, 640 x"
+    [ "$(png_size "$work/moxprint-demo.png" | cut -d' ' -f1)" -eq 640 ] || fail "the demo picture is not 640 dots wide"
+    expect_scanned "$work/moxprint-demo.png" "QR-Code:https://example.com/r/0042"
+    "$moxprint" demo --width 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
+    expect_text "$work/out" "The picture of the receipt: $work/narrow.png, 464 x"
 }
 
 case_help() {
     local command
-    for command in "" demo print status usb-list serve; do
+    for command in "" demo print status usb-list serve render; do
         # shellcheck disable=SC2086
         "$moxprint" $command --help >"$work/out" 2>&1 || fail "moxprint $command --help exited $?"
         expect_text "$work/out" "Usage: moxprint ${command:-COMMAND}"
+    done
+    for command in demo print status usb-list serve render; do
+        "$moxprint" help "$command" >"$work/out" 2>&1 || fail "moxprint help $command exited $?"
+        expect_text "$work/out" "Usage: moxprint $command"
     done
 }
 
@@ -263,13 +295,13 @@ case_errors() {
         "$moxprint" status --to net:127.0.0.1:1 --timeout 500
     expect_exit 2 "unknown port kind 'serial'; type net:HOST[:PORT]" \
         "$moxprint" print --to serial:COM1 --text x
-    expect_exit 1 "SendHexByStringA returned -2: the hex text yields no bytes" \
+    expect_exit 2 "--hex: 'G' at 5 is not a hex digit" \
         "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4G"
     expect_exit 2 "--file $work/missing.bin: cannot read the file" \
         "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
     expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
-    expect_exit 2 "give only one of --text, --text-file, --hex and --file" \
-        "$moxprint" print --to "net:127.0.0.1:$port" --text x --hex 41
+    expect_exit 2 "--barcode EAN13: the check digit of 400638133393 is 1, not 2" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --barcode EAN13:4006381333932
     expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
     # The address in use is named with its port; the remedy is another port.
@@ -280,6 +312,53 @@ case_errors() {
         "$moxprint" serve --max-clients 0
     # Nothing of the failed jobs reached the printer.
     [ ! -s "$work/raw.bin" ] || fail "a failed job sent $(xxd "$work/raw.bin")"
+}
+
+case_render() {
+    make_picture_job "$work/job.bin"
+    "$moxprint" render "$work/job.bin" --png "$work/job.png" >"$work/out" 2>&1 ||
+        fail "render --png exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "drawn in $work/job.png, 640 x"
+    expect_scanned "$work/job.png" "QR-Code:https://example.com/r/0042"
+    expect_scanned "$work/job.png" "EAN-13:5901234123457"
+    "$moxprint" render --width 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
+        fail "render --width 58 exited $?: $(cat "$work/out")"
+    [ "$(png_size "$work/narrow.png" | cut -d' ' -f1)" -eq 464 ] || fail "58 mm paper is not 464 dots wide"
+    expect_scanned "$work/narrow.png" "QR-Code:https://example.com/r/0042"
+    # Without --png, the receipt as text, as serve shows it.
+    "$moxprint" render "$work/job.bin" >"$work/out" 2>&1 || fail "render exited $?"
+    expect_text "$work/out" "|                 P i c t u r e                  |"
+    expect_text "$work/out" "|| QR code, 4-dot modules, error correction M"
+    "$moxprint" render "$work/job.bin" --width 58 >"$work/out" 2>&1 || fail "render exited $?"
+    expect_text "$work/out" "|=========== full cut ===========|"
+
+    expect_exit 2 "give the file of the job" "$moxprint" render --png "$work/x.png"
+    expect_exit 2 "render $work/missing.bin: cannot read the file" "$moxprint" render "$work/missing.bin"
+    expect_exit 2 "--width takes the paper's width in millimetres, 58 or 80, not '48'" \
+        "$moxprint" render "$work/job.bin" --width 48
+    expect_exit 2 "unexpected argument second.bin" "$moxprint" render "$work/job.bin" second.bin
+    expect_exit 1 "cannot write $work/no/such/folder.png" \
+        "$moxprint" render "$work/job.bin" --png "$work/no/such/folder.png"
+}
+
+case_serve_png() {
+    start_serve --png "$work/pictures" --width 32
+    make_picture_job "$work/job.bin"
+    local job
+    for job in 1 2; do
+        "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/job.bin" >"$work/out" 2>&1 ||
+            fail "print exited $?: $(cat "$work/out")"
+        expect_printed "== job $job drawn in $work/pictures/job-$job.png, 464 x"
+        expect_scanned "$work/pictures/job-$job.png" "QR-Code:https://example.com/r/0042"
+    done
+    cmp "$work/pictures/job-1.png" "$work/pictures/job-2.png" || fail "the same job drew differently"
+    # A job cut off in the middle of an image is drawn as far as it came.
+    printf '\x1b@half\n\x1dv0\x00\x48\x00\xff\x00\xff\xff' >"$work/half.bin"
+    "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/half.bin" >"$work/out" 2>&1 ||
+        fail "print exited $?: $(cat "$work/out")"
+    expect_printed "== job 3 drawn in $work/pictures/job-3.png"
+    expect_exit 2 "--png $work/job.bin: cannot make the folder" \
+        "$moxprint" serve --listen 127.0.0.1:0 --png "$work/job.bin"
 }
 
 # On an emulated bus: a printer of a vendor OpenUsb knows, and a device that is no printer.
@@ -379,5 +458,17 @@ case_clients() {
     [ "$(grep -c "bit image" "$work/serve.out")" -eq 1 ] || fail "the stripes printed apart"
 }
 
-"case_${test_case//-/_}"
+case_reference_job() {
+    local out=${1:?the reference job needs OUT_FILE}
+    [ -n "${MOX_IMAGE_QR_JOB:-}" ] || fail "MOX_IMAGE_QR_JOB names no job"
+    local job
+    read -ra job <<<"$MOX_IMAGE_QR_JOB"
+    start_serve
+    "$moxprint" print --to "net:127.0.0.1:$port" "${job[@]}" >"$work/out" 2>&1 ||
+        fail "print exited $?: $(cat "$work/out")"
+    expect_printed "end of job 1"
+    cp "$work/raw.bin" "$out"
+}
+
+"case_${test_case//-/_}" "${@:3}"
 echo "passed: $test_case"
