@@ -122,7 +122,7 @@ TEST(ImageRasterTest, RefusesWhatIsNoPicture) {
         whole.read(head.data(), static_cast<std::streamsize>(head.size()));
         std::ofstream(cut, std::ios::binary) << head;
     }
-    EXPECT_NE(message(cut).find("damaged"), std::string::npos);
+    EXPECT_NE(message(cut).find("cannot decode the PNG file"), std::string::npos);
     std::remove(cut.c_str());
 }
 
