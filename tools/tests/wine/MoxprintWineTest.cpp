@@ -162,6 +162,13 @@ TEST(MoxprintTest, UsageErrorExitsTwo) {
     EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
 }
 
+// The Windows build has no QR encoder: --qr-image is refused before any connection.
+TEST(MoxprintTest, QrImageIsAUsageErrorHere) {
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("no QR encoder"), std::string::npos) << job.output;
+}
+
 TEST(MoxprintTest, DemoPrintsTheReceipt) {
     const Finished demo = RunMoxprint(L"demo");
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
