@@ -6,7 +6,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -173,7 +172,9 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
 
 TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
     const std::string job = "\x1b@\x1b" "a\x01Windows job\n\x1dV\x00";
-    std::ofstream("render-job.bin", std::ios::binary) << job;
+    // moxprint.exe runs in its own folder.
+    const auto file = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    std::ofstream(file, std::ios::binary) << job;
     const Finished text = RunMoxprint(L"render render-job.bin");
     EXPECT_EQ(text.exitCode, 0u) << text.output;
     EXPECT_NE(text.output.find("|                  Windows job                   |"),
@@ -187,7 +188,7 @@ TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
                   std::string::npos)
             << picture.output;
     }
-    std::remove("render-job.bin");
+    std::filesystem::remove(file);
 }
 
 }  // namespace
