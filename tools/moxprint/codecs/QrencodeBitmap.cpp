@@ -1,4 +1,6 @@
-// QrBitmap from the virtual printer's QR modules (libqrencode), for the build that has them.
+// QrBitmap with the picture library's QR encoder (libqrencode).
+
+#include <span>
 
 #include "moxprint/Failures.h"
 #include "moxprint/QrCode.h"
@@ -14,9 +16,9 @@ constexpr int QuietModules = 4;
 Bitmap QrBitmap(const std::string& text, int moduleDots, QrErrorLevel level, int widthDots) {
     CheckQrText(text, level);
     // Bytes as they are, as the printer's own command stores them.
-    const auto modules =
-        picture::QrModules({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                           "LMQH"[static_cast<int>(level)]);
+    const auto modules = picture::QrModules(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        "LMQH"[static_cast<int>(level)]);
     if (!modules) throw UsageError("--qr: the text cannot be encoded as a QR code");
     const int count = modules->width + 2 * QuietModules;
     const int side = count * moduleDots;
@@ -26,13 +28,13 @@ Bitmap QrBitmap(const std::string& text, int moduleDots, QrErrorLevel level, int
                          "), wider than the paper's " + std::to_string(widthDots) +
                          "; choose a smaller --qr-size");
     }
-    Bitmap bitmap(side, side);
+    Bitmap bitmap = Bitmap::Blank(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const int mx = x / moduleDots - QuietModules;
-            const int my = y / moduleDots - QuietModules;
-            if (mx >= 0 && my >= 0 && mx < modules->width && my < modules->height &&
-                modules->At(mx, my))
+            const int moduleX = x / moduleDots - QuietModules;
+            const int moduleY = y / moduleDots - QuietModules;
+            if (moduleX >= 0 && moduleX < modules->width && moduleY >= 0 &&
+                moduleY < modules->height && modules->At(moduleX, moduleY))
                 bitmap.Set(x, y);
         }
     }
