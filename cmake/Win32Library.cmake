@@ -44,3 +44,4 @@ add_custom_command(TARGET MoxPrinterDll POST_BUILD
     VERBATIM)
 
 add_subdirectory(tests/wine)
+add_subdirectory(tests/conformance)
