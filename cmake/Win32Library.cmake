@@ -2,9 +2,9 @@
 # exports undecorated, as callers that resolve them by name expect; the linker's stdcall fix-up
 # binds each name to its __stdcall function Name@N.
 
-set(MOX_DEF_FILE ${CMAKE_SOURCE_DIR}/MoxPrinterDll.def)
+set(MOX_DEF_FILE ${PROJECT_SOURCE_DIR}/MoxPrinterDll.def)
 mox_export_names_from_def(${MOX_DEF_FILE} MOX_EXPORT_NAMES)
-set(MOX_EXPORT_NAMES_FILE ${CMAKE_BINARY_DIR}/MoxPrinterDll.exports)
+set(MOX_EXPORT_NAMES_FILE ${PROJECT_BINARY_DIR}/MoxPrinterDll.exports)
 list(JOIN MOX_EXPORT_NAMES "\n" names_text)
 file(CONFIGURE OUTPUT ${MOX_EXPORT_NAMES_FILE} CONTENT "${names_text}\n")
 
@@ -14,14 +14,21 @@ add_library(mox_win32_platform OBJECT
     core/platform/win32/Win32Platform.cpp
     core/platform/win32/Win32Sockets.cpp
 )
-target_include_directories(mox_win32_platform PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(mox_win32_platform PRIVATE ${PROJECT_SOURCE_DIR})
+
+# The version resource that Windows shows in the DLL's file properties.
+enable_language(RC)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/MoxPrinterDll.rc.in
+               ${PROJECT_BINARY_DIR}/MoxPrinterDll.rc @ONLY)
 
 add_library(MoxPrinterDll SHARED
     $<TARGET_OBJECTS:mox_logic>
     $<TARGET_OBJECTS:mox_win32_platform>
     ${MOX_DEF_FILE}
+    ${PROJECT_BINARY_DIR}/MoxPrinterDll.rc
 )
-target_include_directories(MoxPrinterDll PUBLIC ${CMAKE_SOURCE_DIR}/include)
+add_library(MoxPrinterDll::MoxPrinterDll ALIAS MoxPrinterDll)
+target_include_directories(MoxPrinterDll PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 target_link_options(MoxPrinterDll PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-undefined)
 # WinSock 1.1: the DLL imports WSOCK32.dll, which every Windows has, and not WS2_32.dll.
 target_link_libraries(MoxPrinterDll PRIVATE wsock32)
@@ -29,8 +36,8 @@ target_link_libraries(MoxPrinterDll PRIVATE wsock32)
 target_link_libraries(MoxPrinterDll PRIVATE setupapi)
 set_target_properties(MoxPrinterDll PROPERTIES
     PREFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+    ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 add_custom_command(TARGET MoxPrinterDll POST_BUILD
     COMMAND ${CMAKE_COMMAND}
         -DNAMES_FILE=${MOX_EXPORT_NAMES_FILE}
@@ -38,10 +45,14 @@ add_custom_command(TARGET MoxPrinterDll POST_BUILD
         -DDLL_NAME=$<TARGET_FILE_NAME:MoxPrinterDll>
         -DNM=${CMAKE_NM}
         -DDLLTOOL=${CMAKE_DLLTOOL}
-        -DDEF_OUT=${CMAKE_BINARY_DIR}/MoxPrinterDll.stdcall.def
+        -DDEF_OUT=${PROJECT_BINARY_DIR}/MoxPrinterDll.stdcall.def
         -DLIB_OUT=$<TARGET_LINKER_FILE:MoxPrinterDll>
-        -P ${CMAKE_SOURCE_DIR}/cmake/Win32ImportLibrary.cmake
+        -P ${PROJECT_SOURCE_DIR}/cmake/Win32ImportLibrary.cmake
     VERBATIM)
 
-add_subdirectory(tests/wine)
-add_subdirectory(tests/conformance)
+if(MOX_BUILD_TESTS)
+    add_subdirectory(tests/wine)
+    add_subdirectory(tests/conformance)
+    # The language bindings against the built DLL.
+    add_subdirectory(tests/bindings)
+endif()

@@ -43,9 +43,9 @@ std::uint32_t ReadDevice(OsHandle device, void* buffer, std::uint32_t count) {
     return ReadFile(device, buffer, count, &read, nullptr) ? read : 0;
 }
 
-std::uint32_t PurgeAndWrite(OsHandle device, const void* data, std::uint32_t count) {
+std::uint32_t DropInputAndWrite(OsHandle device, const void* data, std::uint32_t count) {
     if (data == nullptr && count != 0) return 0;
-    PurgeComm(device, PurgeTxClear | PurgeRxClear);
+    PurgeComm(device, PurgeRxClear);
     Dword written = 0;
     return WriteFile(device, data, count, &written, nullptr) ? written : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The steps the serial and parallel ports take alike: open a device by name exclusively, set its
-// time-outs, read, and write after dropping whatever the driver still holds.
+// time-outs, read, and write after dropping unread input.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,8 @@ void ApplyCommTimeouts(platform::OsHandle device, const platform::CommTimeouts& 
 
 // The bytes transferred; 0 for a failure.
 std::uint32_t ReadDevice(platform::OsHandle device, void* buffer, std::uint32_t count);
-std::uint32_t PurgeAndWrite(platform::OsHandle device, const void* data, std::uint32_t count);
+// Unread input goes first, so that the reply to what is written now is not mistaken for a stale
+// one. Output the driver still holds is never dropped: it is the caller's own, on its way.
+std::uint32_t DropInputAndWrite(platform::OsHandle device, const void* data, std::uint32_t count);
 
 }  // namespace mox

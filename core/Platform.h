@@ -119,6 +119,8 @@ Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, 
 Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* bytesWritten,
                void* overlapped);
 Bool PurgeComm(OsHandle file, Dword flags);
+// Returns once the device has sent everything written to it.
+Bool FlushFileBuffers(OsHandle file);
 Bool GetCommTimeouts(OsHandle file, CommTimeouts* timeouts);
 Bool SetCommTimeouts(OsHandle file, CommTimeouts* timeouts);
 Bool GetCommState(OsHandle file, Dcb* dcb);

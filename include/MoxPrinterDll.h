@@ -18,7 +18,8 @@
 /* A Win32 HANDLE. */
 typedef void* MoxOsHandle;
 #define MOX_INVALID_OS_HANDLE ((MoxOsHandle)(intptr_t)-1)
-/* A UTF-16 code unit. */
+/* A UTF-16 code unit (in C, wchar_t comes from stddef.h). */
+#include <stddef.h>
 typedef wchar_t MoxWideChar;
 #else
 #define MOX_API
@@ -38,8 +39,9 @@ extern "C" {
 
 /* ---- Serial (COM) ports ----
  * Names are narrow text in the thread's ANSI code page: COM1 to COM256, \\.\COMn, or on Linux
- * any device path. Reads wait at most 20 ms + 2 ms per byte asked for; writes have no time-out,
- * and every write first drops unsent output and unread input. */
+ * any device path. Reads wait at most 20 ms + 2 ms per byte asked for; writes have no time-out.
+ * Every write first drops unread input, so that a stale status reply is not taken for the answer
+ * to what follows; output already handed over is never dropped. */
 
 /* OpenComW results besides a handle (1 or more). */
 #define MOX_COM_OPEN_FAILED (-1)        /* the port does not exist, is in use or is refused */
@@ -65,15 +67,17 @@ int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count);
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count);
 /* Non-zero when closed; 0 for a bad handle or a failed close. The port leaves the table. */
 int32_t MOX_API CloseCom(uint32_t handle);
-/* Opens, writes length bytes in pieces of at most 65535, closes. 0, -10, or OpenComW's code. */
+/* Opens, writes length bytes in pieces of at most 65535, waits until the port has sent them,
+ * closes. 0, -10, or OpenComW's code. */
 int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t parity,
                              uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits,
                              uint32_t length, const void* data);
 
 /* ---- Parallel (LPT) ports ----
  * Names such as LPT1 go to the platform as they are (on Linux also /dev/lp0, /dev/usb/lp0).
- * A read of n bytes waits at most 20 n + 20 ms, a write at most n + 2000 ms. Closing a parallel
- * port empties its entry but keeps its place: parallel handles never move. */
+ * A read of n bytes waits at most 20 n + 20 ms, a write at most n + 2000 ms; every write first
+ * drops unread input, never output already handed over. Closing a parallel port empties its
+ * entry but keeps its place: parallel handles never move. */
 
 #define MOX_LPT_OPEN_FAILED (-1)  /* OpenLptW, Lptportwrite: the device could not be opened */
 #define MOX_LPT_WRITE_FAILED (-2) /* Lptportwrite: a write failed or wrote nothing */

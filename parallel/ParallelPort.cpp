@@ -54,7 +54,7 @@ int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size) {
 int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length) {
     const OsHandle port = ResolveOsHandle(LptPortTable, handle);
     if (port == NullHandle) return 0;
-    return static_cast<int32_t>(PurgeAndWrite(port, data, length & 0xFFFF));
+    return static_cast<int32_t>(DropInputAndWrite(port, data, length & 0xFFFF));
 }
 
 int32_t MOX_API CloseLpt(uint32_t handle) {
@@ -73,7 +73,7 @@ int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data
     // even when the table is too full to name a new entry.
     const bool allWritten =
         WriteInPieces(data, length, [&device](const std::uint8_t* piece, std::uint32_t count) {
-            return PurgeAndWrite(device.Get(), piece, count);
+            return DropInputAndWrite(device.Get(), piece, count);
         });
     CloseHandle(device.Release());
     // Every parallel open leaves its entry behind, emptied; a full table just records no more.

@@ -1,9 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the test suites need, when any is missing.
+# Installs the Debian packages a purpose needs, when any is missing.
+#
+# Usage: install-dependencies.sh [demo|tests]     (tests, the default, includes demo)
+#        install-dependencies.sh --list demo|tests  (prints the packages, one a line)
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libusb-1.0-0-dev umockdev libumockdev-dev g++-mingw-w64-i686 socat wine wine32:i386)
+# Building the library and moxprint, and running moxprint: the demo, an install, the Debian
+# package.
+demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
+               libpng-dev libjpeg62-turbo-dev libqrencode-dev libzint-dev libfreetype-dev
+               fonts-dejavu-core libstb-dev)
+
+# Everything the test suites need beyond that (Node.js comes separately, below).
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
+               g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools mono-mcs mono-runtime
+               fp-compiler
+               # The Windows package's import library for Microsoft's linker, and its test
+               llvm lld clang
+               # The Debian package: its dependencies read from the binaries
+               dpkg-dev)
+
+purpose=tests
+if [ "${1:-}" = --list ]; then
+    case "${2:-}" in
+        demo) printf '%s\n' "${demo_packages[@]}" ;;
+        tests) printf '%s\n' "${demo_packages[@]}" "${test_packages[@]}" ;;
+        *) echo "usage: $0 --list demo|tests" >&2; exit 2 ;;
+    esac
+    exit 0
+fi
+case "${1:-tests}" in
+    demo) purpose=demo; packages=("${demo_packages[@]}") ;;
+    tests) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [demo|tests]" >&2; exit 2 ;;
+esac
 
 # The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
 # pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source
@@ -24,22 +54,27 @@ install_npm_packages() {
 
 missing=()
 # Node.js from any source will do; Debian's packages only where there is none.
-command -v npm >/dev/null || missing+=(nodejs npm)
+[ "$purpose" = tests ] && ! command -v npm >/dev/null && missing+=(nodejs npm)
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && { install_npm_packages; exit 0; }
 
-echo "Installing: ${missing[*]}"
-run_as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"
-    elif command -v sudo >/dev/null; then sudo "$@"
-    else echo "error: installing ${missing[*]} needs root (or sudo)" >&2; exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    run_as_root() {
+        if [ "$(id -u)" -eq 0 ]; then "$@"
+        elif command -v sudo >/dev/null; then sudo "$@"
+        else echo "error: installing ${missing[*]} needs root (or sudo)" >&2; exit 1
+        fi
+    }
+    # Wine's 32-bit half.
+    if [ "$purpose" = tests ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        run_as_root dpkg --add-architecture i386
     fi
-}
-dpkg --print-foreign-architectures | grep -qx i386 || run_as_root dpkg --add-architecture i386
-run_as_root apt-get update -qq
-run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    "${missing[@]}"
-install_npm_packages
+    run_as_root apt-get update -qq
+    run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        -o DPkg::Lock::Timeout=900 "${missing[@]}"
+fi
+[ "$purpose" = tests ] && install_npm_packages
+exit 0

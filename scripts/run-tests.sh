@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh tests
 for preset in linux linux-asan win32; do
     echo "=== $preset ==="
     cmake --preset "$preset"

@@ -84,7 +84,7 @@ int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
     const OsHandle port = ResolveOsHandle(ComPortTable, handle);
     if (port == NullHandle) return 0;
-    return static_cast<int32_t>(PurgeAndWrite(port, buffer, count));
+    return static_cast<int32_t>(DropInputAndWrite(port, buffer, count));
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {
@@ -106,6 +106,8 @@ int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t p
             return static_cast<std::uint32_t>(
                 WriteCom(static_cast<uint32_t>(handle), piece, count));
         });
+    // A driver that buffers output would lose the tail of the job at the close.
+    FlushFileBuffers(ResolveOsHandle(ComPortTable, static_cast<uint32_t>(handle)));
     CloseCom(static_cast<uint32_t>(handle));
     return allWritten ? 0 : MOX_COM_WRITE_FAILED;
 }

@@ -103,8 +103,6 @@ enum class Need {
     FullBacklog,
     // A refused connect is seen as soon as the refusal comes, not at the end of the time-out.
     RefusalSeenAtOnce,
-    // What a port has not yet carried when the next write purges it still arrives.
-    OutputSurvivesThePurge,
 };
 
 // Null when the platform can run the cases that need it; otherwise why not.

@@ -67,6 +67,15 @@ const PortCalls Parallel{
     [](uint32_t count) { return 20ms * count + 20ms; },
 };
 
+// Where received first differs from sent, when it does.
+testing::AssertionResult ArrivedWhole(const std::string& received, const std::string& sent) {
+    std::size_t same = 0;
+    while (same < received.size() && same < sent.size() && received[same] == sent[same]) ++same;
+    if (same == sent.size() && received.size() == sent.size()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << received.size() << " of " << sent.size()
+                                       << " bytes arrived, the first " << same << " as sent";
+}
+
 void PrintTo(const PortCalls& calls, std::ostream* out) {
     *out << calls.name;
 }
@@ -104,8 +113,7 @@ class PortTest : public ConformanceTest, public ::testing::WithParamInterface<Po
                                              static_cast<uint32_t>(data.size()), data.data());
         printer.join();
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(received.size(), data.size());
-        EXPECT_TRUE(received == data);
+        EXPECT_TRUE(ArrivedWhole(received, data));
         EXPECT_EQ(pair.Receive(1, 100ms), "");
 
         // A parallel one-shot write leaves its entry behind, closed; a serial one leaves none.
@@ -221,10 +229,31 @@ TEST_P(PortTest, OneShotWriteSendsTheBufferAndLeavesTheTableAsItWas) {
     ExpectOneShotWriteArrivesWhole(3000);
 }
 
-// 200000 bytes take four pieces of at most 65535, the port purged before each.
+// Several pieces of 65535 bytes, and the close right after the last one. A pseudo-terminal still
+// holds some of one piece when the next is written, as a USB-serial adapter does: a purge of
+// unsent output before a write would show as lost bytes.
 TEST_P(PortTest, OneShotWriteOfManyPiecesArrivesWhole) {
-    MOX_SKIP_UNLESS_SHOWN(Need::OutputSurvivesThePurge);
-    ExpectOneShotWriteArrivesWhole(200000);
+    ExpectOneShotWriteArrivesWhole(calls.kind == PairKind::Serial ? 200000 : 150000);
+}
+
+// A receipt as a point-of-sale program sends it: call after call on one open port.
+TEST_P(PortTest, ConsecutiveWritesOnOnePortArriveByteForByte) {
+    constexpr std::size_t Calls = 40, CallBytes = 4096;
+    const std::string sent = TestBytes(Calls * CallBytes);
+    const PortPair pair(calls.kind);
+    const int32_t port = Open(pair);
+    ASSERT_GE(port, 1);
+    std::string received;
+    std::thread printer([&] { received = pair.Receive(sent.size(), 30s); });
+    for (std::size_t call = 0; call < Calls; ++call) {
+        EXPECT_EQ(calls.write(api, static_cast<uint32_t>(port), sent.data() + call * CallBytes,
+                              CallBytes),
+                  static_cast<int32_t>(CallBytes))
+            << "call " << call;
+    }
+    printer.join();
+    EXPECT_TRUE(ArrivedWhole(received, sent));
+    EXPECT_NE(Close(port), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PortTest, ::testing::Values(Serial, Parallel), KindName);

@@ -152,6 +152,13 @@ Bool PurgeComm(OsHandle file, Dword flags) {
     return outcome.succeeds ? 1 : Failure(outcome.error, 0);
 }
 
+Bool FlushFileBuffers(OsHandle file) {
+    Fake().Record("FlushFileBuffers", fake::FlushArgs{file});
+    if (!Fake().Use("FlushFileBuffers", file)) return Failure(ErrorInvalidHandle, 0);
+    const Outcome outcome = Fake().TakeOutcome("FlushFileBuffers");
+    return outcome.succeeds ? 1 : Failure(outcome.error, 0);
+}
+
 Bool GetCommTimeouts(OsHandle file, CommTimeouts* timeouts) {
     return ReadRecord("GetCommTimeouts", file, timeouts, CurrentTimeouts);
 }

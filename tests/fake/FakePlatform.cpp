@@ -140,6 +140,10 @@ void PrintTo(const RecordArgs& args, std::ostream* out) {
     *out << "}" << std::dec;
 }
 
+void PrintTo(const FlushArgs& args, std::ostream* out) {
+    *out << "{file 0x" << std::hex << args.file << "}" << std::dec;
+}
+
 void PrintTo(const CloseArgs& args, std::ostream* out) {
     *out << "{object 0x" << std::hex << args.object << "}" << std::dec;
 }

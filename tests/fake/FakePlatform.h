@@ -68,6 +68,11 @@ struct RecordArgs {
     bool operator==(const RecordArgs&) const = default;
 };
 
+struct FlushArgs {
+    OsHandle file;
+    bool operator==(const FlushArgs&) const = default;
+};
+
 struct CloseArgs {
     OsHandle object;
     bool operator==(const CloseArgs&) const = default;
@@ -86,8 +91,8 @@ struct ConversionArgs {
     bool operator==(const ConversionArgs&) const = default;
 };
 
-using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, RecordArgs, CloseArgs,
-                          ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, HtonsArgs,
+using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs,
+                          CloseArgs, ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, HtonsArgs,
                           ConnectArgs, SelectArgs, SocketTransferArgs, CloseSocketArgs,
                           ClassDevsArgs, EnumInterfacesArgs, InterfaceDetailArgs, DestroySetArgs>;
 
@@ -250,6 +255,7 @@ void PrintTo(const CreateFileArgs& args, std::ostream* out);
 void PrintTo(const TransferArgs& args, std::ostream* out);
 void PrintTo(const PurgeArgs& args, std::ostream* out);
 void PrintTo(const RecordArgs& args, std::ostream* out);
+void PrintTo(const FlushArgs& args, std::ostream* out);
 void PrintTo(const CloseArgs& args, std::ostream* out);
 void PrintTo(const ConversionArgs& args, std::ostream* out);
 

@@ -33,7 +33,8 @@ const Functions PurgedWrite = {"PurgeComm", "WriteFile"};
 const Functions Closed = {"CloseHandle"};
 
 constexpr CommTimeouts ParallelTimeouts{0, 20, 20, 1, 2000};
-constexpr Dword PurgeBoth = 12;
+// Unread input only: output the caller handed over is never dropped.
+constexpr Dword DropInput = PurgeRxClear;
 constexpr Dword ReadWrite = GenericRead | GenericWrite;
 
 class ParallelPortTest : public FakePlatformTest {
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- WriteLpt ----
 
-TEST_F(ParallelPortTest, WriteLptPurgesRightBeforeEveryWrite) {
+TEST_F(ParallelPortTest, WriteLptDropsOnlyInputRightBeforeEveryWrite) {
     const uint32_t handle = OpenPort();
     const OsHandle port = OsHandleAt(1);
     const char data[] = "receipt";
@@ -285,7 +286,7 @@ TEST_F(ParallelPortTest, WriteLptPurgesRightBeforeEveryWrite) {
     EXPECT_EQ(WriteLpt(handle, data, 5), 5);
     EXPECT_EQ(WriteLpt(0, data + 1, 3), 3);
     EXPECT_EQ(fake.Functions(), Repeated(PurgedWrite, 2));
-    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, PurgeBoth}));
+    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, DropInput}));
     EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
                 ElementsAre(TransferArgs{port, data, 5, nullptr},
                             TransferArgs{port, data + 1, 3, nullptr}));
@@ -313,7 +314,7 @@ TEST_P(WriteLptTest, HandsTheLowSixteenBitsOfTheLengthToOneWrite) {
     EXPECT_EQ(WriteLpt(handle, data, c.length), c.result);
     EXPECT_EQ(fake.Functions(), PurgedWrite);
     EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                ElementsAre(PurgeArgs{OsHandleAt(1), PurgeBoth}));
+                ElementsAre(PurgeArgs{OsHandleAt(1), DropInput}));
     EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
                 ElementsAre(TransferArgs{OsHandleAt(1), data, c.handed, nullptr}));
     EXPECT_EQ(CloseLpt(handle), 1);
@@ -389,7 +390,7 @@ class LptPortWriteTest : public ParallelPortTest {
         }
         EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
         EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), PurgeBoth}));
+                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), DropInput}));
     }
 
     // The one-shot port was closed, and its entry stays behind, empty, under the name given.

@@ -33,9 +33,12 @@ const Functions SettingsApplied = {"GetCommTimeouts", "SetCommTimeouts", "GetCom
                                    "SetCommState"};
 const Functions Opened = Unopened + SettingsApplied;
 const Functions PurgedWrite = {"PurgeComm", "WriteFile"};
+// The one-shot port sends what it holds before it is closed.
+const Functions FlushedAndClosed = {"FlushFileBuffers", "CloseHandle"};
 
 constexpr CommTimeouts SerialTimeouts{0, 2, 20, 0, 0};
-constexpr Dword PurgeBoth = 12;
+// Unread input only: output the caller handed over is never dropped.
+constexpr Dword DropInput = PurgeRxClear;
 constexpr Dword ReadWrite = GenericRead | GenericWrite;
 
 // An all-zero block with only the five settings the library gives values.
@@ -249,7 +252,7 @@ TEST_F(SerialPortTest, OpenComAWithoutAPortGivesTheInvalidHandle) {
 
 // ---- WriteCom ----
 
-TEST_F(SerialPortTest, WriteComPurgesRightBeforeEveryWrite) {
+TEST_F(SerialPortTest, WriteComDropsOnlyInputRightBeforeEveryWrite) {
     const uint32_t handle = OpenPort();
     const OsHandle port = OsHandleAt(1);
     const char data[] = "receipt";
@@ -258,7 +261,7 @@ TEST_F(SerialPortTest, WriteComPurgesRightBeforeEveryWrite) {
     EXPECT_EQ(WriteCom(handle, data, 5), 5);
     EXPECT_EQ(WriteCom(0, data + 1, 3), 3);
     EXPECT_EQ(fake.Functions(), Repeated(PurgedWrite, 2));
-    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, PurgeBoth}));
+    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, DropInput}));
     EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
                 ElementsAre(TransferArgs{port, data, 5, nullptr},
                             TransferArgs{port, data + 1, 3, nullptr}));
@@ -284,7 +287,7 @@ TEST_P(WriteComTest, HandsTheWholeCountToOneWrite) {
     EXPECT_EQ(WriteCom(handle, data, GetParam().count), GetParam().result);
     EXPECT_EQ(fake.Functions(), PurgedWrite);
     EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                ElementsAre(PurgeArgs{OsHandleAt(1), PurgeBoth}));
+                ElementsAre(PurgeArgs{OsHandleAt(1), DropInput}));
     EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
                 ElementsAre(TransferArgs{OsHandleAt(1), data, GetParam().count, nullptr}));
     EXPECT_NE(CloseCom(handle), 0);
@@ -364,7 +367,7 @@ class ComPortWriteTest : public SerialPortTest {
         }
         EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
         EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), PurgeBoth}));
+                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), DropInput}));
     }
 };
 
@@ -380,8 +383,10 @@ TEST_P(ComPortWritePiecesTest, WritesInPiecesOfAtMostMaxChunk) {
     const std::vector<std::uint8_t> data(GetParam().length, 0x1B);
     EXPECT_EQ(WriteOnce(data), 0);
     EXPECT_EQ(fake.Functions(),
-              Opened + Repeated(PurgedWrite, GetParam().pieces.size()) + Functions{"CloseHandle"});
+              Opened + Repeated(PurgedWrite, GetParam().pieces.size()) + FlushedAndClosed);
     ExpectPieces(data, GetParam().pieces);
+    EXPECT_THAT(fake.ArgsOf<FlushArgs>("FlushFileBuffers"),
+                ElementsAre(FlushArgs{fake.LastHandedOut()}));
     EXPECT_EQ(ComPortTable.Count(), 0u);
 }
 
@@ -413,7 +418,7 @@ TEST_P(ComPortWriteFailureTest, StopsAtTheFailedPieceAndClosesThePort) {
     const std::vector<std::uint8_t> data(GetParam().length, 0x55);
     EXPECT_EQ(WriteOnce(data), MOX_COM_WRITE_FAILED);
     EXPECT_EQ(fake.Functions(),
-              Opened + Repeated(PurgedWrite, GetParam().writes.size()) + Functions{"CloseHandle"});
+              Opened + Repeated(PurgedWrite, GetParam().writes.size()) + FlushedAndClosed);
     EXPECT_EQ(ComPortTable.Count(), 0u);
 }
 

@@ -1,15 +1,12 @@
 // Serial ports under Wine, where only Windows shows: COM names of ten and up, the settings a port
-// holds after the library set them, unloading, and a one-shot write of many pieces as far as
-// the purge before each piece lets it arrive. The behaviour both binaries share is in
+// holds after the library set them, and unloading. The behaviour both binaries share is in
 // tests/conformance.
 //
 // Wine does not enforce exclusive opens of devices: a second open of a port that the library
 // holds succeeds here, while it fails on Windows. The tests rely on that only to look at a
 // port's settings from outside, and assert nothing about exclusivity.
 
-#include <algorithm>
 #include <cstdint>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -39,35 +36,6 @@ class RawHandle {
   private:
     HANDLE handle_;
 };
-
-// Whether received holds each piece of sent in turn, whole or cut short at its end.
-testing::AssertionResult ArrivedPieceByPiece(const std::vector<std::uint8_t>& received,
-                                             const std::vector<std::uint8_t>& sent,
-                                             std::size_t pieceBytes) {
-    // Enough bytes to find where a piece begins in what arrived.
-    constexpr std::size_t MarkerBytes = 32;
-    auto at = received.begin();
-    for (std::size_t start = 0; start < sent.size(); start += pieceBytes) {
-        const auto piece = sent.begin() + static_cast<std::ptrdiff_t>(start);
-        const std::size_t pieceSize = std::min(pieceBytes, sent.size() - start);
-        auto pieceEnd = received.end();
-        if (start + pieceBytes < sent.size()) {
-            const auto next = piece + static_cast<std::ptrdiff_t>(pieceBytes);
-            pieceEnd = std::search(at, received.end(), next, next + MarkerBytes);
-            if (pieceEnd == received.end()) {
-                return testing::AssertionFailure()
-                       << "the piece from byte " << start + pieceBytes << " never began";
-            }
-        }
-        const auto arrived = static_cast<std::size_t>(pieceEnd - at);
-        if (arrived == 0 || arrived > pieceSize || !std::equal(at, pieceEnd, piece)) {
-            return testing::AssertionFailure() << "the piece from byte " << start << " arrived as "
-                                               << arrived << " wrong bytes";
-        }
-        at = pieceEnd;
-    }
-    return testing::AssertionSuccess();
-}
 
 // The serial ports this process holds open, found by trying every small handle value.
 int CountSerialPortHandles() {
@@ -111,32 +79,6 @@ TEST_F(SerialPortTest, LongComNamesOpenWithoutTheirPrefix) {
 
     EXPECT_NE(api.CloseCom(reader), 0);
     EXPECT_NE(api.CloseCom(writer), 0);
-}
-
-// 200000 bytes take four pieces of at most 65535, read as they come on the other end. Before
-// each piece the port is purged, and a pseudo-terminal still holds a few kilobytes of the
-// previous piece then, which the purge drops: the check is that every piece begins on time and
-// arrives in order, whole or cut short at its end.
-TEST_F(SerialPortTest, ComportwriteSendsEveryPieceAndLeavesOtherEntriesAlone) {
-    ASSERT_EQ(OpenPort(LongNamePair.remote), 1);
-    RawHandle reader{reinterpret_cast<HANDLE>(api.OpenComA(ShortNamePair.remote, Baud))};
-    ASSERT_TRUE(reader.IsOpen());
-    // The reader gives up half a second after the bytes stop.
-    COMMTIMEOUTS readerTimeouts{0, 0, 500, 0, 0};
-    ASSERT_TRUE(SetCommTimeouts(reader.Get(), &readerTimeouts));
-    const std::vector<std::uint8_t> sent = TestBytes(200000);
-
-    auto arriving = std::async(std::launch::async, ReadFromRawPort, reader.Get(), sent.size());
-    EXPECT_EQ(api.comportwrite(ShortNamePair.local, Baud, NoParity, EightBits, DtrOn, OneStopBit,
-                               static_cast<std::uint32_t>(sent.size()), sent.data()),
-              0);
-    EXPECT_TRUE(ArrivedPieceByPiece(arriving.get(), sent, 65535));
-
-    // The one-shot entry is gone, the one before it is still there.
-    EXPECT_EQ(OpenPort(LongNamePair.local), 2);
-    EXPECT_NE(api.CloseCom(2), 0);
-    EXPECT_NE(api.CloseCom(1), 0);
-    EXPECT_EQ(api.CloseCom(1), 0);
 }
 
 // A pseudo-terminal keeps 8 data bits and no parity whatever it is asked for, so only the

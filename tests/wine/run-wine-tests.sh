@@ -17,16 +17,10 @@ shift
 executables=()
 for exe in "$@"; do executables+=("$(realpath "$exe")"); done
 
-for tool in wine wineboot wineserver socat; do
-    command -v "$tool" >/dev/null ||
-        fail "$tool is missing; the Windows tests need Wine and socat (apt-get install wine wine32:i386 socat)"
-done
-
-export WINEPREFIX="$build_dir/wineprefix"
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts: the tests need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
+command -v socat >/dev/null ||
+    fail "socat is missing; the Windows tests need Wine and socat (apt-get install wine wine32:i386 socat)"
+source "$(dirname "$(realpath "$0")")/wine-prefix.sh"
+use_wine_prefix "$build_dir"
 
 ports_dir=$(mktemp -d "$build_dir/wine-ports.XXXXXX")
 socat_pids=()
@@ -42,20 +36,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A prefix is made once and reused; one whose set-up did not finish is made again.
-ready_mark="$WINEPREFIX/.mox-prefix-ready"
-if [ ! -e "$ready_mark" ]; then
-    rm -rf "$WINEPREFIX"
-    echo "run-wine-tests: creating the Wine prefix $WINEPREFIX"
-    if ! wineboot --init >"$ports_dir/wineboot.log" 2>&1; then
-        cat "$ports_dir/wineboot.log" >&2
-        fail "wineboot --init failed: Wine cannot run on this machine"
-    fi
-    wineserver -w
-    touch "$ready_mark"
-fi
-# Started here so that what it prints when stopped goes to a log, not into the test output.
-wineserver -p3 2>"$build_dir/wineserver.log"
 dosdevices="$WINEPREFIX/dosdevices"
 [ -d "$dosdevices" ] || fail "$dosdevices is missing; remove $WINEPREFIX to make it again"
 

@@ -35,17 +35,21 @@ Options::Options(std::string_view command, const std::vector<std::string>& args,
             throw UsageError((arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                              arg + " for moxprint " + command_ + seeHelp);
         }
+        std::string value;
         if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError(name + " takes no value; type " + name + " alone");
-            values_[name] = "";
         } else if (equals != std::string::npos) {
-            values_[name] = arg.substr(equals + 1);
+            value = arg.substr(equals + 1);
+        } else if (option->valueOptional) {
+            if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) value = args[++i];
         } else if (i + 1 < args.size()) {
-            values_[name] = args[++i];
+            value = args[++i];
         } else {
             throw UsageError(name + " needs a value" + seeHelp);
         }
+        values_[name] = value;
+        given_.push_back({name, std::move(value)});
     }
 }
 

@@ -14,6 +14,13 @@ namespace mox::print {
 struct KnownOption {
     std::string_view name;  // with its dashes: "--to"
     bool takesValue;
+    // Takes the next argument as its value only when that is no option: --drawer or --drawer 5.
+    bool valueOptional = false;
+};
+
+struct GivenOption {
+    std::string name;
+    std::string value;
 };
 
 class Options {
@@ -24,6 +31,9 @@ class Options {
             std::span<const KnownOption> known);
 
     bool HelpAsked() const { return helpAsked_; }
+    // Every option as given, in command-line order; an option given twice is here twice, and
+    // Value gives its last value.
+    const std::vector<GivenOption>& InOrder() const { return given_; }
     bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
     std::optional<std::string> Value(std::string_view name) const;
     // The value as a whole number within [min, max]; `fallback` when the option is absent.
@@ -33,6 +43,7 @@ class Options {
   private:
     std::string command_;
     std::map<std::string, std::string> values_;
+    std::vector<GivenOption> given_;
     bool helpAsked_ = false;
 };
 

@@ -21,7 +21,7 @@ Drives ESC/POS receipt printers through MoxPrinterDll, and plays a virtual print
 Commands:
   demo       print a sample receipt to a virtual printer started inside moxprint,
              and show the receipt and what each library call returned
-  print      send text, hex text or a file to a printer:
+  print      send text, images, QR codes, barcodes, hex text or a file to a printer:
              moxprint print --to net:192.168.1.100 --text "Hello" --cut partial
   status     ask a printer whether it is online, has paper, its cover closed
   usb-list   list the USB printers and devices the library's discovery sees
@@ -30,7 +30,8 @@ Commands:
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
-Run moxprint COMMAND --help for the options of a command.
+Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command,
+moxprint --version for the version.
 Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong.
 )";
 
@@ -43,6 +44,12 @@ const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable(
 }
 
 int Run(const Arguments& args) {
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("moxprint %s\n", MOXPRINT_VERSION);
+        return ExitSuccess;
+    }
+    // "help COMMAND" is "COMMAND --help".
+    if (args.size() == 2 && args[0] == "help") return Run({args[1], "--help"});
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(Help, stdout);
         return args.empty() ? ExitUsageError : ExitSuccess;

@@ -1,8 +1,8 @@
-// PurgeComm on a terminal's queues, and the per-handle time-out record behind
-// GetCommTimeouts and SetCommTimeouts.
+// PurgeComm and FlushFileBuffers on a terminal's queues, and the per-handle time-out record
+// behind GetCommTimeouts and SetCommTimeouts.
 
-#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -27,14 +27,6 @@ HandleRecord* RecordOf(OsHandle handle) noexcept {
     return fd ? FindHandleRecord(*fd) : nullptr;
 }
 
-// Only output the driver still queues is dropped. A pseudo-terminal queues none: what was written
-// is already input of the other side, and a flush would take from it bytes a serial line would
-// have delivered.
-bool HasQueuedOutput(int fd) noexcept {
-    int queued = 0;
-    return ioctl(fd, TIOCOUTQ, &queued) != 0 || queued > 0;
-}
-
 }  // namespace
 
 Bool PurgeComm(OsHandle file, Dword flags) {
@@ -43,11 +35,26 @@ Bool PurgeComm(OsHandle file, Dword flags) {
     if ((flags & ~KnownPurgeFlags) != 0) return FailWith(ErrorInvalidParameter);
     termios settings{};
     if (tcgetattr(*fd, &settings) != 0) return FailWithErrno(errno);
-    const bool output = (flags & PurgeTxClear) != 0 && HasQueuedOutput(*fd);
+    const bool output = (flags & PurgeTxClear) != 0;
     const bool input = (flags & PurgeRxClear) != 0;
     if (!output && !input) return 1;
     const int queues = output && input ? TCIOFLUSH : output ? TCOFLUSH : TCIFLUSH;
     return tcflush(*fd, queues) == 0 ? 1 : FailWithErrno(errno);
+}
+
+// A terminal waits until its line has sent everything; a file goes to its disk. Pipes, FIFOs and
+// other devices hold nothing that a flush could push on.
+Bool FlushFileBuffers(OsHandle file) {
+    const std::optional<int> fd = DescriptorOf(file);
+    if (!fd) return FailWith(ErrorInvalidHandle);
+    if (isatty(*fd) == 1) {
+        while (tcdrain(*fd) != 0) {
+            if (errno != EINTR) return FailWithErrno(errno);
+        }
+        return 1;
+    }
+    if (fsync(*fd) == 0 || errno == EINVAL || errno == EROFS) return 1;
+    return FailWithErrno(errno);
 }
 
 Bool GetCommTimeouts(OsHandle file, CommTimeouts* timeouts) {

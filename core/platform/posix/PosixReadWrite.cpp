@@ -83,10 +83,10 @@ ReadLimits LimitsFor(const CommTimeouts& t, Dword count) noexcept {
             t.readIntervalTimeout, false};
 }
 
-// Windows' synchronous write to a serial port ends when the bytes have left, so that a purge
-// right after it drops nothing of them; Linux returns once they are queued. Waits for the queue
-// to empty; at the deadline the bytes still queued are dropped and the count of those that left
-// is returned.
+// Windows' synchronous write to a serial port ends when the bytes have left, within the write
+// time-out, and counts only those; Linux returns once they are queued. Waits for the queue to
+// empty, so that a stalled line reports a short write after its time-out as on Windows: at the
+// deadline the bytes still queued are dropped and the count of those that left is returned.
 std::size_t DrainOutput(int fd, std::size_t written, const Deadline& deadline) noexcept {
     if (!IsTerminal(fd)) return written;
     for (;;) {

@@ -183,6 +183,10 @@ Bool PurgeComm(OsHandle file, Dword flags) {
     return ::PurgeComm(ToNative(file), flags);
 }
 
+Bool FlushFileBuffers(OsHandle file) {
+    return ::FlushFileBuffers(ToNative(file));
+}
+
 Bool GetCommTimeouts(OsHandle file, CommTimeouts* timeouts) {
     return InOutRecord(
         timeouts, [&](COMMTIMEOUTS* native) { return ::GetCommTimeouts(ToNative(file), native); });

@@ -20,9 +20,6 @@ const char* CannotShow(Need need) {
         case Need::RefusalSeenAtOnce:
             return "WinSock reports a refused connect only in the exception set, which the "
                    "library does not ask for, so the DLL waits out the time-out as on Windows";
-        case Need::OutputSurvivesThePurge:
-            return "the purge before each piece drops what socat has not yet carried off the "
-                   "pair, so a write of many pieces arrives cut at their ends";
     }
     return nullptr;
 }

@@ -4,21 +4,10 @@
 
 #include <string>
 
+#include "platform/posix/IconvNames.h"
+
 namespace mox::tools {
 namespace {
-
-std::string IconvName(unsigned codePage) {
-    switch (codePage) {
-        case 28592:
-            return "ISO-8859-2";
-        case 28597:
-            return "ISO-8859-7";
-        case 28605:
-            return "ISO-8859-15";
-        default:
-            return "CP" + std::to_string(codePage);
-    }
-}
 
 class Converter {
   public:

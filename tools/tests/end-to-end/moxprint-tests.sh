@@ -4,8 +4,12 @@
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, errors, usb-list)
+#        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
+#        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
+#        for the Windows build's test to compare with
 set -euo pipefail
 
+[ -x "$1" ] || { echo "FAIL: $1 is missing; build it first (cmake --build --preset linux)" >&2; exit 1; }
 moxprint=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 test_case=$2
@@ -42,16 +46,9 @@ expect_printed() {
 
 # start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin; sets port and,
 # with --pty, pty.
+source "$here/virtual-printer.sh"
 start_serve() {
-    "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@" >"$work/serve.out" 2>&1 &
-    serve_pid=$!
-    for _ in $(seq 100); do
-        grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
-        kill -0 "$serve_pid" 2>/dev/null || fail "serve stopped"
-        sleep 0.05
-    done
-    port=$(grep -o 'ready on net:127.0.0.1:[0-9]*' "$work/serve.out" | grep -o '[0-9]*$') ||
-        fail "serve named no port"
+    start_virtual_printer "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@"
     pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
 }
 
@@ -98,6 +95,10 @@ case_help() {
         # shellcheck disable=SC2086
         "$moxprint" $command --help >"$work/out" 2>&1 || fail "moxprint $command --help exited $?"
         expect_text "$work/out" "Usage: moxprint ${command:-COMMAND}"
+    done
+    for command in demo print status usb-list serve; do
+        "$moxprint" help "$command" >"$work/out" 2>&1 || fail "moxprint help $command exited $?"
+        expect_text "$work/out" "Usage: moxprint $command"
     done
 }
 
@@ -161,13 +162,13 @@ case_errors() {
         "$moxprint" status --to net:127.0.0.1:1 --timeout 500
     expect_exit 2 "unknown port kind 'serial'; type net:HOST[:PORT]" \
         "$moxprint" print --to serial:COM1 --text x
-    expect_exit 1 "SendHexByStringA returned -2: the hex text yields no bytes" \
+    expect_exit 2 "--hex: 'G' at 5 is not a hex digit" \
         "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4G"
     expect_exit 2 "--file $work/missing.bin: cannot read the file" \
         "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
     expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
-    expect_exit 2 "give only one of --text, --text-file, --hex and --file" \
-        "$moxprint" print --to "net:127.0.0.1:$port" --text x --hex 41
+    expect_exit 2 "--barcode EAN13: the check digit of 400638133393 is 1, not 2" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --barcode EAN13:4006381333932
     expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
     # Nothing of the failed jobs reached the printer.
@@ -188,5 +189,17 @@ case_usb_list() {
     [ "$(grep -c 'OpenUsb takes' "$work/out")" -eq 1 ] || fail "more than one printer marked"
 }
 
-"case_${test_case//-/_}"
+case_reference_job() {
+    local out=${1:?the reference job needs OUT_FILE}
+    [ -n "${MOX_IMAGE_QR_JOB:-}" ] || fail "MOX_IMAGE_QR_JOB names no job"
+    local job
+    read -ra job <<<"$MOX_IMAGE_QR_JOB"
+    start_serve
+    "$moxprint" print --to "net:127.0.0.1:$port" "${job[@]}" >"$work/out" 2>&1 ||
+        fail "print exited $?: $(cat "$work/out")"
+    expect_printed "end of job 1"
+    cp "$work/raw.bin" "$out"
+}
+
+"case_${test_case//-/_}" "${@:3}"
 echo "passed: $test_case"

@@ -73,6 +73,18 @@ TEST(OptionsTest, TakesBothValueFormsAndFlags) {
     EXPECT_TRUE(Options("print", {"-h"}, Known).HelpAsked());
 }
 
+TEST(OptionsTest, KeepsTheOrderAndRepeats) {
+    constexpr KnownOption known[] = {{"--text", true}, {"--cut", true}, {"--drawer", true, true}};
+    const Options options(
+        "print", {"--text", "a", "--drawer", "--cut=full", "--text", "b", "--drawer", "5"}, known);
+    std::vector<std::string> given;
+    for (const GivenOption& option : options.InOrder())
+        given.push_back(option.name + "=" + option.value);
+    EXPECT_EQ(given, (std::vector<std::string>{"--text=a", "--drawer=", "--cut=full", "--text=b",
+                                               "--drawer=5"}));
+    EXPECT_EQ(options.Value("--text"), "b");
+}
+
 TEST(OptionsTest, RefusesWhatTheCommandDoesNotTake) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--colour"}, {"stray"}, {"--to"}, {"--pty=yes"}})

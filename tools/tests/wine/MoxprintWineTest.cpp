@@ -1,10 +1,16 @@
-// moxprint.exe under Wine: its help, a print job to a listener of the test's own, a refused
-// port, and the demo. moxprint.exe sits beside this program.
+// moxprint.exe under Wine: its help, print jobs to a listener of the test's own (one compared
+// byte for byte with the Linux build's), a refused port, and the demo. moxprint.exe sits beside
+// this program.
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -22,7 +28,7 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-// Runs moxprint.exe with the arguments and waits for it to end.
+// Runs moxprint.exe with the arguments, in this program's folder, and waits for it to end.
 Finished RunMoxprint(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -38,8 +44,9 @@ Finished RunMoxprint(const std::wstring& arguments) {
     const std::wstring program = ProgramFolder() + L"moxprint.exe";
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     PROCESS_INFORMATION process{};
+    const std::wstring folder = ProgramFolder();
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        0, nullptr, nullptr, &startup, &process);
+                                        0, nullptr, folder.c_str(), &startup, &process);
     CloseHandle(writeEnd);
     Finished finished;
     EXPECT_TRUE(started) << "cannot start moxprint.exe, error " << GetLastError();
@@ -117,6 +124,28 @@ TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
     EXPECT_EQ(job.exitCode, 0u) << job.output;
     EXPECT_EQ(printer.Received(), std::string("\x1bt\x10Gr\xfc\xdf"
                                               "e\x1dV\x01"));
+}
+
+// The job and the Linux build's bytes come from the test's set-up (tools/CMakeLists.txt).
+TEST(MoxprintTest, ImageAndQrJobIsByteForByteTheLinuxBuilds) {
+    const char* job = std::getenv("MOX_IMAGE_QR_JOB");
+    const char* linuxJob = std::getenv("MOX_LINUX_JOB_FILE");
+    ASSERT_TRUE(job && linuxJob) << "run this test through ctest, after the Linux job was made";
+    std::ifstream file(std::filesystem::path(ProgramFolder()) / linuxJob, std::ios::binary);
+    ASSERT_TRUE(file) << "no " << linuxJob;
+    const std::string expected((std::istreambuf_iterator<char>(file)), {});
+
+    Listener printer;
+    const Finished print =
+        RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) + L" " +
+                    std::wstring(job, job + std::strlen(job)));
+    EXPECT_EQ(print.exitCode, 0u) << print.output;
+    const std::string& received = printer.Received();
+    // An image (GS v 0) and a QR code (GS ( k) are in it.
+    EXPECT_NE(received.find("\x1dv0"), std::string::npos);
+    EXPECT_NE(received.find("\x1d(k"), std::string::npos);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the bytes differ from the Linux build's";
 }
 
 TEST(MoxprintTest, RefusedPortExitsWithTheLibrarysResult) {

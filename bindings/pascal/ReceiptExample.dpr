@@ -1,0 +1,94 @@
+{ Prints a short receipt on a network printer and reads its status back.
+  Usage: ReceiptExample [IPV4 [PORT]]   (127.0.0.1 9100 when left out) }
+program ReceiptExample;
+
+{$IFDEF FPC}{$MODE DELPHI}{$CODEPAGE UTF8}{$ENDIF}
+{$IFDEF MSWINDOWS}{$APPTYPE CONSOLE}{$ENDIF}
+
+uses
+  SysUtils, MoxPrinterDll;
+
+const
+  { Windows-1252: every Windows has it, it has the euro sign, and it is code table 16 (WPC1252). }
+  CodePage = 1252;
+  Kind = MOX_KIND_NET;
+
+var
+  Port: LongInt;
+
+procedure Check(const Call: string; Result: LongInt);
+begin
+  if Result <= 0 then
+  begin
+    WriteLn(ErrOutput, Call, ' returned ', Result);
+    Halt(1);
+  end;
+end;
+
+procedure SendText(const Text: UnicodeString);
+begin
+  Check('SendStringW', SendStringW(Kind, Port, PWideChar(Text), CodePage));
+end;
+
+function Ipv4(const Text: string): LongWord;
+var
+  Rest: string;
+  Dot, Octet: Integer;
+begin
+  Result := 0;
+  Rest := Text + '.';
+  repeat
+    Dot := Pos('.', Rest);
+    Octet := StrToInt(Copy(Rest, 1, Dot - 1));
+    Result := (Result shl 8) or LongWord(Octet);
+    Delete(Rest, 1, Dot);
+  until Rest = '';
+end;
+
+var
+  Ip: LongWord;
+  TcpPort: LongWord;
+  Request: array[0..2] of Byte = ($10, $04, $01);
+  Status: Byte;
+  Waited: Integer;
+  Read: LongInt;
+begin
+  Ip := $7F000001;
+  TcpPort := 9100;
+  if ParamCount >= 1 then Ip := Ipv4(ParamStr(1));
+  if ParamCount >= 2 then TcpPort := StrToInt(ParamStr(2));
+
+  Check('InitNetSev', InitNetSev);
+  Port := ConnectNetPort(Ip, TcpPort, 3000);
+  Check('ConnectNetPort', Port);
+  { Initialise, then select code table 16: SendStringW converts, it does not switch. }
+  Check('SendHexByStringA', SendHexByStringA(Kind, Port, '1B 40 1B 74 10'));
+  Check('SendHexByStringA', SendHexByStringA(Kind, Port, '1B 61 01 1B 45 01'));
+  SendText('MOX CAFÉ'#10);
+  Check('SendHexByStringA', SendHexByStringA(Kind, Port, '1B 45 00 1B 61 00'));
+  SendText('Crème brûlée  4,50 €'#10);
+  SendText('Café crème    3,20 €'#10);
+  SendText('TOTAL         7,70 €'#10);
+  Check('SendCmd_LineFeed', SendCmd_LineFeed(Kind, Port, 3));
+  Check('SendCmd_CutPaper', SendCmd_CutPaper(Kind, Port, 1));
+
+  Check('WriteToNetPort', WriteToNetPort(Port, Request, SizeOf(Request)));
+  Read := MOX_NET_NO_DATA;
+  Waited := 0;
+  while (Read = MOX_NET_NO_DATA) and (Waited < 1000) do
+  begin
+    Read := ReadFromNetPort(Port, Status, 1);
+    if Read = MOX_NET_NO_DATA then
+    begin
+      Sleep(10);
+      Inc(Waited, 10);
+    end;
+  end;
+  Check('ReadFromNetPort', Read);
+  if Status and $08 = 0 then
+    WriteLn('status 0x', IntToHex(Status, 2), ' online')
+  else
+    WriteLn('status 0x', IntToHex(Status, 2), ' offline');
+  CloseNetPor(Port);
+  CloseNetServ;
+end.

@@ -1,0 +1,41 @@
+# The Windows release package: cmake --install of this build, zipped by the target
+# windows-package. The DLL and moxprint.exe sit at the top, beside a usage text and the licence;
+# include/ holds the header, lib/ the import libraries for MinGW and for Microsoft's linker and
+# the .def they are made from.
+set(CMAKE_INSTALL_BINDIR .)
+set(CMAKE_INSTALL_LIBDIR lib)
+set(CMAKE_INSTALL_INCLUDEDIR include)
+
+# Microsoft's linker reads import libraries in its own short format. -k keeps each caller's
+# Name@N but binds it to the DLL's undecorated export Name.
+find_program(MOX_LLVM_DLLTOOL NAMES llvm-dlltool REQUIRED)
+set(MOX_STDCALL_DEF ${PROJECT_BINARY_DIR}/MoxPrinterDll.stdcall.def)
+set(MOX_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/MoxPrinterDll.lib)
+add_custom_command(OUTPUT ${MOX_MSVC_IMPORT_LIBRARY}
+    COMMAND ${MOX_LLVM_DLLTOOL} -m i386 -k -d ${MOX_STDCALL_DEF} -l ${MOX_MSVC_IMPORT_LIBRARY}
+    DEPENDS MoxPrinterDll
+    COMMENT "Making the import library for Microsoft's linker, MoxPrinterDll.lib"
+    VERBATIM)
+
+install(TARGETS MoxPrinterDll RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
+install(FILES ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h DESTINATION include)
+install(FILES ${MOX_MSVC_IMPORT_LIBRARY} DESTINATION lib)
+install(FILES ${MOX_STDCALL_DEF} DESTINATION lib RENAME MoxPrinterDll.def)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set(MOX_WINDOWS_PACKAGE_NAME MoxPrinterDll-${PROJECT_VERSION}-win32)
+set(MOX_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/${MOX_WINDOWS_PACKAGE_NAME}.zip)
+set(stage ${PROJECT_BINARY_DIR}/windows-package)
+add_custom_command(OUTPUT ${MOX_WINDOWS_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
+            --prefix ${stage}/${MOX_WINDOWS_PACKAGE_NAME}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+            ${CMAKE_COMMAND} -E tar cf ${MOX_WINDOWS_PACKAGE} --format=zip ${MOX_WINDOWS_PACKAGE_NAME}
+    DEPENDS MoxPrinterDll $<TARGET_NAME_IF_EXISTS:moxprint> ${MOX_MSVC_IMPORT_LIBRARY}
+            ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+    COMMENT "Making the Windows package ${MOX_WINDOWS_PACKAGE_NAME}.zip"
+    VERBATIM)
+add_custom_target(windows-package ALL DEPENDS ${MOX_WINDOWS_PACKAGE})

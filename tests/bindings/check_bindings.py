@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Checks every language binding against the one export list.
+
+Reads MoxPrinterDll.def and include/MoxPrinterDll.h, then verifies that the C#, Python, Pascal and
+VB6 bindings each declare exactly those functions, each with the header's number of arguments and
+the same width and direction for each, and exactly the header's named codes with its values.
+With --stdcall-def (the DLL's decorated export list Name@N), also that every binding passes N
+bytes of arguments to each function of the 32-bit DLL.
+
+Usage: check_bindings.py [--root REPO] [--stdcall-def FILE]
+"""
+
+import argparse
+import ctypes
+import importlib
+import os
+import re
+import sys
+
+# Reading the Python binding imports it: leave no bytecode in the source tree.
+sys.dont_write_bytecode = True
+
+# What a parameter or result is, as far as the calling convention and the caller's data care.
+INT32 = "32-bit integer"
+ANSI = "ANSI text in"
+UTF16 = "UTF-16 text in"
+BYTES_IN = "bytes in"
+BYTES_OUT = "bytes out"
+POINTER = "pointer, either direction"  # C# IntPtr, VB6 ByRef Any: the caller chooses
+OS_HANDLE = "pointer-sized OS handle"
+
+HEADER_TYPES = {
+    "uint32_t": INT32,
+    "int32_t": INT32,
+    "const char*": ANSI,
+    "const MoxWideChar*": UTF16,
+    "const void*": BYTES_IN,
+    "void*": BYTES_OUT,
+}
+HEADER_RESULTS = {"int32_t": INT32, "MoxOsHandle": OS_HANDLE}
+
+
+def fits(declared, wanted):
+    return declared == wanted or (declared == POINTER and wanted in (BYTES_IN, BYTES_OUT))
+
+
+class Api:
+    """The functions of the header (name -> (result, [parameter kinds])) and its named codes."""
+
+    def __init__(self, root):
+        def_names = self._def_names(os.path.join(root, "MoxPrinterDll.def"))
+        with open(os.path.join(root, "include", "MoxPrinterDll.h"), encoding="utf-8") as header:
+            text = strip_c_comments(header.read())
+        self.functions = {}
+        for result, name, parameters in re.findall(
+            r"\b(int32_t|MoxOsHandle)\s+MOX_API\s+(\w+)\s*\(([^)]*)\)\s*;", text
+        ):
+            self.functions[name] = (HEADER_RESULTS[result], self._parameters(name, parameters))
+        if sorted(self.functions) != sorted(def_names):
+            raise SystemExit(
+                "the header and MoxPrinterDll.def disagree: only in the header %s, only in the .def %s"
+                % (sorted(set(self.functions) - set(def_names)), sorted(set(def_names) - set(self.functions)))
+            )
+        self.codes = {
+            name: int(value) for name, value in re.findall(r"#define\s+(MOX_\w+)\s+\(?(-?\d+)\)?\s", text)
+        }
+
+    @staticmethod
+    def _def_names(path):
+        names, in_exports = [], False
+        with open(path, encoding="utf-8") as listing:
+            for line in listing:
+                line = line.strip()
+                if line == "EXPORTS":
+                    in_exports = True
+                elif in_exports and re.match(r"[A-Za-z_]\w*", line):
+                    names.append(re.match(r"[A-Za-z_]\w*", line).group(0))
+        return names
+
+    @staticmethod
+    def _parameters(name, text):
+        text = " ".join(text.split())
+        if text == "void":
+            return []
+        kinds = []
+        for parameter in text.split(","):
+            declared = re.sub(r"\s*\*\s*", "* ", parameter.strip())
+            declared = declared.rsplit(" ", 1)[0].strip()
+            if declared not in HEADER_TYPES:
+                raise SystemExit("%s: a parameter type this check does not know: %r" % (name, parameter))
+            kinds.append(HEADER_TYPES[declared])
+        return kinds
+
+
+def strip_c_comments(text):
+    return re.sub(r"//[^\n]*", "", re.sub(r"/\*.*?\*/", "", text, flags=re.S))
+
+
+def pascal_case(header_name, drop):
+    words = header_name[len(drop):].split("_")
+    return "".join(word[:1].upper() + word[1:].lower() for word in words)
+
+
+class Binding:
+    """What one binding declares: name -> [(result, [kinds])] (overloads) and header name -> value."""
+
+    def __init__(self, language):
+        self.language = language
+        self.functions = {}
+        self.codes = {}
+        self.problems = []
+
+    def declare(self, name, result, kinds):
+        self.functions.setdefault(name, []).append((result, kinds))
+
+    def problem(self, text):
+        self.problems.append("%s: %s" % (self.language, text))
+
+
+def read(path):
+    with open(path, encoding="utf-8-sig") as source:
+        return source.read()
+
+
+def split_top_level(text, separator):
+    parts, depth, current = [], 0, ""
+    for character in text:
+        depth += character in "([" and 1 or 0
+        depth -= character in ")]" and 1 or 0
+        if character == separator and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += character
+    if current.strip():
+        parts.append(current)
+    return [part.strip() for part in parts]
+
+
+def csharp_binding(root):
+    binding = Binding("C#")
+    folder = os.path.join(root, "bindings", "csharp")
+    text = strip_c_comments(read(os.path.join(folder, "MoxPrinter.cs")))
+    library = re.search(r'const\s+string\s+Library\s*=\s*"([^"]*)"', text)
+    if not library or library.group(1) != "MoxPrinterDll.dll":
+        binding.problem('the DllImport name is not "MoxPrinterDll.dll"')
+    declarations = re.findall(
+        r"\[DllImport\(([^)]*)\)\]\s*public\s+static\s+extern\s+(\w+)\s+(\w+)\s*\((.*?)\)\s*;", text, re.S
+    )
+    if len(declarations) != len(re.findall(r"\bextern\b", text)):
+        binding.problem("an extern declaration without a [DllImport(...)] this check can read")
+    for options, result, name, parameters in declarations:
+        options = " ".join(options.split())
+        if "CallingConvention = CallingConvention.StdCall" not in options:
+            binding.problem("%s is not CallingConvention.StdCall" % name)
+        if "ExactSpelling = true" not in options:
+            binding.problem("%s lacks ExactSpelling = true" % name)
+        kinds = [csharp_kind(binding, name, parameter) for parameter in split_top_level(parameters, ",")]
+        results = {"int": INT32, "IntPtr": OS_HANDLE}
+        binding.declare(name, results.get(result, "C# " + result), kinds)
+    # Calls that take raw bytes come as a byte[] overload and an IntPtr overload.
+    for name, overloads in binding.functions.items():
+        arrays = [kinds for _, kinds in overloads if BYTES_IN in kinds or BYTES_OUT in kinds]
+        pointers = [kinds for _, kinds in overloads if POINTER in kinds]
+        if (arrays or pointers) and (len(arrays), len(pointers), len(overloads)) != (1, 1, 2):
+            binding.problem("%s needs exactly a byte[] and an IntPtr overload" % name)
+    codes_text = strip_c_comments(read(os.path.join(folder, "MoxPrinter.cs")))
+    results_class = re.search(r"class\s+MoxResult\s*\{(.*?)\}", codes_text, re.S)
+    kinds_enum = re.search(r"enum\s+PortKind\s*\{(.*?)\}", codes_text, re.S)
+    declared = {}
+    for member, value in re.findall(r"(\w+)\s*=\s*(-?\d+)", kinds_enum.group(1) if kinds_enum else ""):
+        declared["Kind" + member] = int(value)
+    for member, value in re.findall(r"const\s+int\s+(\w+)\s*=\s*(-?\d+)\s*;", results_class.group(1) if results_class else ""):
+        declared[member] = int(value)
+    binding.codes = {"MOX_" + "_".join(split_pascal(name)).upper(): value for name, value in declared.items()}
+    return binding
+
+
+def split_pascal(name):
+    return re.findall(r"[A-Z][a-z]*|\d+", name)
+
+
+def csharp_kind(binding, function, parameter):
+    attributes = " ".join(re.findall(r"\[([^\]]*)\]", parameter))
+    declared = re.sub(r"\[[^\]]+\]", "", parameter).split()
+    type_name = declared[0] if declared else ""
+    if type_name == "string":
+        if "UnmanagedType.LPStr" in attributes:
+            return ANSI
+        if "UnmanagedType.LPWStr" in attributes:
+            return UTF16
+        binding.problem("%s: a string parameter without MarshalAs LPStr or LPWStr" % function)
+        return "string of no set width"
+    if type_name == "byte[]":
+        if re.search(r"\bIn\b", attributes):
+            return BYTES_IN
+        if re.search(r"\bOut\b", attributes):
+            return BYTES_OUT
+        binding.problem("%s: a byte[] parameter without [In] or [Out]" % function)
+        return "byte[] of no direction"
+    return {"uint": INT32, "int": INT32, "PortKind": INT32, "IntPtr": POINTER}.get(type_name, "C# " + type_name)
+
+
+def python_binding(root):
+    binding = Binding("Python")
+    sys.path.insert(0, os.path.join(root, "bindings", "python"))
+    try:
+        for module in [m for m in sys.modules if m == "moxprinter" or m.startswith("moxprinter.")]:
+            del sys.modules[module]
+        library = importlib.import_module("moxprinter._library")
+        codes = importlib.import_module("moxprinter.codes")
+    finally:
+        sys.path.pop(0)
+    if library.LIBRARY_NAME != ("MoxPrinterDll.dll" if os.name == "nt" else "libMoxPrinterDll.so"):
+        binding.problem("the library's name is %r" % library.LIBRARY_NAME)
+    special = {
+        library.AnsiText: ANSI,
+        library.Utf16Text: UTF16,
+        library.InBytes: BYTES_IN,
+        library.OutBytes: BYTES_OUT,
+    }
+
+    def kind(ctype):
+        if ctype in special:
+            return special[ctype]
+        if ctype is ctypes.c_wchar_p:
+            return "c_wchar_p (32 bits a character on Linux)"
+        if ctype in (ctypes.c_int32, ctypes.c_uint32):
+            return INT32
+        if ctype in (ctypes.c_ssize_t, ctypes.c_void_p) and ctypes.sizeof(ctype) == ctypes.sizeof(ctypes.c_void_p):
+            return OS_HANDLE
+        return "ctypes " + getattr(ctype, "__name__", repr(ctype))
+
+    for name, (result, arguments) in library.DECLARATIONS.items():
+        binding.declare(name, kind(result), [kind(argument) for argument in arguments])
+    binding.codes = {"MOX_KIND_" + member.name: int(member) for member in codes.PortKind}
+    binding.codes.update(
+        {"MOX_" + name: value for name, value in vars(codes).items() if name.isupper() and isinstance(value, int)}
+    )
+    return binding
+
+
+def pascal_binding(root):
+    binding = Binding("Pascal")
+    text = read(os.path.join(root, "bindings", "pascal", "MoxPrinterDll.pas"))
+    text = re.sub(r"//[^\n]*", "", re.sub(r"\{(?!\$).*?\}", "", text, flags=re.S))
+    windows_name = re.search(r"\{\$IFDEF MSWINDOWS\}\s*MoxLibrary\s*=\s*'([^']*)'", text)
+    if not windows_name or windows_name.group(1) != "MoxPrinterDll.dll":
+        binding.problem("MoxLibrary is not 'MoxPrinterDll.dll' on Windows")
+    if not re.search(r"TMoxOsHandle\s*=\s*NativeInt\s*;", text, re.I):
+        binding.problem("TMoxOsHandle is not NativeInt")
+    pattern = r"function\s+(\w+)\s*(?:\((.*?)\))?\s*:\s*(\w+)\s*;\s*stdcall\s*;\s*external\s+MoxLibrary\s*;"
+    declarations = re.findall(pattern, text, re.S | re.I)
+    if len(declarations) != len(re.findall(r"\bexternal\b", text, re.I)):
+        binding.problem("an external declaration that is not 'function ...; stdcall; external MoxLibrary;'")
+    types = {"longword": INT32, "cardinal": INT32, "longint": INT32, "pansichar": ANSI, "pwidechar": UTF16,
+             "pointer": POINTER}
+    for name, parameters, result in declarations:
+        kinds = []
+        for group in [g.strip() for g in parameters.split(";") if g.strip()]:
+            names, _, type_name = group.partition(":")
+            modifier = names.split()[0].lower() if names.split()[0].lower() in ("const", "var", "out") else ""
+            count = len(names.replace(modifier, "", 1).split(","))
+            if type_name.strip():
+                kind = types.get(type_name.strip().lower(), "Pascal " + type_name.strip())
+                if modifier:
+                    kind = "%s %s" % (modifier, kind)
+            else:
+                kind = {"const": BYTES_IN, "var": BYTES_OUT}.get(modifier, "untyped " + modifier)
+            kinds += [kind] * count
+        results = {"longint": INT32, "tmoxoshandle": OS_HANDLE}
+        binding.declare(name, results.get(result.lower(), "Pascal " + result), kinds)
+    binding.codes = {name: int(value) for name, value in re.findall(r"\b(MOX_\w+)\s*=\s*(-?\d+)\s*;", text)}
+    return binding
+
+
+def vb6_binding(root):
+    binding = Binding("VB6")
+    lines = read(os.path.join(root, "bindings", "vb6", "MoxPrinterDll.bas")).splitlines()
+    lines = [line for line in lines if not line.lstrip().startswith("'")]
+    text = re.sub(r" _\s*\n\s*", " ", "\n".join(lines))
+    declarations = re.findall(
+        r'^(?:Public\s+|Private\s+)?Declare\s+(Function|Sub)\s+(\w+)\s+Lib\s+"([^"]*)"\s*\((.*?)\)(?:\s+As\s+(\w+))?\s*$',
+        text, re.M
+    )
+    if len(declarations) != len(re.findall(r"\bDeclare\b", text)):
+        binding.problem("a Declare statement that is not 'Declare Function NAME Lib \"...\" (...) As TYPE'")
+    # Helpers from Windows itself (Sleep) may be declared beside the library's functions.
+    declarations = [(name, library, parameters, result) for what, name, library, parameters, result in declarations
+                    if library == "MoxPrinterDll.dll" or what == "Function"]
+    for name, library, parameters, result in declarations:
+        if library != "MoxPrinterDll.dll":
+            binding.problem('%s: Lib "%s", not "MoxPrinterDll.dll"' % (name, library))
+        kinds = []
+        for parameter in [p.strip() for p in parameters.split(",") if p.strip()]:
+            form = re.match(r"(ByVal|ByRef)\s+(\w+)\s+As\s+(\w+)$", parameter)
+            if not form:
+                kinds.append("VB6 " + parameter)
+                continue
+            passing, parameter_name, type_name = form.groups()
+            if (passing, type_name) == ("ByVal", "String"):
+                kinds.append(ANSI)
+            elif (passing, type_name) == ("ByVal", "Long"):
+                # UTF-16 text goes as StrPtr(text): by the naming rule, such parameters end in Ptr.
+                kinds.append(UTF16 if parameter_name.endswith("Ptr") else INT32)
+            elif (passing, type_name) == ("ByRef", "Any"):
+                kinds.append(POINTER)
+            else:
+                kinds.append("VB6 %s %s" % (passing, type_name))
+        # VB6 is 32-bit only: a Long is also the right width for an OS handle.
+        binding.declare(name, {"Long": INT32}.get(result, "VB6 " + result), kinds)
+    binding.codes = {name: int(value) for name, value in
+                     re.findall(r"^Public\s+Const\s+(MOX_\w+)\s+As\s+Long\s*=\s*(-?\d+)\s*$", text, re.M)}
+    return binding
+
+
+def compare(api, binding, stdcall_sizes):
+    for name in sorted(set(api.functions) - set(binding.functions)):
+        binding.problem("%s is not declared" % name)
+    for name in sorted(set(binding.functions) - set(api.functions)):
+        binding.problem("%s is not an export of MoxPrinterDll.def" % name)
+    for name, overloads in binding.functions.items():
+        if name not in api.functions:
+            continue
+        result, kinds = api.functions[name]
+        for declared_result, declared_kinds in overloads:
+            if declared_result != result and not (binding.language == "VB6" and result == OS_HANDLE):
+                binding.problem("%s returns %s, the header says %s" % (name, declared_result, result))
+            if len(declared_kinds) != len(kinds):
+                binding.problem("%s takes %d arguments, the header says %d" % (name, len(declared_kinds), len(kinds)))
+                continue
+            for place, (declared, wanted) in enumerate(zip(declared_kinds, kinds), 1):
+                if not fits(declared, wanted):
+                    binding.problem("%s argument %d is %s, the header says %s" % (name, place, declared, wanted))
+            if name in stdcall_sizes and 4 * len(declared_kinds) != stdcall_sizes[name]:
+                binding.problem("%s passes %d bytes, the DLL's %s@%d takes %d"
+                                % (name, 4 * len(declared_kinds), name, stdcall_sizes[name], stdcall_sizes[name]))
+    for name in sorted(set(api.codes) - set(binding.codes)):
+        binding.problem("the code %s is missing" % name)
+    for name in sorted(set(binding.codes) - set(api.codes)):
+        binding.problem("%s is not a code of the header" % name)
+    for name in sorted(set(api.codes) & set(binding.codes)):
+        if api.codes[name] != binding.codes[name]:
+            binding.problem("%s is %d, the header says %d" % (name, binding.codes[name], api.codes[name]))
+    return binding.problems
+
+
+def stdcall_argument_sizes(path):
+    with open(path, encoding="utf-8") as listing:
+        return {name: int(size) for name, size in re.findall(r"^\s*(\w+)@(\d+)", listing.read(), re.M)}
+
+
+BINDINGS = (csharp_binding, python_binding, pascal_binding, vb6_binding)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    parser.add_argument("--stdcall-def", help="the DLL's decorated export list (MoxPrinterDll.stdcall.def)")
+    arguments = parser.parse_args()
+    api = Api(arguments.root)
+    sizes = stdcall_argument_sizes(arguments.stdcall_def) if arguments.stdcall_def else {}
+    if arguments.stdcall_def and sorted(sizes) != sorted(api.functions):
+        raise SystemExit("%s does not list the %d exports" % (arguments.stdcall_def, len(api.functions)))
+    failed = False
+    for read_binding in BINDINGS:
+        binding = read_binding(arguments.root)
+        problems = compare(api, binding, sizes)
+        failed = failed or bool(problems)
+        for problem in problems:
+            print("FAIL " + problem)
+        if not problems:
+            print("ok   %s: %d functions, %d codes%s" % (binding.language, len(binding.functions), len(binding.codes),
+                                                       ", argument sizes as the DLL's" if sizes else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

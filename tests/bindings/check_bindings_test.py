@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""check_bindings.py fails on a drifting binding: each case changes one line of a copy of the
+sources and expects the check to fail, saying what drifted."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+CHECK = os.path.join(SOURCE, "tests", "bindings", "check_bindings.py")
+
+CSHARP = "bindings/csharp/MoxPrinter.cs"
+PYTHON = "bindings/python/moxprinter/_library.py"
+PYTHON_CODES = "bindings/python/moxprinter/codes.py"
+PASCAL = "bindings/pascal/MoxPrinterDll.pas"
+VB6 = "bindings/vb6/MoxPrinterDll.bas"
+HEADER = "include/MoxPrinterDll.h"
+
+# (file, text, replacement, what the check must say)
+DRIFTS = [
+    (CSHARP, "ReadCom(uint handle, [Out] byte[] buffer, uint count)",
+     "ReadCom(uint handle, [Out] byte[] buffer, ushort count)", "C#: ReadCom argument 3 is C# ushort"),
+    (CSHARP, "public static extern int WriteCom(uint handle, [In] byte[] buffer, uint count);",
+     "public static extern int WriteCom(uint handle, [Out] byte[] buffer, uint count);",
+     "C#: WriteCom argument 2 is bytes out, the header says bytes in"),
+    (CSHARP, "public static extern int CloseCom(uint handle);",
+     "public static extern int CloseCom(uint handle, uint extra);", "C#: CloseCom takes 2 arguments"),
+    (CSHARP, "[MarshalAs(UnmanagedType.LPWStr)] string text,\n                                             uint codePage",
+     "[MarshalAs(UnmanagedType.LPStr)] string text,\n                                             uint codePage",
+     "C#: SendStringW argument 3 is ANSI text in, the header says UTF-16 text in"),
+    (CSHARP, "public const int ComBadParity = -13;", "public const int ComBadParity = -31;",
+     "C#: MOX_COM_BAD_PARITY is -31, the header says -13"),
+    (CSHARP, "        public static extern int CloseLpt(uint handle);",
+     "        public static extern int CloseLpt(uint handle);\n\n"
+     "        [DllImport(Library, ExactSpelling = true)]\n        public static extern int CloseLpt2(uint handle);",
+     "C#: CloseLpt2 is not CallingConvention.StdCall"),
+    (CSHARP, "public static extern int ReadUsb(uint handle, IntPtr buffer, uint count);",
+     "public static extern int ReadUsbGone(uint handle, IntPtr buffer, uint count);",
+     "C#: ReadUsb needs exactly a byte[] and an IntPtr overload"),
+    (PYTHON, '"SendStringW": (i32, (i32, u32, Utf16Text, u32)),',
+     '"SendStringW": (i32, (i32, u32, ctypes.c_wchar_p, u32)),',
+     "Python: SendStringW argument 3 is c_wchar_p"),
+    (PYTHON, '    "CloseUsb": (i32, (u32,)),\n', "", "Python: CloseUsb is not declared"),
+    (PYTHON, '"OpenComA": (OsHandle, (AnsiText, u32)),', '"OpenComA": (i32, (AnsiText, u32)),',
+     "Python: OpenComA returns 32-bit integer, the header says pointer-sized OS handle"),
+    (PYTHON_CODES, "USB_WRITE_FAILED = -10", "USB_WRITE_FAILED = -11",
+     "Python: MOX_USB_WRITE_FAILED is -11, the header says -10"),
+    (PASCAL, "function ReadCom(Handle: LongWord; var Buffer;", "function ReadCom(Handle: LongWord; const Buffer;",
+     "Pascal: ReadCom argument 2 is bytes in, the header says bytes out"),
+    (PASCAL, "function CloseCom(Handle: LongWord): LongInt; stdcall; external MoxLibrary;",
+     "function CloseCom(Handle: LongWord): LongInt; external MoxLibrary;",
+     "Pascal: an external declaration that is not"),
+    (PASCAL, "function OpenUsbEx(Vid, Pid: LongWord)", "function OpenUsbEx(Vid, Pid: Word)",
+     "Pascal: OpenUsbEx argument 1 is Pascal Word"),
+    (PASCAL, "  MOX_NET_SEND_FAILED = -3;\n", "", "Pascal: the code MOX_NET_SEND_FAILED is missing"),
+    (VB6, "ByVal handle As Long, ByVal textPtr As Long, ByVal codePage As Long",
+     "ByVal handle As Long, ByVal text As String, ByVal codePage As Long",
+     "VB6: SendStringW argument 3 is ANSI text in, the header says UTF-16 text in"),
+    (VB6, '(ByVal vid As Long, _\r\n    ByVal pid As Long)', '(ByVal vid As Integer, _\r\n    ByVal pid As Long)',
+     "VB6: OpenUsbEx argument 1 is VB6 ByVal Integer"),
+    (VB6, 'Public Declare Function CloseUsb Lib "MoxPrinterDll.dll"', 'Public Declare Function CloseUsb Lib "Other.dll"',
+     'VB6: CloseUsb: Lib "Other.dll"'),
+    (VB6, "Public Const MOX_KIND_LPT As Long = 4", "Public Const MOX_KIND_PRN As Long = 4",
+     "VB6: MOX_KIND_PRN is not a code of the header"),
+    # The header moves, the bindings stay: every binding drifts.
+    (HEADER, "#define MOX_LPT_WRITE_FAILED (-2)", "#define MOX_LPT_WRITE_FAILED (-5)",
+     "VB6: MOX_LPT_WRITE_FAILED is -2, the header says -5"),
+    (HEADER, "int32_t MOX_API CloseUsb(uint32_t handle);", "int32_t MOX_API CloseUsb(uint32_t handle, int32_t how);",
+     "Pascal: CloseUsb takes 1 arguments, the header says 2"),
+]
+
+
+class CheckCatchesDrift(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="check-bindings.")
+        self.addCleanup(shutil.rmtree, self.root)
+        for part in ("MoxPrinterDll.def", "include", "bindings"):
+            source = os.path.join(SOURCE, part)
+            target = os.path.join(self.root, part)
+            (shutil.copytree if os.path.isdir(source) else shutil.copy)(source, target)
+
+    def check(self, *options):
+        return subprocess.run([sys.executable, CHECK, "--root", self.root] + list(options),
+                              capture_output=True, text=True)
+
+    def test_the_bindings_as_they_are_pass(self):
+        result = self.check()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.count("32 functions, 39 codes"), 4, result.stdout)
+
+    def test_each_drift_fails(self):
+        for relative, text, replacement, message in DRIFTS:
+            with self.subTest(file=relative, message=message):
+                path = os.path.join(self.root, relative)
+                with open(path, newline="") as source:
+                    original = source.read()
+                self.assertIn(text, original, "the case no longer matches its file")
+                with open(path, "w", newline="") as target:
+                    target.write(original.replace(text, replacement, 1))
+                try:
+                    result = self.check()
+                finally:
+                    with open(path, "w", newline="") as target:
+                        target.write(original)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(message, result.stdout)
+
+    def test_argument_bytes_that_differ_from_the_dll_fail(self):
+        sys.path.insert(0, os.path.dirname(CHECK))
+        import check_bindings
+
+        api = check_bindings.Api(SOURCE)
+        listing = os.path.join(self.root, "MoxPrinterDll.stdcall.def")
+        with open(listing, "w") as target:
+            target.write("EXPORTS\n")
+            for name, (_, kinds) in api.functions.items():
+                target.write("    %s@%d\n" % (name, 16 if name == "ReadCom" else 4 * len(kinds)))
+        result = self.check("--stdcall-def", listing)
+        self.assertEqual(result.returncode, 1)
+        failures = [line for line in result.stdout.splitlines() if line.startswith("FAIL")]
+        for language in ("C#", "Python", "Pascal", "VB6"):
+            self.assertIn("FAIL %s: ReadCom passes 12 bytes, the DLL's ReadCom@16 takes 16" % language, failures)
+        self.assertTrue(all("ReadCom passes 12 bytes" in line for line in failures), failures)
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Each binding's example receipt, sent through the real library to `moxprint serve` on loopback.
+
+The virtual printer keeps every byte it receives (--raw); the test compares them, byte for byte,
+with the job the example must send (UTF-16 text converted to Windows-1252 by Python's own codec), and
+checks that the example read the status byte of its DLE EOT 1 back.
+
+Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
+  csharp BUILD_DIR MCS MONO      the C# binding compiled with mcs, run with mono (Linux)
+  csharp-connection BUILD_DIR MCS MONO   PrinterConnection's own tests, the same way
+  python BUILD_DIR PYTHON        the package installed with pip, run with that python (Linux)
+  pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
+  pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+BINDINGS = os.path.join(SOURCE, "bindings")
+CODE_PAGE = "cp1252"
+
+
+def expected_job():
+    def text(line):
+        return line.encode(CODE_PAGE)
+
+    return b"".join([
+        b"\x1b@\x1bt\x10",  # initialise, code table 16 (WPC1252)
+        b"\x1ba\x01\x1bE\x01",
+        text("MOX CAFÉ\n"),
+        b"\x1bE\x00\x1ba\x00",
+        text("Crème brûlée  4,50 €\n"),
+        text("Café crème    3,20 €\n"),
+        text("TOTAL         7,70 €\n"),
+        b"\n\n\n",  # SendCmd_LineFeed 3
+        b"\x1dV\x01",  # partial cut
+        b"\x10\x04\x01",  # DLE EOT 1, the status request
+    ])
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(command, **options):
+    completed = subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+    if completed.returncode != 0:
+        fail("%s exited %d:\n%s%s" % (" ".join(command), completed.returncode, completed.stdout, completed.stderr))
+    return completed
+
+
+class VirtualPrinter:
+    """moxprint serve on a free loopback port, keeping what it receives in raw."""
+
+    def __init__(self, command, raw, log):
+        self.raw = raw
+        self.log = log
+        self.process = subprocess.Popen(command, stdout=open(log, "wb"), stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            found = re.search(rb"ready on net:127\.0\.0\.1:(\d+)", open(log, "rb").read())
+            if found:
+                self.port = int(found.group(1))
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.stop()
+        fail("moxprint serve did not start:\n" + open(log, errors="replace").read())
+
+    def received(self, count):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            data = open(self.raw, "rb").read() if os.path.exists(self.raw) else b""
+            if len(data) >= count:
+                time.sleep(0.2)  # anything beyond the job would show now
+                return open(self.raw, "rb").read()
+            time.sleep(0.05)
+        return open(self.raw, "rb").read() if os.path.exists(self.raw) else b""
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def check_job(printer, example_output):
+    expected = expected_job()
+    received = printer.received(len(expected))
+    if received != expected:
+        fail("the virtual printer received\n  %s\nnot the expected job\n  %s\nexample said: %s"
+             % (received.hex(" "), expected.hex(" "), example_output))
+    if "status 0x12 online" not in example_output:
+        fail("the example did not report the status byte 0x12: " + example_output)
+    print("passed: %d bytes as expected, %s" % (len(expected), example_output.strip()))
+
+
+def with_printer(build_dir, work, serve_command, run_example):
+    raw = os.path.join(work, "raw.bin")
+    printer = VirtualPrinter(serve_command(raw), raw, os.path.join(work, "serve.log"))
+    try:
+        output = run_example(printer.port)
+    finally:
+        printer.stop()
+    check_job(printer, output)
+
+
+def linux_serve(build_dir):
+    moxprint = os.path.join(build_dir, "moxprint")
+    return lambda raw: [moxprint, "serve", "--listen", "127.0.0.1:0", "--raw", raw]
+
+
+def library_env(build_dir):
+    env = dict(os.environ)
+    env["LD_LIBRARY_PATH"] = build_dir + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
+    return env
+
+
+def csharp_library(work, mcs):
+    folder = os.path.join(BINDINGS, "csharp")
+    sources = [os.path.join(folder, name) for name in sorted(os.listdir(folder)) if name.endswith(".cs")]
+    library = os.path.join(work, "MoxPrinter.dll")
+    run([mcs, "-warnaserror+", "-target:library", "-out:" + library] + sources)
+    shutil.copy(os.path.join(folder, "MoxPrinter.dll.config"), work)
+    return library
+
+
+def csharp(build_dir, work, mcs, mono):
+    folder = os.path.join(BINDINGS, "csharp")
+    library = csharp_library(work, mcs)
+    example = os.path.join(work, "ReceiptExample.exe")
+    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + example, os.path.join(folder, "Example", "ReceiptExample.cs")])
+    with_printer(build_dir, work, linux_serve(build_dir),
+                 lambda port: run([mono, example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
+
+
+def csharp_connection(build_dir, work, mcs, mono):
+    library = csharp_library(work, mcs)
+    test = os.path.join(work, "PrinterConnectionTest.exe")
+    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test,
+         os.path.join(SOURCE, "tests", "bindings", "csharp", "PrinterConnectionTest.cs")])
+    print(run([mono, test], env=library_env(build_dir)).stdout, end="")
+
+
+def python(build_dir, work, interpreter):
+    # pip builds in the source folder: build from a copy, so that the tree stays clean.
+    source = shutil.copytree(os.path.join(BINDINGS, "python"), os.path.join(work, "source"))
+    site = os.path.join(work, "site")
+    run([interpreter, "-m", "pip", "install", "--quiet", "--no-index", "--no-deps", "--no-build-isolation",
+         "--target", site, source])
+    # Found beside the package, as an application ships it.
+    shutil.copy(os.path.join(build_dir, "libMoxPrinterDll.so"), os.path.join(site, "moxprinter"))
+    env = dict(os.environ, PYTHONPATH=site)
+    env.pop("MOXPRINTER_LIBRARY", None)
+    example = os.path.join(BINDINGS, "python", "examples", "receipt.py")
+    with_printer(build_dir, work, linux_serve(build_dir),
+                 lambda port: run([interpreter, example, "127.0.0.1", str(port)], env=env, cwd=work).stdout)
+
+
+def pascal(build_dir, work, fpc):
+    folder = os.path.join(BINDINGS, "pascal")
+    run([fpc, "-Mdelphi", "-Sew", "-vw", "-Fu" + folder, "-Fl" + build_dir, "-FE" + work, "-FU" + work,
+         os.path.join(folder, "ReceiptExample.dpr")])
+    example = os.path.join(work, "ReceiptExample")
+    with_printer(build_dir, work, linux_serve(build_dir),
+                 lambda port: run([example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
+
+
+def pascal_wine(build_dir, work):
+    toolchain = os.path.join(build_dir, "fpc-i386-win32")
+    run(["bash", os.path.join(SOURCE, "tests", "bindings", "fpc-win32-toolchain.sh"), toolchain])
+    folder = os.path.join(BINDINGS, "pascal")
+    run([os.path.join(toolchain, "ppcross386"), "-Twin32", "-Pi386", "-n", "-Fu" + os.path.join(toolchain, "units"),
+         "-Mdelphi", "-Sew", "-vw", "-Fu" + folder, "-FE" + work, "-FU" + work,
+         os.path.join(folder, "ReceiptExample.dpr")])
+    # Beside the program, as Windows finds a DLL.
+    shutil.copy(os.path.join(build_dir, "MoxPrinterDll.dll"), work)
+    env = dict(os.environ, WINEPREFIX=os.path.join(build_dir, "wineprefix-bindings"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    ready = os.path.join(env["WINEPREFIX"], ".mox-prefix-ready")
+    if not os.path.exists(ready):
+        shutil.rmtree(env["WINEPREFIX"], ignore_errors=True)
+        run(["wineboot", "--init"], env=env)
+        run(["wineserver", "-w"], env=env)
+        open(ready, "w").close()
+    moxprint = os.path.join(build_dir, "moxprint.exe")
+    try:
+        with_printer(build_dir, work,
+                     lambda raw: ["wine", moxprint, "serve", "--listen", "127.0.0.1:0", "--raw",
+                                  run(["winepath", "-w", raw], env=env).stdout.strip()],
+                     lambda port: run(["wine", os.path.join(work, "ReceiptExample.exe"), "127.0.0.1", str(port)],
+                                      env=env).stdout)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+
+
+LANGUAGES = {"csharp": csharp, "csharp-connection": csharp_connection, "python": python, "pascal": pascal, "pascal-wine": pascal_wine}
+
+
+def main(arguments):
+    if len(arguments) < 2 or arguments[0] not in LANGUAGES:
+        fail(__doc__)
+    build_dir = os.path.abspath(arguments[1])
+    work = tempfile.mkdtemp(prefix="bindings-%s." % arguments[0], dir=build_dir)
+    try:
+        LANGUAGES[arguments[0]](build_dir, work, *arguments[2:])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Windows release zip: its files, then a program with no C runtime built against it twice,
+# linked by lld-link with the import library for Microsoft's linker and by MinGW with the MinGW
+# one, each run under Wine printing through the DLL to the zip's moxprint.exe serve on loopback.
+#
+# Usage: windows-package-test.sh BUILD_DIR ZIP
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+build_dir=$(realpath "$1")
+zip=$(realpath "$2")
+test_name=windows-package
+source "$here/package-test-lib.sh"
+source "$here/../wine/wine-prefix.sh"
+need cmake clang lld-link llvm-dlltool llvm-readobj i686-w64-mingw32-gcc
+make_work "$build_dir"
+trap 'stop_serve; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+
+name=$(basename "$zip" .zip)
+(cd "$work" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
+package=$work/$name
+(cd "$package" && find . -type f | sort) >"$work/files"
+echo "--- $(basename "$zip"):"
+cat "$work/files"
+printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h \
+    lib/MoxPrinterDll.def lib/MoxPrinterDll.lib lib/libMoxPrinterDll.dll.a moxprint.exe |
+    sort | diff - "$work/files" >&2 || fail "the zip does not hold exactly the files above"
+
+# The few kernel32 calls the program makes, as an import library of their own: no SDK needed.
+printf 'LIBRARY KERNEL32.dll\nEXPORTS\n%s\n' GetStdHandle@4 WriteFile@20 GetCommandLineA@0 \
+    ExitProcess@4 >"$work/kernel32.def"
+llvm-dlltool -m i386 -k -d "$work/kernel32.def" -l "$work/kernel32.lib" || fail "llvm-dlltool failed"
+
+clang --target=i686-pc-windows-msvc -ffreestanding -fno-builtin -O1 -Wall -Werror \
+    -I "$package/include" -c "$here/windows/NoRuntimeCaller.c" -o "$work/caller.obj" ||
+    fail "clang (Microsoft's ABI) cannot compile against the zip's header"
+lld-link /nologo /entry:Start /subsystem:console /nodefaultlib /out:"$package/msvc_caller.exe" \
+    "$work/caller.obj" "$package/lib/MoxPrinterDll.lib" "$work/kernel32.lib" ||
+    fail "lld-link cannot link with the zip's MoxPrinterDll.lib"
+i686-w64-mingw32-gcc -ffreestanding -nostdlib -O1 -Wall -Werror -I "$package/include" \
+    "$here/windows/NoRuntimeCaller.c" -e _Start -o "$package/mingw_caller.exe" \
+    -L "$package/lib" -lMoxPrinterDll -lkernel32 ||
+    fail "MinGW cannot link with the zip's libMoxPrinterDll.dll.a"
+
+# The programs import only kernel32 and the DLL, and the DLL's functions by their plain names.
+for program in msvc_caller mingw_caller; do
+    llvm-readobj --coff-imports "$package/$program.exe" >"$work/$program.imports"
+    modules=$(sed -n 's/^ *Name: //p' "$work/$program.imports" | tr '[:upper:]' '[:lower:]' | sort | xargs)
+    [ "$modules" = "kernel32.dll moxprinterdll.dll" ] || fail "$program.exe imports $modules"
+    grep -q 'Symbol: InitNetSev (' "$work/$program.imports" ||
+        fail "$program.exe does not import InitNetSev by its plain name: $(cat "$work/$program.imports")"
+done
+
+use_wine_prefix "$build_dir"
+start_virtual_printer wine "$package/moxprint.exe" serve --listen 127.0.0.1:0 --raw "$(winepath -w "$work/raw.bin")"
+: >"$work/expected.bin"
+for program in msvc_caller mingw_caller; do
+    (cd "$package" && wine "$program.exe" "$port") >"$work/$program.out" 2>&1 ||
+        fail "$program.exe failed: $(cat "$work/$program.out")"
+    grep -q 'printed through MoxPrinterDll' "$work/$program.out" || fail "$program.exe said: $(cat "$work/$program.out")"
+    printf 'Hello through an import library\n\x1dV\x01' >>"$work/expected.bin"
+    expect_received "$work/expected.bin"
+done
+echo "windows-package-test: both programs printed through the zip's DLL"

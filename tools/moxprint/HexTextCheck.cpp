@@ -1,0 +1,25 @@
+#include "moxprint/HexTextCheck.h"
+
+#include <cctype>
+#include <string>
+
+#include "moxprint/Failures.h"
+
+namespace mox::print {
+
+void CheckHexText(std::string_view hexText) {
+    bool anyDigit = false;
+    for (std::size_t i = 0; i < hexText.size(); ++i) {
+        const char c = hexText[i];
+        if (c == ' ' || c == '\r' || c == '\n') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            throw UsageError("--hex: '" + std::string(1, c) + "' at " + std::to_string(i + 1) +
+                             " is not a hex digit; write bytes as pairs of 0-9 and A-F between "
+                             "spaces, such as --hex \"1B 40\"");
+        }
+        anyDigit = true;
+    }
+    if (!anyDigit) throw UsageError("--hex has no bytes; give them as --hex \"1B 40\"");
+}
+
+}  // namespace mox::print
