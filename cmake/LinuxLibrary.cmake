@@ -8,6 +8,12 @@ pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixCodePageNames.cpp
     core/platform/posix/PosixCodePages.cpp
+    core/platform/posix/PosixConversionBuffer.cpp
+    core/platform/posix/PosixIconv.cpp
+    core/platform/posix/PosixNarrowing.cpp
+    core/platform/posix/PosixUtf7.cpp
+    core/platform/posix/PosixUtf8.cpp
+    core/platform/posix/PosixWidening.cpp
     core/platform/posix/PosixComm.cpp
     core/platform/posix/PosixCommState.cpp
     core/platform/posix/PosixCustomBaud.cpp

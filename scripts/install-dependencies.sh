@@ -13,7 +13,7 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
 
 # Everything the test suites need beyond that (Node.js comes separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
-               g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools mono-mcs mono-runtime
+               g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools time mono-mcs mono-runtime
                fp-compiler
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang

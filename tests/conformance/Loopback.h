@@ -2,8 +2,10 @@
 // The printer's side of network cases: a listener on 127.0.0.1 and the connections it accepts,
 // written once over the runner's socket calls.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -43,6 +45,9 @@ class Peer {
     // Up to count bytes, waiting at most wait for each part.
     std::string Receive(std::size_t count,
                         std::chrono::milliseconds wait = std::chrono::seconds{5}) const;
+    // What one read gives, at most count bytes, once something has come within wait; empty when
+    // nothing came or the stream ended.
+    std::string ReceiveOnce(std::size_t count, std::chrono::milliseconds wait) const;
     // Everything until the library closes its end, read in small parts with a pause after each,
     // as a slow printer reads.
     std::string ReceiveSlowlyUntilClosed(std::chrono::milliseconds pause) const;
@@ -64,6 +69,29 @@ class Listener {
 
   private:
     OwnSocket socket_;
+};
+
+// A printer at 127.0.0.1 with a small receive buffer that waits a while before its first read,
+// so that every buffer on the way fills, then reads a little at a steady pace until stopAfter.
+// After that it takes nothing but keeps the connection open until the job has ended.
+class PacedPrinter {
+  public:
+    PacedPrinter(std::chrono::milliseconds firstReadAfter, std::chrono::milliseconds stopAfter);
+    PacedPrinter(const PacedPrinter&) = delete;
+    PacedPrinter& operator=(const PacedPrinter&) = delete;
+    ~PacedPrinter();
+
+    std::uint16_t Port() const { return listener_.Port(); }
+    // Once the library's call has returned.
+    std::string Received();
+
+  private:
+    std::string Read(std::chrono::milliseconds firstReadAfter,
+                     std::chrono::milliseconds stopAfter) const;
+
+    Listener listener_;
+    std::atomic<bool> jobEnded_ = false;
+    std::future<std::string> received_;
 };
 
 }  // namespace mox::conformance

@@ -220,6 +220,39 @@ TEST_F(NetworkTest, NetportwriteFailsWithoutASignalWhenThePrinterGoesAway) {
     EXPECT_EQ(api.CloseNetPor(1), MOX_NET_INVALID_HANDLE);
 }
 
+// ---- Delivery to a printer that reads slowly ----
+
+using NetDeliveryTest = ConformanceTest;
+
+// The printer takes a few megabytes a second, far less than the sender could give, and never
+// pauses for as long as the time-out; the job is several times what the buffers on the way hold.
+TEST_F(NetDeliveryTest, NetportwriteGoesOnWhileASlowPrinterKeepsTakingBytes) {
+    const std::string job = TestBytes(12 * 1024 * 1024);
+    PacedPrinter printer(150ms, 60s);
+    const int32_t result = api.Netportwrite(Loopback, printer.Port(), 300,
+                                            static_cast<uint32_t>(job.size()), job.data());
+    const std::string received = printer.Received();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(received.size(), job.size());
+    EXPECT_TRUE(received == job);
+}
+
+TEST_F(NetDeliveryTest, NetportwriteGivesUpAboutATimeOutAfterThePrinterStopsTaking) {
+    const std::string job = TestBytes(16 * 1024 * 1024);
+    PacedPrinter printer(150ms, 1000ms);
+    int32_t result = 0;
+    const auto took = DurationOf([&] {
+        result = api.Netportwrite(Loopback, printer.Port(), 1000, static_cast<uint32_t>(job.size()),
+                                  job.data());
+    });
+    const std::string received = printer.Received();
+    EXPECT_EQ(result, MOX_NET_SEND_FAILED);
+    // 0.15 s before the first read, 1 s of reading, then one whole time-out.
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 6000ms);
+    EXPECT_EQ(received, job.substr(0, received.size()));
+}
+
 // Without InitNetSev the sockets layer is not started, as on Windows; Netportwrite starts its
 // own and stops it again.
 using NetworkStartUpTest = ConformanceTest;

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -6,6 +7,7 @@
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
+#include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
 #include "moxprint/TerminalReceipt.h"
 #include "moxprint/VirtualPrinter.h"
@@ -16,7 +18,7 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help =
-    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--width 32|42|48]
+    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR] [--width 32|42|48]
 
 The virtual printer. It takes jobs on TCP, as a network printer does, answers the status requests
 DLE EOT n and GS r n as a healthy printer, and shows each job as a receipt: text in the selected
@@ -28,13 +30,16 @@ it does not know as hex. It runs until stopped (Ctrl+C).
   --pty               also make a pseudo-terminal pair and take jobs on it; print to it with
                       --to com:DEVICE or --to lpt:DEVICE (not on Windows)
   --raw FILE          keep every byte received in FILE
+  --png DIR           also draw each job as a picture of the printed receipt, DIR/job-N.png
+                      (N counts the jobs from 1; the folder is made if missing; not in the
+                      Windows build)
   --width N           the paper's width in characters: 32, 42 or 48 (default 48)
 
 Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {
-    {"--listen", true}, {"--pty", false}, {"--raw", true}, {"--width", true}};
+    {"--listen", true}, {"--pty", false}, {"--raw", true}, {"--png", true}, {"--width", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
@@ -60,11 +65,25 @@ ListenAddress ParseListen(const std::string& text) {
 
 // What the threads that serve channels share; it lives as long as the last of them.
 struct Printer {
-    explicit Printer(int columns) : receipt(columns), printer(columns, receipt, &raw) {}
+    Printer(int columns, std::optional<PictureFiles> pictures)
+        : receipt(columns), printer(columns, receipt, &raw, std::move(pictures)) {}
     TerminalReceipt receipt;
     RawRecorder raw;
     VirtualPrinter printer;
 };
+
+// Each job's picture as DIR/job-N.png.
+PictureFiles PictureFolder(const std::string& folder, int columns) {
+    RequirePictures("--png");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder))
+        throw UsageError("--png " + folder + ": cannot make the folder (" + error.message() +
+                         "); give a folder you can write to");
+    const std::filesystem::path path(folder);
+    return {PaperOfColumns(columns),
+            [path](int job) { return (path / ("job-" + std::to_string(job) + ".png")).string(); }};
+}
 
 }  // namespace
 
@@ -77,7 +96,9 @@ int RunServe(const Arguments& args) {
     const int columns = PaperWidth(options);
     const ListenAddress listen =
         options.Has("--listen") ? ParseListen(*options.Value("--listen")) : ListenAddress{};
-    const auto shared = std::make_shared<Printer>(columns);
+    std::optional<PictureFiles> pictures;
+    if (const auto folder = options.Value("--png")) pictures = PictureFolder(*folder, columns);
+    const auto shared = std::make_shared<Printer>(columns, std::move(pictures));
     if (const auto raw = options.Value("--raw"); raw && !shared->raw.Open(*raw))
         throw UsageError("--raw " + *raw +
                          ": cannot make the file; give a path in a folder you "

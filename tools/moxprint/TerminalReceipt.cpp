@@ -32,6 +32,9 @@ void TerminalReceipt::JobEnded(int job, const JobSummary& summary) {
     std::printf("== end of job %d: %s, %s answered ==\n", job,
                 Counted(summary.bytes, "byte").c_str(),
                 Counted(summary.statusReplies, "status request").c_str());
+    if (!summary.picture.empty())
+        std::printf("== job %d %s %s ==\n", job,
+                    summary.pictureWritten ? "drawn in" : "not drawn:", summary.picture.c_str());
     std::fflush(stdout);
 }
 

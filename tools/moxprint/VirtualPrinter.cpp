@@ -5,6 +5,7 @@
 #include "escpos/Decoder.h"
 #include "escpos/ReceiptRenderer.h"
 #include "escpos/StatusReplies.h"
+#include "moxprint/PictureOutput.h"
 
 namespace mox::print {
 namespace {
@@ -18,7 +19,15 @@ constexpr std::size_t ReadBytes = 4096;
 // One job in progress: its decoder, its receipt and what it has received.
 class Job {
   public:
-    Job(int number, int columns) : number_(number), renderer_(columns) {}
+    Job(int number, int columns, const PictureFiles* pictures)
+        : number_(number), renderer_(columns), pictures_(pictures) {
+        if (pictures_ == nullptr) return;
+        try {
+            picture_ = picture::StartJobPicture(pictures_->paper);
+        } catch (const std::exception& error) {
+            summary_.picture = error.what();
+        }
+    }
 
     int Number() const { return number_; }
     const JobSummary& Summary() const { return summary_; }
@@ -38,6 +47,10 @@ class Job {
         decoder_.Finish(commands);
         Apply(commands, channel);
         renderer_.Finish();
+        if (picture_) {
+            summary_.picture = WritePicture(pictures_->pathOf(number_), picture_->Finish(),
+                                            pictures_->paper, summary_.pictureWritten);
+        }
         return renderer_.TakeLines();
     }
 
@@ -49,12 +62,15 @@ class Job {
                 ++summary_.statusReplies;
             }
             renderer_.Apply(command);
+            if (picture_) picture_->Apply(command);
         }
     }
 
     int number_;
     escpos::Decoder decoder_;
     escpos::ReceiptRenderer renderer_;
+    const PictureFiles* pictures_;
+    std::unique_ptr<picture::JobPicture> picture_;
     JobSummary summary_;
 };
 
@@ -87,7 +103,7 @@ void VirtualPrinter::Serve(tools::Channel& channel, const std::string& source, b
             const std::span<const std::uint8_t> bytes(buffer, read.count);
             lastData = std::chrono::steady_clock::now();
             if (!job) {
-                job.emplace(++jobs_, columns_);
+                job.emplace(++jobs_, columns_, pictures_ ? &*pictures_ : nullptr);
                 sink_.JobStarted(job->Number(), source);
             }
             if (raw_ != nullptr) raw_->Append(bytes);

@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "escpos/Receipt.h"
+#include "picture/JobPicture.h"
 #include "platform/Channel.h"
 
 namespace mox::print {
@@ -18,6 +21,15 @@ namespace mox::print {
 struct JobSummary {
     std::uint64_t bytes = 0;
     int statusReplies = 0;
+    // With pictures: where the job's picture went, or why it could not be written.
+    std::string picture;
+    bool pictureWritten = false;
+};
+
+// Where each job's picture goes: the PNG file of job N (from 1), on paper of this size.
+struct PictureFiles {
+    picture::PaperSize paper;
+    std::function<std::string(int job)> pathOf;
 };
 
 // Receives each job's receipt as it prints. Jobs on different channels may overlap; calls come
@@ -44,8 +56,10 @@ class RawRecorder {
 
 class VirtualPrinter {
   public:
-    VirtualPrinter(int columns, ReceiptSink& sink, RawRecorder* raw)
-        : columns_(columns), sink_(sink), raw_(raw) {}
+    // With `pictures`, each job is also drawn as a PNG file.
+    VirtualPrinter(int columns, ReceiptSink& sink, RawRecorder* raw,
+                   std::optional<PictureFiles> pictures = std::nullopt)
+        : columns_(columns), sink_(sink), raw_(raw), pictures_(std::move(pictures)) {}
 
     // Serves the channel until it closes. A job is what one connection sends; on a channel that
     // stays open (a pseudo-terminal), a pause ends the job instead.
@@ -55,6 +69,7 @@ class VirtualPrinter {
     int columns_;
     ReceiptSink& sink_;
     RawRecorder* raw_;
+    std::optional<PictureFiles> pictures_;
     std::atomic<int> jobs_ = 0;
 };
 

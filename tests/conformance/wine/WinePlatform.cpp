@@ -25,7 +25,9 @@ const char* CannotShow(Need need) {
 }
 
 std::string ConvertedBytes(const mox::test::CodePageVector& row) {
-    const bool known = row.windowsBytes != nullptr && IsValidCodePage(row.codePage);
+    // CP_MACCP names the locale's Mac page and is no page itself: IsValidCodePage refuses it.
+    const bool known =
+        row.windowsBytes != nullptr && (row.codePage == CP_MACCP || IsValidCodePage(row.codePage));
     return known ? row.windowsBytes : "";
 }
 

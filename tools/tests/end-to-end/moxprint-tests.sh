@@ -3,7 +3,7 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, errors, usb-list)
+#        (CASE: demo, help, print-net, print-pty, status, errors, usb-list, render, serve-png)
 #        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
 #        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
 #        for the Windows build's test to compare with
@@ -79,24 +79,54 @@ make_job() {
     } >"$1"
 }
 
+# png_size FILE: the width and height a PNG file's header gives.
+png_size() {
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is no PNG"
+    od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# expect_scanned FILE TEXT: zbar reads TEXT (such as QR-Code:DATA) in the picture FILE.
+expect_scanned() {
+    command -v zbarimg >/dev/null || fail "zbarimg is missing; run scripts/install-dependencies.sh"
+    zbarimg -q "$1" >"$work/scanned" 2>/dev/null || fail "zbarimg read nothing in $1"
+    expect_text "$work/scanned" "$2"
+}
+
+# A job with text, a QR code (GS ( k: 4-dot modules, level M), an EAN-13 and a cut.
+make_picture_job() {
+    local data=https://example.com/r/0042
+    {
+        printf '\x1b@\x1ba\x01\x1d!\x11Picture\n\x1d!\x00\x1bE\x01bold\x1bE\x00\n'
+        printf '\x1d(k\x04\x001A2\x00\x1d(k\x03\x001C\x04\x1d(k\x03\x001E1'
+        printf '\x1d(k%b\x001P0%s\x1d(k\x03\x001Q0' "\\x$(printf %02x $((${#data} + 3)))" "$data"
+        printf '\x1dH\x02\x1dkC\x0c590123412345\n\n\x1dV\x00'
+    } >"$1"
+}
+
 case_demo() {
-    "$moxprint" demo >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
+    # The picture goes into the current folder unless --png says where.
+    (cd "$work" && "$moxprint" demo) >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
     expect_text "$work/out" "M O X   C A F É"
     expect_text "$work/out" "Crème brûlée"
     expect_text "$work/out" "status byte 0x12: online"
     expect_text "$work/out" "| QR code, 5-dot modules, error correction M"
     expect_text "$work/out" "----------------- partial cut ------------------"
     expect_text "$work/out" "CloseNetServ()"
+    expect_text "$work/out" "The picture of the receipt: moxprint-demo.png, 640 x"
+    [ "$(png_size "$work/moxprint-demo.png" | cut -d' ' -f1)" -eq 640 ] || fail "the demo picture is not 640 dots wide"
+    expect_scanned "$work/moxprint-demo.png" "QR-Code:https://example.com/r/0042"
+    "$moxprint" demo --width 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
+    expect_text "$work/out" "The picture of the receipt: $work/narrow.png, 464 x"
 }
 
 case_help() {
     local command
-    for command in "" demo print status usb-list serve; do
+    for command in "" demo print status usb-list serve render; do
         # shellcheck disable=SC2086
         "$moxprint" $command --help >"$work/out" 2>&1 || fail "moxprint $command --help exited $?"
         expect_text "$work/out" "Usage: moxprint ${command:-COMMAND}"
     done
-    for command in demo print status usb-list serve; do
+    for command in demo print status usb-list serve render; do
         "$moxprint" help "$command" >"$work/out" 2>&1 || fail "moxprint help $command exited $?"
         expect_text "$work/out" "Usage: moxprint $command"
     done
@@ -173,6 +203,53 @@ case_errors() {
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
     # Nothing of the failed jobs reached the printer.
     [ ! -s "$work/raw.bin" ] || fail "a failed job sent $(xxd "$work/raw.bin")"
+}
+
+case_render() {
+    make_picture_job "$work/job.bin"
+    "$moxprint" render "$work/job.bin" --png "$work/job.png" >"$work/out" 2>&1 ||
+        fail "render --png exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "drawn in $work/job.png, 640 x"
+    expect_scanned "$work/job.png" "QR-Code:https://example.com/r/0042"
+    expect_scanned "$work/job.png" "EAN-13:5901234123457"
+    "$moxprint" render --width 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
+        fail "render --width 58 exited $?: $(cat "$work/out")"
+    [ "$(png_size "$work/narrow.png" | cut -d' ' -f1)" -eq 464 ] || fail "58 mm paper is not 464 dots wide"
+    expect_scanned "$work/narrow.png" "QR-Code:https://example.com/r/0042"
+    # Without --png, the receipt as text, as serve shows it.
+    "$moxprint" render "$work/job.bin" >"$work/out" 2>&1 || fail "render exited $?"
+    expect_text "$work/out" "|                 P i c t u r e                  |"
+    expect_text "$work/out" "|| QR code, 4-dot modules, error correction M"
+    "$moxprint" render "$work/job.bin" --width 58 >"$work/out" 2>&1 || fail "render exited $?"
+    expect_text "$work/out" "|=========== full cut ===========|"
+
+    expect_exit 2 "give the file of the job" "$moxprint" render --png "$work/x.png"
+    expect_exit 2 "render $work/missing.bin: cannot read the file" "$moxprint" render "$work/missing.bin"
+    expect_exit 2 "--width takes the paper's width in millimetres, 58 or 80, not '48'" \
+        "$moxprint" render "$work/job.bin" --width 48
+    expect_exit 2 "unexpected argument second.bin" "$moxprint" render "$work/job.bin" second.bin
+    expect_exit 1 "cannot write $work/no/such/folder.png" \
+        "$moxprint" render "$work/job.bin" --png "$work/no/such/folder.png"
+}
+
+case_serve_png() {
+    start_serve --png "$work/pictures" --width 32
+    make_picture_job "$work/job.bin"
+    local job
+    for job in 1 2; do
+        "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/job.bin" >"$work/out" 2>&1 ||
+            fail "print exited $?: $(cat "$work/out")"
+        expect_printed "== job $job drawn in $work/pictures/job-$job.png, 464 x"
+        expect_scanned "$work/pictures/job-$job.png" "QR-Code:https://example.com/r/0042"
+    done
+    cmp "$work/pictures/job-1.png" "$work/pictures/job-2.png" || fail "the same job drew differently"
+    # A job cut off in the middle of an image is drawn as far as it came.
+    printf '\x1b@half\n\x1dv0\x00\x48\x00\xff\x00\xff\xff' >"$work/half.bin"
+    "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/half.bin" >"$work/out" 2>&1 ||
+        fail "print exited $?: $(cat "$work/out")"
+    expect_printed "== job 3 drawn in $work/pictures/job-3.png"
+    expect_exit 2 "--png $work/job.bin: cannot make the folder" \
+        "$moxprint" serve --listen 127.0.0.1:0 --png "$work/job.bin"
 }
 
 # On an emulated bus: a printer of a vendor OpenUsb knows, and a device that is no printer.

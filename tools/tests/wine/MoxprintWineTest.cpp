@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,7 +110,8 @@ class Listener {
 };
 
 TEST(MoxprintTest, EveryCommandHasHelp) {
-    for (const wchar_t* command : {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve "}) {
+    for (const wchar_t* command :
+         {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve ", L"render "}) {
         const Finished help = RunMoxprint(std::wstring(command) + L"--help");
         EXPECT_EQ(help.exitCode, 0u) << help.output;
         EXPECT_NE(help.output.find("Usage: moxprint"), std::string::npos) << help.output;
@@ -165,6 +167,31 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
     EXPECT_NE(demo.output.find("status byte 0x12: online"), std::string::npos) << demo.output;
     EXPECT_NE(demo.output.find("partial cut"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find("No picture of the receipt: the Windows build"), std::string::npos)
+        << demo.output;
+}
+
+TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
+    const std::string job =
+        "\x1b@\x1b"
+        "a\x01Windows job\n\x1dV\x00";
+    // Where moxprint runs: the program's folder, whatever the test's working folder.
+    const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    std::ofstream(jobFile, std::ios::binary) << job;
+    const Finished text = RunMoxprint(L"render render-job.bin");
+    EXPECT_EQ(text.exitCode, 0u) << text.output;
+    EXPECT_NE(text.output.find("|                  Windows job                   |"),
+              std::string::npos)
+        << text.output;
+    for (const wchar_t* asked : {L"render render-job.bin --png job.png", L"demo --png demo.png",
+                                 L"serve --listen 127.0.0.1:0 --png pictures"}) {
+        const Finished picture = RunMoxprint(asked);
+        EXPECT_EQ(picture.exitCode, 2u) << picture.output;
+        EXPECT_NE(picture.output.find("--png: the Windows build of moxprint draws no pictures"),
+                  std::string::npos)
+            << picture.output;
+    }
+    std::filesystem::remove(jobFile);
 }
 
 }  // namespace
