@@ -274,6 +274,10 @@ const ReadCase ReadCases[] = {
     {"SomeThere", 3, 50, true},        {"TenThere", 10, 50, true},
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadTimeoutTest : public ConformanceTest,
                         public ::testing::WithParamInterface<std::tuple<PortCalls, ReadCase>> {};
 
