@@ -3,7 +3,9 @@
 #include <zint.h>
 
 #include <algorithm>
-#include <memory>
+#include <utility>
+
+#include "picture/ZintSymbol.h"
 
 namespace mox::picture {
 namespace {
@@ -125,21 +127,11 @@ std::string Code128Characters(std::span<const std::uint8_t> data) {
 std::optional<BarcodeBars> EncodeBarcode(std::uint8_t system, std::span<const std::uint8_t> data) {
     if (system <= 6) system = static_cast<std::uint8_t>(system + UpcA);
     const auto encoding = EncodingOf(system, data);
-    if (!encoding || encoding->data.empty()) return std::nullopt;
-    const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                          ZBarcode_Delete);
-    if (!symbol) return std::nullopt;
-    symbol->symbology = encoding->symbology;
-    symbol->input_mode = encoding->inputMode;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(encoding->data.data());
-    if (ZBarcode_Encode(symbol.get(), bytes, static_cast<int>(encoding->data.size())) >= ZINT_ERROR)
-        return std::nullopt;
-    BarcodeBars bars{DotImage::Blank(symbol->width, 1),
-                     reinterpret_cast<const char*>(symbol->text)};
-    // zint keeps each row's modules as bits, the lowest bit first.
-    for (int x = 0; x < symbol->width; ++x)
-        if (((symbol->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0) bars.modules.Set(x, 0);
-    return bars;
+    if (!encoding) return std::nullopt;
+    auto symbol = EncodeWithZint({encoding->symbology, encoding->data, encoding->inputMode});
+    // Only the single-row symbologies of GS k.
+    if (!symbol || symbol->modules.height != 1) return std::nullopt;
+    return BarcodeBars{std::move(symbol->modules), std::move(symbol->text)};
 }
 
 }  // namespace mox::picture

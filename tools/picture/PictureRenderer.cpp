@@ -7,6 +7,7 @@
 #include "escpos/PaperCut.h"
 #include "picture/BarcodeDrawing.h"
 #include "picture/QrDrawing.h"
+#include "picture/SymbolDrawing.h"
 #include "platform/CodePageGlyphs.h"
 
 namespace mox::picture {
@@ -115,9 +116,7 @@ void PictureRenderer::Apply(const Command& command) {
             break;
         case CommandId::SymbolFunction:
             // The settings took the other functions.
-            if (command.At(5) == escpos::QrCodeSymbol && command.At(6) == 'Q')
-                PrintQr(settings_.symbolData[escpos::QrCodeSymbol], settings_.qrModuleSize,
-                        settings_.qrErrorLevel);
+            if (command.At(6) == 'Q') PrintSymbol(command.At(5));
             break;
         case CommandId::TwoDimensionalCode: {
             // ESC Z m n k dL dH data: version, error level letter, module size.
@@ -353,6 +352,21 @@ void PictureRenderer::PrintQr(std::span<const std::uint8_t> data, int moduleSize
     const int width = modules->width * moduleSize;
     canvas_.Draw(*modules, BlockLeft(width), cursorY_, moduleSize, moduleSize);
     EndBlock(modules->height * moduleSize);
+}
+
+void PictureRenderer::PrintSymbol(std::uint8_t cn) {
+    const auto& data = settings_.symbolData[cn];
+    if (cn == escpos::QrCodeSymbol) {
+        PrintQr(data, settings_.qrModuleSize, settings_.qrErrorLevel);
+        return;
+    }
+    PrintPendingLine();
+    const auto symbol = EncodeSymbol(cn, data, settings_);
+    if (!symbol) return;
+    const int width = symbol->modules.width * symbol->moduleWidth;
+    canvas_.Draw(symbol->modules, BlockLeft(width), cursorY_, symbol->moduleWidth,
+                 symbol->moduleHeight);
+    EndBlock(symbol->modules.height * symbol->moduleHeight);
 }
 
 void PictureRenderer::ApplyGraphicsFunction(const Command& command, std::size_t functionIndex) {

@@ -78,6 +78,38 @@ TEST(QrCodeTest, PrintWithoutStoredDataPrintsNothing) {
     EXPECT_EQ(printed.Renderer().FedRows(), 30);
 }
 
+TEST(SymbolTest, DataMatrixHasItsFinderAndClockEdges) {
+    // cn 54: module size 4, store, print.
+    const Printed printed(Init + SymbolFunction("6C\x04") + SymbolFunction("6P0HELLO WORLD") +
+                          SymbolFunction("6Q0"));
+    const Box box = printed.Bounds();
+    ASSERT_EQ(box.Width(), box.Height());
+    ASSERT_EQ(box.Width() % 4, 0);
+    const int size = box.Width() / 4;
+    EXPECT_GE(size, 10);
+    const auto module = [&](int x, int y) { return printed.At(box.left + x * 4 + 1, y * 4 + 1); };
+    for (int i = 0; i < size; ++i) {
+        EXPECT_TRUE(module(0, i)) << "left edge, row " << i;
+        EXPECT_TRUE(module(i, size - 1)) << "bottom edge, column " << i;
+        EXPECT_EQ(module(i, 0), i % 2 == 0) << "top clock, column " << i;
+        EXPECT_EQ(module(size - 1, i), i % 2 == 1) << "right clock, row " << i;
+    }
+}
+
+TEST(SymbolTest, Pdf417RowsStartWithTheStartPatternInTheirHeight) {
+    // cn 48: module width 2, rows 4 module widths high.
+    const Printed printed(Init + SymbolFunction("0C\x02") + SymbolFunction("0D\x04") +
+                          SymbolFunction("0P0PDF417 on a receipt") + SymbolFunction("0Q0"));
+    const int rows = printed.Renderer().FedRows();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(rows % 8, 0);
+    for (int y = 0; y < rows; y += 8) {
+        // A bar of 8 modules, then a space.
+        EXPECT_EQ(printed.DotsIn(y, y + 8, 0, 16), 16 * 8) << "row at " << y;
+        EXPECT_EQ(printed.DotsIn(y, y + 8, 16, 18), 0) << "row at " << y;
+    }
+}
+
 struct BarcodeCase {
     std::string name;
     std::string command;  // GS k and its data
