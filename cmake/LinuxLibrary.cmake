@@ -8,9 +8,15 @@ pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixCodePageNames.cpp
     core/platform/posix/PosixCodePages.cpp
+    core/platform/posix/PosixConversionBuffer.cpp
+    core/platform/posix/PosixIconv.cpp
+    core/platform/posix/PosixNarrowing.cpp
+    core/platform/posix/PosixUtf7.cpp
+    core/platform/posix/PosixUtf8.cpp
+    core/platform/posix/PosixWidening.cpp
     core/platform/posix/PosixComm.cpp
     core/platform/posix/PosixCommState.cpp
-    core/platform/posix/PosixCustomBaud.cpp
+    core/platform/posix/PosixTermios2.cpp
     core/platform/posix/PosixDeviceNames.cpp
     core/platform/posix/PosixDeviceSets.cpp
     core/platform/posix/PosixDeviceWait.cpp

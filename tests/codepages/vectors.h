@@ -78,13 +78,31 @@ inline constexpr CodePageVector CodePageVectors[] = {
     {28604, u"\u1E02\u0175\u4E2D", nullptr, "\xA1\xF0?"},
     {28605, u"\u20AC\u0160\u0153\u4E2D", "\xA4\xA6\xBD?"},
     {28606, u"\u0218\u021B\u4E2D", nullptr, "\xAA\xFE?"},
+    // Windows' Mac Roman has the ohm and increment signs and the Apple logo where glibc's has
+    // the Greek letters and a private code; CP_MACCP is the Mac page of the locale, 10000 for
+    // Western ones.
+    {10000, u"\u00E9\u00C4\u2126\u2206\uF8FF\u20AC\u4E2D", "\x8E\x80\xBD\xC6\xF0\xDB?"},
+    {10000, u"\u03A9\u0394\uE01E", "???"},
+    {2, u"\u00E9\u2126\u20AC\u4E2D", "\x8E\xBD\xDB?"},
     // GB18030 holds every character; UTF-8 too, an unpaired surrogate becoming U+FFFD.
     {54936, u"\u4E2D\u00E9\u20AC\U0001F600", "\xD6\xD0\xA8\xA6\xA2\xE3\x94\x39\xFC\x36"},
     {65001, u"\xDC00\u00E9\u20AC\U0001F600\xD800",
      "\xEF\xBF\xBD\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"},
 
+    // UTF-7 as Windows writes it: its own set of direct characters, every base64 run closed with
+    // '-', surrogates encoded as they come.
+    {65000, u"Hi \u00E9+\u00E9\u00E9!x.", "Hi +AOk-+-+AOkA6QAh-x."},
+    {65000, u"\U0001F600\xD800~\\", "+2D3eANgAAH4AXA-"},
+
     // A pair the page lacks gives a '?' for each unit, as does an unpaired surrogate.
     {1252, u"x\U0001F600y\xD800z\xDC00", "x??y?z?"},
+    // Tag characters (U+E0000 to U+E007F, as in flag sequences) too, which glibc drops.
+    {1252, u"A\U000E0041B\U000E007F", "A??B??"},
+    {437, u"\U000E0001x", "??x"},
+    {936, u"A\U000E0041B", "A??B"},
+    {65001, u"A\U000E0041B",
+     "A\xF3\xA0\x81\x81"
+     "B"},
     // C1 controls at codes the page leaves free go through as themselves.
     {1252, u"\u0081\u008D\u009D", "\x81\x8D\x9D"},
     {874, u"\u0081\u009F", "\x81\x9F"},

@@ -206,7 +206,7 @@ TEST_F(PrinterDataKindTest, UsbKindWithNoDeviceOpenGetsTheInvalidHandleResult) {
 
 // The rows of the shared code-page table for these pages, through a serial port.
 TEST_F(PrinterDataKindTest, WideTextArrivesInTheCodePageAsked) {
-    const std::set<uint32_t> pages = {CpUtf8, 1252, 437, 866, 932};
+    const std::set<uint32_t> pages = {CpUtf8, 1252, 437, 866, 932, 2, 65000};
     const std::unique_ptr<PrinterPort> port = OpenPrinterPort(ComKind);
     int rows = 0;
     for (const CodePageVector& row : CodePageVectors) {

@@ -54,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CodePageParityTest, ::testing::ValuesIn(CodePage
 
 TEST(CodePageTable, CoversEveryPageOfTheBackend) {
     for (const std::uint32_t page :
-         {437u,   737u,   775u,   850u,   852u,   855u,   857u,   858u,   860u,   861u,
-          862u,   863u,   864u,   865u,   866u,   869u,   874u,   932u,   936u,   949u,
-          950u,   1250u,  1251u,  1252u,  1253u,  1254u,  1255u,  1256u,  1257u,  1258u,
-          20127u, 20866u, 21866u, 28591u, 28592u, 28593u, 28594u, 28595u, 28596u, 28597u,
-          28598u, 28599u, 28600u, 28601u, 28603u, 28604u, 28605u, 28606u, 54936u, 65001u}) {
+         {2u,     437u,   737u,   775u,   850u,   852u,   855u,   857u,   858u,   860u,   861u,
+          862u,   863u,   864u,   865u,   866u,   869u,   874u,   932u,   936u,   949u,   950u,
+          1250u,  1251u,  1252u,  1253u,  1254u,  1255u,  1256u,  1257u,  1258u,  20127u, 20866u,
+          21866u, 28591u, 28592u, 28593u, 28594u, 28595u, 28596u, 28597u, 28598u, 28599u, 28600u,
+          28601u, 28603u, 28604u, 28605u, 28606u, 54936u, 65000u, 65001u, 10000u}) {
         EXPECT_TRUE(std::any_of(std::begin(CodePageVectors), std::end(CodePageVectors),
                                 [page](const CodePageVector& row) { return row.codePage == page; }))
             << page;

@@ -506,7 +506,7 @@ TEST(CodePages, TerminatorSizesAndArguments) {
     EXPECT_EQ(WideCharToMultiByte(65001, 0, u"h\u00E9", -1, narrow, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
 
-    for (const std::uint32_t page : {12345u, 28602u, 2u}) {
+    for (const std::uint32_t page : {12345u, 28602u}) {
         EXPECT_EQ(MultiByteToWideChar(page, 0, "a", 1, nullptr, 0), 0);
         EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
     }

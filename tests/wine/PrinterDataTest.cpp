@@ -230,7 +230,9 @@ TEST_F(PrinterDataTest, WideTextArrivesInTheCodePageAsked) {
     const std::unique_ptr<PrinterPort> port = OpenPrinterPort(ComKind);
     for (const CodePageVector& row : CodePageVectors) {
         SCOPED_TRACE(row.codePage);
-        const bool known = row.windowsBytes != nullptr && IsValidCodePage(row.codePage);
+        // CP_MACCP names the locale's Mac page and is no page itself: IsValidCodePage refuses it.
+        const bool known = row.windowsBytes != nullptr &&
+                           (row.codePage == CP_MACCP || IsValidCodePage(row.codePage));
         const std::string expected = known ? row.windowsBytes : "";
         EXPECT_EQ(data.SendStringW(ComKind, port->Handle(), Wide(row.text), row.codePage),
                   static_cast<std::int32_t>(expected.size()));

@@ -4,6 +4,8 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <string_view>
+
 #include "core/Platform.h"
 
 namespace mox::platform::posix {
@@ -49,6 +51,13 @@ constexpr Remapping Cp28598Remappings[] = {
     {0x203E, 0x203E, "\xAF"},
 };
 
+// Windows reads 0xBD and 0xC6 as the ohm and increment signs and 0xF0 as the Apple logo in the
+// private use area, where glibc has the Greek letters and a private code of its own.
+constexpr Remapping Cp10000Remappings[] = {
+    {0x0394, 0x0394, nullptr}, {0x03A9, 0x03A9, nullptr}, {0x2126, 0x2126, "\xBD"},
+    {0x2206, 0x2206, "\xC6"},  {0xE01E, 0xE01E, nullptr}, {0xF8FF, 0xF8FF, "\xF0"},
+};
+
 // Pages iconv cannot convert fail at iconv_open, so the table may name more than a given
 // system has.
 constexpr NamedCodePage CodePages[] = {
@@ -68,7 +77,8 @@ constexpr NamedCodePage CodePages[] = {
      {.charset = "CP864",
       .singleByte = true,
       .passedControls = "\x9B\x9C\x9F",
-      .remappings = Cp864Remappings}},
+      .remappings = Cp864Remappings,
+      .asciiAsIs = false}},
     {865, {.charset = "CP865", .singleByte = true}},
     {866, {.charset = "CP866", .singleByte = true}},
     {869,
@@ -108,6 +118,7 @@ constexpr NamedCodePage CodePages[] = {
       .singleByte = true,
       .passedControls = "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E",
       .remappings = Cp1258Remappings}},
+    {10000, {.charset = "MACINTOSH", .singleByte = true, .remappings = Cp10000Remappings}},
     {20127, {.charset = "ANSI_X3.4-1968", .singleByte = true}},
     {20866, {.charset = "KOI8-R", .singleByte = true}},
     {21866, {.charset = "KOI8-U", .singleByte = true, .remappings = Cp21866Remappings}},
@@ -130,18 +141,71 @@ constexpr NamedCodePage CodePages[] = {
     {CpUtf8, {.charset = "UTF-8"}},
 };
 
+struct MacCodePageOfLanguage {
+    // The start of a locale name: a language, or a language and its region or script.
+    std::string_view locale;
+    std::uint32_t codePage;
+};
+
+// Windows' default Mac code page where it is not 10000 (Western), the more particular names
+// first. glibc writes Serbian in Latin letters as sr_RS@latin.
+constexpr MacCodePageOfLanguage MacCodePages[] = {
+    {"ja", 10001}, {"zh_TW", 10002}, {"zh_HK", 10002}, {"zh_MO", 10002}, {"zh", 10008},
+    {"ko", 10003}, {"ar", 10004},    {"fa", 10004},    {"ur", 10004},    {"he", 10005},
+    {"el", 10006}, {"uk", 10017},    {"ru", 10007},    {"bg", 10007},    {"be", 10007},
+    {"mk", 10007}, {"ky", 10007},    {"mn", 10007},    {"tt", 10007},    {"th", 10021},
+    {"is", 10079}, {"tr", 10081},    {"az", 10081},    {"hr", 10082},    {"bs", 10082},
+    {"cs", 10029}, {"pl", 10029},    {"hu", 10029},    {"sk", 10029},    {"sl", 10029},
+    {"ro", 10029}, {"et", 10029},    {"lv", 10029},    {"lt", 10029},    {"sq", 10029},
+    {"uz", 10029},
+};
+constexpr std::uint32_t WesternMacCodePage = 10000;
+constexpr std::uint32_t SerbianLatinMacCodePage = 10029;
+constexpr std::uint32_t SerbianCyrillicMacCodePage = 10007;
+
+locale_t ThreadLocale() noexcept {
+    return uselocale(static_cast<locale_t>(nullptr));
+}
+
+// nl_langinfo_l is not defined for the global locale object.
+const char* ThreadLocaleItem(nl_item item) noexcept {
+    const locale_t current = ThreadLocale();
+    return current == LC_GLOBAL_LOCALE ? nl_langinfo(item) : nl_langinfo_l(item, current);
+}
+
 const char* ThreadLocaleCharset() noexcept {
-    const locale_t current = uselocale(static_cast<locale_t>(nullptr));
-    // nl_langinfo_l is not defined for the global locale object.
-    return current == LC_GLOBAL_LOCALE ? nl_langinfo(CODESET) : nl_langinfo_l(CODESET, current);
+    return ThreadLocaleItem(CODESET);
+}
+
+bool StartsWithName(std::string_view locale, std::string_view name) noexcept {
+    if (!locale.starts_with(name)) return false;
+    // "zh" stands for "zh_CN" but not for a language "zha".
+    return locale.size() == name.size() ||
+           std::string_view("_.@").find(locale[name.size()]) != std::string_view::npos;
+}
+
+std::uint32_t MacCodePageOfThreadLocale() noexcept {
+    const std::string_view locale = ThreadLocaleItem(NL_LOCALE_NAME(LC_CTYPE));
+    if (StartsWithName(locale, "sr")) {
+        return locale.find("@latin") != std::string_view::npos ? SerbianLatinMacCodePage
+                                                               : SerbianCyrillicMacCodePage;
+    }
+    for (const MacCodePageOfLanguage& language : MacCodePages) {
+        if (StartsWithName(locale, language.locale)) return language.codePage;
+    }
+    return WesternMacCodePage;
 }
 
 }  // namespace
 
 std::optional<CodePage> FindCodePage(std::uint32_t codePage) noexcept {
     if (codePage == CpAcp || codePage == CpOemCp || codePage == CpThreadAcp) {
-        return CodePage{.charset = ThreadLocaleCharset()};
+        const char* charset = ThreadLocaleCharset();
+        return CodePage{
+            .charset = charset,
+            .asciiAsIs = IsUtf8Charset(charset) || strcasecmp(charset, "ANSI_X3.4-1968") == 0};
     }
+    if (codePage == CpMacCp) codePage = MacCodePageOfThreadLocale();
     for (const NamedCodePage& named : CodePages) {
         if (named.codePage == codePage) return named.page;
     }

@@ -9,6 +9,9 @@
 
 namespace mox::platform::posix {
 
+inline constexpr std::uint32_t CpMacCp = 2;
+inline constexpr std::uint32_t CpUtf7 = 65000;
+
 // Units first to last that Windows turns into bytes other than iconv's: into these bytes, or with
 // bytes null into the default character.
 struct Remapping {
@@ -24,10 +27,13 @@ struct CodePage {
     // C1 controls that Windows sends as the byte of the same value, where iconv has no mapping.
     std::string_view passedControls = {};
     std::span<const Remapping> remappings = {};
+    // Bytes 0x00 to 0x7F are the units of the same value both ways, as iconv has the page.
+    bool asciiAsIs = true;
 };
 
 // The page with its iconv name; for CP_ACP, CP_OEMCP and CP_THREAD_ACP the character set of the
-// calling thread's locale, as iconv has it. Nothing for a code page with no name here. The
+// calling thread's locale, as iconv has it, and for CP_MACCP the Mac code page Windows gives the
+// locale's language. Nothing for a code page with no name here. The
 // charset is valid until the thread's locale changes.
 std::optional<CodePage> FindCodePage(std::uint32_t codePage) noexcept;
 

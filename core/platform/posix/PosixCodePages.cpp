@@ -1,13 +1,10 @@
-// MultiByteToWideChar and WideCharToMultiByte through iconv, repairing what iconv refuses the
-// way Windows does with flags 0: U+FFFD for bytes that are no character, the default character
-// for a character the code page lacks, and Windows' own mappings where its table differs.
+// MultiByteToWideChar and WideCharToMultiByte: the arguments Windows checks, text that needs no
+// conversion, UTF-7 and UTF-8 by hand, and the size query whose work the conversion after it takes
+// over.
 
-#include <iconv.h>
-
-#include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -16,7 +13,13 @@
 
 #include "core/Platform.h"
 #include "core/platform/posix/PosixCodePageNames.h"
+#include "core/platform/posix/PosixConversionBuffer.h"
 #include "core/platform/posix/PosixErrors.h"
+#include "core/platform/posix/PosixIconv.h"
+#include "core/platform/posix/PosixNarrowing.h"
+#include "core/platform/posix/PosixUtf7.h"
+#include "core/platform/posix/PosixUtf8.h"
+#include "core/platform/posix/PosixWidening.h"
 
 namespace mox::platform {
 
@@ -26,138 +29,55 @@ using namespace posix;
 
 constexpr Dword MbErrInvalidChars = 0x0008;
 constexpr Dword WcErrInvalidChars = 0x0080;
-constexpr std::uint32_t CpUtf7 = 65000;
 
 constexpr const char* NativeUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-constexpr char16_t ReplacementCharacter = u'\uFFFD';
 constexpr char DefaultCharacter = '?';
 
-class IconvConverter {
-  public:
-    IconvConverter(const char* to, const char* from) noexcept : cd_(iconv_open(to, from)) {}
-    IconvConverter(const IconvConverter&) = delete;
-    IconvConverter& operator=(const IconvConverter&) = delete;
-    ~IconvConverter() {
-        if (IsOpen()) iconv_close(cd_);
-    }
+enum class Direction { Widening, Narrowing };
 
-    bool IsOpen() const noexcept { return cd_ != reinterpret_cast<iconv_t>(-1); }
+// Everything besides the text that decides what a conversion writes.
+struct ConversionKey {
+    Direction direction;
+    std::uint32_t codePage;
+    Dword flags;
+    std::string charset;
+    char substitute;
 
-    // Converts all of input and appends it to output. Where iconv stops at input it cannot
-    // convert, repair(position, bytesLeft, output) appends a replacement and returns how many
-    // bytes it stands for (bytesLeft may be 0); 0 gives up, with the last error set. Throws
-    // std::bad_alloc.
-    template <typename Repair>
-    bool ConvertAll(const char* input, std::size_t size, std::string& output, Repair repair) {
-        const char* in = input;
-        std::size_t left = size;
-        for (;;) {
-            const int error = ConvertPiece(&in, &left, output);
-            if (error == 0) break;
-            if (error != EILSEQ && error != EINVAL) {
-                FailWithErrno(error);
-                return false;
-            }
-            const std::size_t skipped = repair(in, left, output);
-            if (skipped == 0) return false;
-            // glibc's CP949 refuses some undefined pairs after consuming them, leaving less
-            // than the repair stands for.
-            const std::size_t consumed = std::min(skipped, left);
-            in += consumed;
-            left -= consumed;
-        }
-        return Finish(output);
-    }
-
-    // Converts input up to its end or to the first byte iconv cannot convert, where in is left;
-    // the errno of that stop, or 0. Throws std::bad_alloc.
-    int ConvertPiece(const char** in, std::size_t* left, std::string& output) {
-        int error;
-        do {
-            error = Step(in, left, output);
-        } while (error == E2BIG);
-        return error;
-    }
-
-    // Back to the initial shift state, for character sets that have one.
-    bool Finish(std::string& output) {
-        if (const int error = Step(nullptr, nullptr, output); error != 0) {
-            FailWithErrno(error);
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    // One iconv call into a scratch buffer: its errno, or 0 when all the input went.
-    int Step(const char** in, std::size_t* left, std::string& output) {
-        char chunk[1024];
-        char* out = chunk;
-        std::size_t room = sizeof chunk;
-        const std::size_t result = iconv(cd_, const_cast<char**>(in), left, &out, &room);
-        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-        output.append(chunk, static_cast<std::size_t>(out - chunk));
-        return error;
-    }
-
-    iconv_t cd_;
+    bool operator==(const ConversionKey&) const = default;
 };
 
-bool IsHighSurrogate(char16_t unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) noexcept {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+// The calling thread's conversion output. A size query's result stays here, with its key and a
+// copy of its text, until the next conversion: when that is the same conversion of the same
+// text, it takes the result instead of converting again.
+struct ThreadConversion {
+    ConversionBuffer output;
+    std::optional<ConversionKey> keptKey;
+    std::string keptText;
+    bool keptUsedDefault = false;
 
-// The length of the longest start of a well-formed UTF-8 sequence, at least 1: the bytes that
-// one U+FFFD replaces, as Unicode recommends and Windows does.
-std::size_t MaximalUtf8Subpart(const char* position, std::size_t left) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(position);
-    const unsigned char lead = bytes[0];
-    std::size_t trailing = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trailing = 2;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trailing = 3;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    bool Holds(const ConversionKey& key, std::string_view text) const noexcept {
+        return keptKey && *keptKey == key && keptText == text;
     }
-    std::size_t length = 1;
-    while (length <= trailing && length < left && bytes[length] >= low && bytes[length] <= high) {
-        ++length;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
 
-void AppendUnit(std::string& output, char16_t unit) {
-    output.append(reinterpret_cast<const char*>(&unit), sizeof unit);
-}
+    // Throws std::bad_alloc.
+    void Keep(const ConversionKey& key, std::string_view text, bool usedDefault) {
+        keptText.assign(text);
+        keptKey = key;
+        keptUsedDefault = usedDefault;
+    }
 
-// The converted text into the caller's buffer; a size query when capacity is 0.
-template <typename Unit>
-int Deliver(const std::string& converted, Unit* destination, int capacity) noexcept {
-    const std::size_t units = converted.size() / sizeof(Unit);
-    if (units > INT_MAX) {
-        SetLastError(ErrorNotEnoughMemory);
-        return 0;
+    void Forget() noexcept {
+        keptKey.reset();
+        keptText.clear();
+        if (keptText.capacity() > KeptConversionBytes) keptText.shrink_to_fit();
+        output.Clear();
     }
-    if (capacity == 0) return static_cast<int>(units);
-    if (units > static_cast<std::size_t>(capacity)) {
-        SetLastError(ErrorInsufficientBuffer);
-        return 0;
-    }
-    std::memcpy(destination, converted.data(), converted.size());
-    return static_cast<int>(units);
+};
+
+ThreadConversion& ThisThreadConversion() noexcept {
+    thread_local ThreadConversion conversion;
+    return conversion;
 }
 
 int FailConversion(Dword error) noexcept {
@@ -165,34 +85,130 @@ int FailConversion(Dword error) noexcept {
     return 0;
 }
 
-enum class Outcome { Converted, Unmappable, Failed };
+// The converted text into the caller's buffer; a size query when capacity is 0.
+template <typename Unit>
+int Deliver(const ConversionBuffer& converted, Unit* destination, int capacity) noexcept {
+    const std::size_t units = converted.Size() / sizeof(Unit);
+    if (units > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
+    if (capacity == 0) return static_cast<int>(units);
+    if (units > static_cast<std::size_t>(capacity)) {
+        return FailConversion(ErrorInsufficientBuffer);
+    }
+    if (units > 0) std::memcpy(destination, converted.Data(), converted.Size());
+    return static_cast<int>(units);
+}
 
-// Appends what Windows writes for the character of length units at text, where the page has
-// one. Windows' own mappings come first; a single-byte page gives no more than a byte, where
-// iconv would write a base letter and a combining mark. Failed sets the last error.
-Outcome ConvertCharacter(IconvConverter& converter, const CodePage& page, const char16_t* text,
-                         std::size_t length, std::string& output) {
-    if (length == 1) {
-        if (const std::optional<std::string_view> windows = WindowsMappingOf(page, *text)) {
-            if (windows->empty()) return Outcome::Unmappable;
-            output.append(*windows);
-            return Outcome::Converted;
+// The units before the terminator. Unrolled, as the loop of char_traits takes twice as long on a
+// long text; every unit is read only after the one before it was not the terminator.
+std::size_t TerminatedLength(const char16_t* text) noexcept {
+    for (std::size_t length = 0;; length += 4) {
+        if (text[length] == 0) return length;
+        if (text[length + 1] == 0) return length + 1;
+        if (text[length + 2] == 0) return length + 2;
+        if (text[length + 3] == 0) return length + 3;
+    }
+}
+
+// In blocks without an early exit, so that it compiles to vector instructions.
+std::size_t AsciiPrefixLength(const char16_t* text, std::size_t units) noexcept {
+    constexpr std::size_t Block = 16;
+    std::size_t length = 0;
+    for (; length + Block <= units; length += Block) {
+        std::uint16_t high = 0;
+        for (std::size_t i = 0; i < Block; ++i) high |= text[length + i];
+        if (high >= 0x80) break;
+    }
+    while (length < units && text[length] < 0x80) ++length;
+    return length;
+}
+
+std::size_t AsciiPrefixLength(const char* text, std::size_t size) noexcept {
+    std::size_t length = 0;
+    while (length < size && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+    return length;
+}
+
+// The conversion itself, into output; false with the last error set. Throws std::bad_alloc.
+bool Narrow(std::uint32_t codePage, const CodePage& page, const NarrowingRules& rules,
+            const char16_t* wide, std::size_t units, ConversionBuffer& output, bool& usedDefault) {
+    if (codePage == CpUtf7) {
+        EncodeUtf7(wide, units, output);
+        return true;
+    }
+    if (rules.utf8) return EncodeUtf8(wide, units, rules.strict, output);
+    // ASCII needs no iconv in a page that keeps it; the rest goes on from where it stops.
+    const std::size_t ascii = page.asciiAsIs ? AsciiPrefixLength(wide, units) : 0;
+    output.Reserve(ascii);
+    for (std::size_t i = 0; i < ascii; ++i) output.Tail()[i] = static_cast<char>(wide[i]);
+    output.Advance(ascii);
+    if (ascii == units) return true;
+    IconvConverter converter{page.charset, "WCHAR_T"};
+    if (!converter.IsOpen()) {
+        SetLastError(ErrorInvalidParameter);
+        return false;
+    }
+    return NarrowText(converter, rules, wide + ascii, units - ascii, output, usedDefault);
+}
+
+bool Widen(std::uint32_t codePage, const CodePage& page, const WideningRules& rules,
+           const char* narrow, std::size_t size, ConversionBuffer& output) {
+    if (codePage == CpUtf7) {
+        DecodeUtf7(narrow, size, output);
+        return true;
+    }
+    // Only a text that is ASCII throughout: a decoder may join a letter to the mark after it.
+    if (page.asciiAsIs && AsciiPrefixLength(narrow, size) == size) {
+        output.Reserve(size * sizeof(char16_t));
+        for (std::size_t i = 0; i < size; ++i) {
+            const char16_t unit = static_cast<unsigned char>(narrow[i]);
+            std::memcpy(output.Tail() + i * sizeof unit, &unit, sizeof unit);
         }
+        output.Advance(size * sizeof(char16_t));
+        return true;
     }
-    const std::size_t before = output.size();
-    const char* in = reinterpret_cast<const char*>(text);
-    std::size_t left = length * sizeof(char16_t);
-    const int error = converter.ConvertPiece(&in, &left, output);
-    const bool decomposed = error == 0 && page.singleByte && output.size() - before > 1;
-    if (error == EILSEQ || error == EINVAL || decomposed) {
-        output.resize(before);
-        return Outcome::Unmappable;
+    IconvConverter converter{NativeUtf16, page.charset};
+    if (!converter.IsOpen()) {
+        SetLastError(ErrorInvalidParameter);
+        return false;
     }
-    if (error != 0) {
-        FailWithErrno(error);
-        return Outcome::Failed;
+    return WidenText(converter, rules, narrow, size, output);
+}
+
+// The page of a code page other than UTF-7, which has none.
+std::optional<CodePage> PageOf(std::uint32_t codePage) noexcept {
+    if (codePage == CpUtf7) return CodePage{.charset = "UTF-7", .asciiAsIs = false};
+    return FindCodePage(codePage);
+}
+
+// Runs convert unless the kept result of a size query serves, then delivers; what the call
+// returns. Forgets the result unless this call is a size query.
+template <typename Unit, typename Convert>
+int ConvertOnce(const ConversionKey& key, std::string_view text, Unit* destination, int capacity,
+                Bool* usedDefaultChar, Convert convert) {
+    ThreadConversion& conversion = ThisThreadConversion();
+    try {
+        bool usedDefault = false;
+        if (conversion.Holds(key, text)) {
+            usedDefault = conversion.keptUsedDefault;
+        } else {
+            conversion.Forget();
+            if (!convert(conversion.output, usedDefault)) {
+                conversion.Forget();
+                return 0;
+            }
+        }
+        if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault ? 1 : 0;
+        const int result = Deliver(conversion.output, destination, capacity);
+        if (capacity == 0 && result > 0) {
+            conversion.Keep(key, text, usedDefault);
+        } else {
+            conversion.Forget();
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        conversion.Forget();
+        return FailConversion(ErrorNotEnoughMemory);
     }
-    return Outcome::Converted;
 }
 
 }  // namespace
@@ -203,32 +219,19 @@ int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiBy
         (wide == nullptr && wideCount != 0)) {
         return FailConversion(ErrorInvalidParameter);
     }
-    const std::optional<CodePage> page = FindCodePage(codePage);
+    if (codePage == CpUtf7 && flags != 0) return FailConversion(ErrorInvalidFlags);
+    const std::optional<CodePage> page = PageOf(codePage);
     if (!page) return FailConversion(ErrorInvalidParameter);
-    const bool utf8 = IsUtf8Charset(page->charset);
-    const bool strict = (flags & MbErrInvalidChars) != 0;
+    const WideningRules rules{.utf8 = IsUtf8Charset(page->charset),
+                              .strict = (flags & MbErrInvalidChars) != 0};
     // Length -1: the terminator too.
     const std::size_t size = multiByteCount == -1 ? std::strlen(multiByte) + 1
                                                   : static_cast<std::size_t>(multiByteCount);
-
-    const auto replaceInvalid = [utf8, strict](const char* position, std::size_t left,
-                                               std::string& output) -> std::size_t {
-        if (strict) {
-            SetLastError(ErrorNoUnicodeTranslation);
-            return 0;
-        }
-        AppendUnit(output, ReplacementCharacter);
-        return utf8 && left > 0 ? MaximalUtf8Subpart(position, left) : 1;
-    };
-    try {
-        IconvConverter converter{NativeUtf16, page->charset};
-        if (!converter.IsOpen()) return FailConversion(ErrorInvalidParameter);
-        std::string converted;
-        if (!converter.ConvertAll(multiByte, size, converted, replaceInvalid)) return 0;
-        return Deliver(converted, wide, wideCount);
-    } catch (const std::bad_alloc&) {
-        return FailConversion(ErrorNotEnoughMemory);
-    }
+    const ConversionKey key{Direction::Widening, codePage, flags, page->charset, '\0'};
+    return ConvertOnce(key, std::string_view(multiByte, size), wide, wideCount, nullptr,
+                       [&](ConversionBuffer& output, bool&) {
+                           return Widen(codePage, *page, rules, multiByte, size, output);
+                       });
 }
 
 int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wide, int wideCount,
@@ -243,47 +246,23 @@ int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wid
         (defaultChar != nullptr || usedDefaultChar != nullptr)) {
         return FailConversion(ErrorInvalidParameter);
     }
-    const std::optional<CodePage> page = FindCodePage(codePage);
+    if (codePage == CpUtf7 && flags != 0) return FailConversion(ErrorInvalidFlags);
+    const std::optional<CodePage> page = PageOf(codePage);
     if (!page) return FailConversion(ErrorInvalidParameter);
     const bool utf8 = IsUtf8Charset(page->charset);
-    const bool strict = utf8 && (flags & WcErrInvalidChars) != 0;
-    const char substitute = defaultChar != nullptr ? *defaultChar : DefaultCharacter;
-    const std::size_t units = wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1
-                                              : static_cast<std::size_t>(wideCount);
-    bool usedDefault = false;
-    try {
-        IconvConverter converter{page->charset, NativeUtf16};
-        if (!converter.IsOpen()) return FailConversion(ErrorInvalidParameter);
-        std::string converted;
-        for (std::size_t at = 0; at < units;) {
-            const bool pair =
-                at + 1 < units && IsHighSurrogate(wide[at]) && IsLowSurrogate(wide[at + 1]);
-            const std::size_t length = pair ? 2 : 1;
-            switch (ConvertCharacter(converter, *page, wide + at, length, converted)) {
-                case Outcome::Converted:
-                    break;
-                case Outcome::Failed:
-                    return 0;
-                case Outcome::Unmappable:
-                    // In UTF-8 only an unpaired surrogate.
-                    if (strict) return FailConversion(ErrorNoUnicodeTranslation);
-                    if (utf8) {
-                        converted.append("\xEF\xBF\xBD");  // U+FFFD
-                    } else {
-                        // One for each unit, as Windows does for a pair too.
-                        converted.append(length, substitute);
-                        usedDefault = true;
-                    }
-                    break;
-            }
-            at += length;
-        }
-        if (!converter.Finish(converted)) return 0;
-        if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault ? 1 : 0;
-        return Deliver(converted, multiByte, multiByteCount);
-    } catch (const std::bad_alloc&) {
-        return FailConversion(ErrorNotEnoughMemory);
-    }
+    const NarrowingRules rules{
+        .page = *page,
+        .utf8 = utf8,
+        .strict = utf8 && (flags & WcErrInvalidChars) != 0,
+        .substitute = defaultChar != nullptr ? *defaultChar : DefaultCharacter};
+    const std::size_t units =
+        wideCount == -1 ? TerminatedLength(wide) + 1 : static_cast<std::size_t>(wideCount);
+    const ConversionKey key{Direction::Narrowing, codePage, flags, page->charset, rules.substitute};
+    const std::string_view text(reinterpret_cast<const char*>(wide), units * sizeof(char16_t));
+    return ConvertOnce(key, text, multiByte, multiByteCount, usedDefaultChar,
+                       [&](ConversionBuffer& output, bool& usedDefault) {
+                           return Narrow(codePage, *page, rules, wide, units, output, usedDefault);
+                       });
 }
 
 }  // namespace mox::platform

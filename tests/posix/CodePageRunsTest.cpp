@@ -1,0 +1,219 @@
+// The run-based conversion against the same conversion one character at a time: texts that put
+// the units Windows treats otherwise at the edges of iconv's runs, cut surrogate pairs where a
+// run would end, and outgrow every buffer; the size query's result reused only for the same text;
+// UTF-7 read as Windows reads it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Platform.h"
+
+namespace mox::platform {
+namespace {
+
+// The run the backend starts with and the most it gives iconv at once; the cases hold for any
+// value, these put them where the present one cuts.
+constexpr std::size_t RunUnits = 16 * 1024;
+
+std::string Narrow(std::uint32_t codePage, const std::u16string& text) {
+    const int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    if (size > 0) {
+        EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                      bytes.data(), size, nullptr, nullptr),
+                  size);
+    }
+    return bytes;
+}
+
+bool StartsPair(const std::u16string& text, std::size_t at) {
+    return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
+           text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+}
+
+// What Windows' rules give character by character, each converted on its own (once for each
+// character the text holds).
+std::string NarrowEachCharacter(std::uint32_t codePage, const std::u16string& text) {
+    std::map<std::u16string, std::string> converted;
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::u16string character = text.substr(at, StartsPair(text, at) ? 2 : 1);
+        auto found = converted.find(character);
+        if (found == converted.end()) {
+            found = converted.emplace(character, Narrow(codePage, character)).first;
+        }
+        bytes += found->second;
+        at += character.size();
+    }
+    return bytes;
+}
+
+// The first byte where two conversions part, for a readable failure.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(at);
+}
+
+struct RunCase {
+    const char* name;
+    std::uint32_t codePage;
+    std::u16string text;
+};
+
+std::u16string Repeated(const std::u16string& piece, std::size_t units) {
+    std::u16string text;
+    while (text.size() < units) text += piece;
+    text.resize(units);
+    return text;
+}
+
+// A pair whose high unit is the last of a run of the given length.
+std::u16string PairAcrossRun(std::size_t runUnits, const std::u16string& pair) {
+    return Repeated(u"ab", runUnits - 1) + pair + Repeated(u"cd", runUnits);
+}
+
+std::vector<RunCase> RunCases() {
+    const std::u16string western = u"Caf\u00E9 cr\u00E8me \u20AC ";
+    return {
+        {"UnmappableFirst", 1252, u"\u4E2D" + Repeated(western, 3 * RunUnits)},
+        {"UnmappableLast", 1252, Repeated(western, 3 * RunUnits) + u"\u4E2D"},
+        {"UnmappableBetweenRuns", 1252,
+         Repeated(western, RunUnits) + u"\u4E2D" + Repeated(western, RunUnits)},
+        {"UnmappableEveryTwentieth", 1252,
+         Repeated(u"Caf\u00E9 cr\u00E8me x 3,20\u20AC\u4E2D", 4 * RunUnits)},
+        {"UnmappableCluster", 437, Repeated(u"abc", RunUnits) + Repeated(u"\u4E2D", 100) + u"z"},
+        {"RemappedAndPassedUnits", 1252, Repeated(u"x\u0081y\u008Dz\u00E9", 3 * RunUnits)},
+        {"JisVariantsAmongKana", 932, Repeated(u"\u3042\u301C\u30A2\u2212a", 3 * RunUnits)},
+        {"PairAcrossRunInUtf8", 65001, PairAcrossRun(RunUnits, u"\U0001F600")},
+        {"PairAcrossRunInGb18030", 54936, PairAcrossRun(RunUnits, u"\U0001F600")},
+        {"PairAcrossRunUnmappable", 1252, PairAcrossRun(RunUnits, u"\U0001F600")},
+        {"TagAcrossRun", 1252, PairAcrossRun(RunUnits, u"\U000E0041")},
+        {"PairAcrossShortRuns", 65001,
+         Repeated(u"\xD800" + Repeated(u"\u00E9", 14) + u"\U0001F600", 4 * RunUnits)},
+        {"LoneSurrogatesAtRunEdges", 65001,
+         Repeated(u"a", RunUnits - 1) + u"\xD800" + Repeated(u"b", RunUnits) + u"\xDC00"},
+        {"DecomposingPage", 1258, Repeated(u"\u1EA0\u00E0\u0103\u20ABa", 3 * RunUnits)},
+        // More than the room the backend keeps between conversions.
+        {"LongerThanAnyBuffer", 65001,
+         Repeated(u"\u4E2D\u6587 \U0001F9FE Caf\u00E9 \xDC00", 3 * 1024 * 1024)},
+    };
+}
+
+class CodePageRunsTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CodePageRunsTest, WholeTextGivesTheBytesOfItsCharacters) {
+    const RunCase& run = GetParam();
+    const std::string whole = Narrow(run.codePage, run.text);
+    const std::string each = NarrowEachCharacter(run.codePage, run.text);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_TRUE(whole == each) << FirstDifference(whole, each);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CodePageRunsTest, ::testing::ValuesIn(RunCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePageSizeQuery, ItsResultServesOnlyTheSameConversion) {
+    std::u16string text = u"caf\u00E9";
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), 5);
+    // The same buffer with other text: the conversion must see the new text.
+    text = u"th\u00E9s";
+    char bytes[8] = {};
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, bytes, 5, nullptr, nullptr), 5);
+    EXPECT_EQ(std::string(bytes), "th\xE9s");
+
+    // Another page, another default character.
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u00E9\u4E2D", 2, nullptr, 0, nullptr, nullptr), 2);
+    EXPECT_EQ(WideCharToMultiByte(65001, 0, u"\u00E9\u4E2D", 2, bytes, 8, nullptr, nullptr), 5);
+    EXPECT_EQ(std::string(bytes, 5), "\xC3\xA9\xE4\xB8\xAD");
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u4E2D", 1, nullptr, 0, nullptr, nullptr), 1);
+    Bool used = 0;
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"\u4E2D", 1, bytes, 1, "*", &used), 1);
+    EXPECT_EQ(bytes[0], '*');
+    EXPECT_EQ(used, 1);
+
+    // Too little room after a query: nothing converted, and the next call still converts.
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, nullptr, 0, nullptr, nullptr), 3);
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, bytes, 2, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, bytes, 3, nullptr, nullptr), 3);
+}
+
+TEST(CodePageSizeQuery, AsciiNamesConvertWithoutChange) {
+    char16_t wide[16] = {};
+    ASSERT_EQ(MultiByteToWideChar(CpThreadAcp, 0, "COM3", -1, nullptr, 0), 5);
+    ASSERT_EQ(MultiByteToWideChar(CpThreadAcp, 0, "COM3", -1, wide, 5), 5);
+    EXPECT_EQ(std::u16string(wide), u"COM3");
+    // 864 reads 0x25 as the Arabic percent sign: no shortcut there.
+    ASSERT_EQ(MultiByteToWideChar(864, 0, "5%", 2, wide, 16), 2);
+    EXPECT_EQ(wide[1], u'\u066A');
+    char narrow[16] = {};
+    ASSERT_EQ(WideCharToMultiByte(864, 0, u"5%", 2, narrow, 16, nullptr, nullptr), 2);
+    EXPECT_EQ(std::string(narrow, 2), "5%");
+}
+
+struct Utf7Reading {
+    const char* bytes;
+    std::u16string text;
+};
+
+// What Windows reads, byte for byte: a run ends at the first byte outside base64 and takes a
+// '-' with it, bits short of a unit are dropped, other bytes stand for themselves.
+const Utf7Reading Utf7Readings[] = {
+    {"+AOk", u"\u00E9"},
+    {"+AOk-x", u"\u00E9x"},
+    {"+AOkx", u"\u00E9"},
+    {"+AOk.x", u"\u00E9.x"},
+    {"+AOk!x", u"\u00E9!x"},
+    {"+-", u"+"},
+    {"-+-+", u"-+"},
+    {"+AO", u""},
+    {"+AAA-", std::u16string(1, u'\0')},
+    {"+2D3eAA", u"\U0001F600"},
+    {"+2D0-", u"\xD83D"},
+    {"+ZeVnLIqe-", u"\u65E5\u672C\u8A9E"},
+    {"+AOk+AOk-", u"\u00E9\u3E00"},
+    {"a\x80"
+     "b~\\!",
+     u"a\u0080b~\\!"},
+};
+
+TEST(Utf7, ReadsAsWindowsDoes) {
+    for (const Utf7Reading& reading : Utf7Readings) {
+        const std::string bytes = reading.bytes;
+        char16_t wide[16] = {};
+        const int units =
+            MultiByteToWideChar(65000, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 16);
+        EXPECT_EQ(std::u16string(wide, static_cast<std::size_t>(std::max(units, 0))), reading.text)
+            << bytes;
+    }
+}
+
+TEST(Utf7, RoundTripsEveryUnitAndRefusesFlags) {
+    std::u16string every;
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) every += static_cast<char16_t>(unit);
+    const std::string bytes = Narrow(65000, every);
+    std::u16string back(every.size(), u'\0');
+    EXPECT_EQ(MultiByteToWideChar(65000, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                  back.data(), static_cast<int>(back.size())),
+              static_cast<int>(every.size()));
+    EXPECT_TRUE(back == every);
+
+    char narrow[8];
+    EXPECT_EQ(WideCharToMultiByte(65000, 0x80, u"a", 1, narrow, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ErrorInvalidFlags);
+    EXPECT_EQ(WideCharToMultiByte(65000, 0, u"a", 1, narrow, 8, "?", nullptr), 0);
+    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
+    char16_t wide[8];
+    EXPECT_EQ(MultiByteToWideChar(65000, 0x8, "a", 1, wide, 8), 0);
+    EXPECT_EQ(GetLastError(), ErrorInvalidFlags);
+}
+
+}  // namespace
+}  // namespace mox::platform
