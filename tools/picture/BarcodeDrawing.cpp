@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "escpos/Barcodes.h"
 #include "picture/ZintSymbol.h"
 
 namespace mox::picture {
@@ -81,9 +82,11 @@ std::optional<Encoding> EncodingOf(std::uint8_t system, std::span<const std::uin
         case Code93:
             return Encoding{BARCODE_CODE93, text};
         case Code128:
-            return Encoding{BARCODE_CODE128, Code128Characters(data)};
+            return Encoding{BARCODE_CODE128, escpos::HumanReadableText(Code128, data)};
         case Gs1_128:
-            return Encoding{BARCODE_GS1_128, Code128Characters(data), GS1_MODE | GS1PARENS_MODE};
+            // Its data is written as Code 128's, with the FNC1 selectors.
+            return Encoding{BARCODE_GS1_128, escpos::HumanReadableText(Code128, data),
+                            GS1_MODE | GS1PARENS_MODE};
         case DataBarOmni:
         case DataBarTruncated:
             return Encoding{BARCODE_DBAR_OMN, text};
@@ -99,30 +102,6 @@ std::optional<Encoding> EncodingOf(std::uint8_t system, std::span<const std::uin
 }
 
 }  // namespace
-
-std::string Code128Characters(std::span<const std::uint8_t> data) {
-    std::string characters;
-    bool codeSetC = false;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const std::uint8_t byte = data[i];
-        if (byte == '{' && i + 1 < data.size()) {
-            const std::uint8_t what = data[++i];
-            if (what == 'C') codeSetC = true;
-            if (what == 'A' || what == 'B') codeSetC = false;
-            if (what == '{') characters += '{';
-            // Shifts and function characters change the bars, not the text.
-            continue;
-        }
-        if (codeSetC) {
-            if (byte > 99) continue;
-            characters += static_cast<char>('0' + byte / 10);
-            characters += static_cast<char>('0' + byte % 10);
-        } else {
-            characters += static_cast<char>(byte);
-        }
-    }
-    return characters;
-}
 
 std::optional<BarcodeBars> EncodeBarcode(std::uint8_t system, std::span<const std::uint8_t> data) {
     if (system <= 6) system = static_cast<std::uint8_t>(system + UpcA);

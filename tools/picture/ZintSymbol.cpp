@@ -19,7 +19,7 @@ std::optional<ZintSymbol> EncodeWithZint(const ZintRequest& request) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(request.data.data());
     if (ZBarcode_Encode(symbol.get(), bytes, static_cast<int>(request.data.size())) >= ZINT_ERROR)
         return std::nullopt;
-    ZintSymbol encoded{DotImage::Blank(symbol->width, symbol->rows),
+    ZintSymbol encoded{DotImage(symbol->width, symbol->rows),
                        reinterpret_cast<const char*>(symbol->text)};
     // zint keeps each row's modules as bits, the lowest bit first.
     for (int y = 0; y < symbol->rows; ++y)

@@ -204,14 +204,6 @@ TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
     }
 }
 
-TEST(BarcodeTest, Code128TextLeavesOutTheCodeSetMarks) {
-    const auto text = [](const std::string& data) { return Code128Characters(AsBytes(data)); };
-    EXPECT_EQ(text("{BABC-1234"), "ABC-1234");
-    EXPECT_EQ(text("{C\x0c\x22\x38"), "123456");
-    EXPECT_EQ(text("{BNo{C\x01\x63"), "No0199");
-    EXPECT_EQ(text("{B{{x{1"), "{x");
-}
-
 // The dots of one line of text, printed in a style.
 int DotsOfLine(const std::string& style, const std::string& text) {
     return Printed(Init + style + text + "\n").DotsIn(0, 30);
