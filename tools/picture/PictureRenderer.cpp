@@ -326,7 +326,9 @@ void PictureRenderer::PrintBarcode(const Command& command) {
     const CellSize cell = FontCell(settings_.hriFont);
     const int textWidth = static_cast<int>(bars->text.size()) * cell.width;
     const int left = BlockLeft(width);
-    const int textLeft = left + (width - textWidth) / 2;
+    // Centred under the bars, but never off the paper when it is the wider.
+    const int textLeft = std::clamp(left + (width - textWidth) / 2, AreaLeft(),
+                                    std::max(AreaLeft(), AreaLeft() + AreaWidth() - textWidth));
     int top = cursorY_;
     if (settings_.hriAbove) {
         DrawHri(bars->text, settings_.hriFont, textLeft, top);

@@ -193,6 +193,17 @@ TEST(BarcodeTest, HumanReadableTextGoesBelowOrAbove) {
     EXPECT_LT(fontB.Renderer().FedRows(), below.Renderer().FedRows());
 }
 
+TEST(BarcodeTest, TextWiderThanTheBarsStaysOnThePaper) {
+    // One-dot modules: 95 dots of bars under 13 digits of 12 dots.
+    const Printed printed(Init +
+                          "\x1dw\x01\x1dh\x28\x1dH\x02\x1dkC\x0c"
+                          "590123412345");
+    // Every digit, as many dots as the same digits printed as text.
+    const int digits = Printed(Init + "5901234123457").DotsIn(0, 24);
+    EXPECT_EQ(printed.DotsIn(40, printed.Renderer().FedRows()), digits);
+    EXPECT_LT(printed.Bounds(40).left, 3);
+}
+
 TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
     // Letters in an EAN-13, and a length it does not have.
     for (const std::string& bad : {"\x1dkC\x0c"
