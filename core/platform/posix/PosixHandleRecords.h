@@ -26,6 +26,8 @@ struct HandleRecord {
     bool terminal = false;
     // TIOCEXCL was set and must be cleared again at close.
     bool exclusiveTerminal = false;
+    // The line refused a modem-line ioctl: it has none to read or set.
+    bool withoutModemLines = false;
     // Set when a USB device is reached through libusb rather than a kernel driver's node: reads
     // and writes are bulk transfers, and dropping the record releases the device before its
     // descriptor is closed.
