@@ -57,4 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A shlibs file and the ldconfig trigger, so that the loader finds the new library at once.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-include(CPack)
+# Inside another project, packaging is that project's business.
+if(PROJECT_IS_TOP_LEVEL)
+    include(CPack)
+endif()

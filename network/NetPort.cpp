@@ -1,6 +1,7 @@
 // TCP network printers: sockets-layer start-up and clean-up, connect with a time-out, send,
 // receive, close, one-shot write. Every socket is non-blocking for its whole life.
 
+#include <algorithm>
 #include <utility>
 
 #include "MoxPrinterDll.h"
@@ -84,21 +85,39 @@ int32_t WaitForConnection(Socket s, const TimeVal& timeout) {
 }
 
 // A printer that reads slowly fills the socket buffers long before a large job is through.
-bool WaitUntilWritable(Socket s, uint32_t timeoutMs) {
+//
+// The time-out bounds a wait in which the printer takes nothing, not the time a large job takes.
+// WinSock reports a socket writable as soon as send would take bytes; Linux, and Wine on it,
+// only once a third of its send buffer is free, which with an auto-tuned buffer of several
+// megabytes can take far longer than the time-out while the printer keeps reading. So the wait is
+// made of short slices with a send after each, and only slices in which nothing was taken count
+// towards the time-out: both platforms then go on while the printer takes bytes and give up
+// about one time-out after it stops.
+constexpr uint32_t WaitSliceMs = 50;
+
+// The select result: above 0 writable, 0 the slice ran out, below 0 the wait failed.
+int WaitUntilWritable(Socket s, uint32_t timeoutMs) {
     FdSet writable = OnlySocket(s);
     const TimeVal timeout = ToTimeVal(timeoutMs);
-    return select(0, nullptr, &writable, nullptr, &timeout) > 0;
+    return select(0, nullptr, &writable, nullptr, &timeout);
 }
 
-// The bytes of one piece the socket took; 0 when it failed, took nothing, or stayed full for a
+// The bytes of one piece the socket took; 0 when it failed, took nothing, or took nothing for a
 // whole time-out.
 std::uint32_t SendPiece(Socket s, const std::uint8_t* bytes, std::uint32_t count,
                         uint32_t timeoutMs) {
+    uint32_t waitedMs = 0;
     for (;;) {
         const int sent = send(s, bytes, static_cast<int>(count), 0);
         if (sent > 0) return static_cast<std::uint32_t>(sent);
         if (sent == 0 || WSAGetLastError() != WsaEWouldBlock) return 0;
-        if (!WaitUntilWritable(s, timeoutMs)) return 0;
+        const uint32_t slice = std::min(WaitSliceMs, timeoutMs - waitedMs);
+        const int ready = WaitUntilWritable(s, slice);
+        if (ready < 0) return 0;
+        if (ready == 0) {
+            waitedMs += slice;
+            if (waitedMs >= timeoutMs) return 0;
+        }
     }
 }
 

@@ -170,7 +170,8 @@ def csharp_binding(root):
     declared = {}
     for member, value in re.findall(r"(\w+)\s*=\s*(-?\d+)", kinds_enum.group(1) if kinds_enum else ""):
         declared["Kind" + member] = int(value)
-    for member, value in re.findall(r"const\s+int\s+(\w+)\s*=\s*(-?\d+)\s*;", results_class.group(1) if results_class else ""):
+    constants = results_class.group(1) if results_class else ""
+    for member, value in re.findall(r"const\s+int\s+(\w+)\s*=\s*(-?\d+)\s*;", constants):
         declared[member] = int(value)
     binding.codes = {"MOX_" + "_".join(split_pascal(name)).upper(): value for name, value in declared.items()}
     return binding
@@ -280,7 +281,8 @@ def vb6_binding(root):
     lines = [line for line in lines if not line.lstrip().startswith("'")]
     text = re.sub(r" _\s*\n\s*", " ", "\n".join(lines))
     declarations = re.findall(
-        r'^(?:Public\s+|Private\s+)?Declare\s+(Function|Sub)\s+(\w+)\s+Lib\s+"([^"]*)"\s*\((.*?)\)(?:\s+As\s+(\w+))?\s*$',
+        r'^(?:Public\s+|Private\s+)?Declare\s+(Function|Sub)\s+(\w+)\s+Lib\s+"([^"]*)"\s*'
+        r'\((.*?)\)(?:\s+As\s+(\w+))?\s*$',
         text, re.M
     )
     if len(declarations) != len(re.findall(r"\bDeclare\b", text)):

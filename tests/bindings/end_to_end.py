@@ -140,7 +140,8 @@ def csharp(build_dir, work, mcs, mono):
     folder = os.path.join(BINDINGS, "csharp")
     library = csharp_library(work, mcs)
     example = os.path.join(work, "ReceiptExample.exe")
-    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + example, os.path.join(folder, "Example", "ReceiptExample.cs")])
+    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + example,
+         os.path.join(folder, "Example", "ReceiptExample.cs")])
     with_printer(build_dir, work, linux_serve(build_dir),
                  lambda port: run([mono, example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
@@ -206,7 +207,13 @@ def pascal_wine(build_dir, work):
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
 
 
-LANGUAGES = {"csharp": csharp, "csharp-connection": csharp_connection, "python": python, "pascal": pascal, "pascal-wine": pascal_wine}
+LANGUAGES = {
+    "csharp": csharp,
+    "csharp-connection": csharp_connection,
+    "python": python,
+    "pascal": pascal,
+    "pascal-wine": pascal_wine,
+}
 
 
 def main(arguments):

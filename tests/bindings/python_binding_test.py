@@ -123,7 +123,8 @@ class Handles(unittest.TestCase):
 
 class Loading(unittest.TestCase):
     def run_python(self, code, library):
-        env = dict(os.environ, MOXPRINTER_LIBRARY=library, PYTHONDONTWRITEBYTECODE="1", PYTHONPATH=os.path.join(SOURCE, "bindings", "python"))
+        env = dict(os.environ, MOXPRINTER_LIBRARY=library, PYTHONDONTWRITEBYTECODE="1",
+                   PYTHONPATH=os.path.join(SOURCE, "bindings", "python"))
         return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
 
     def test_moxprinter_library_names_the_library(self):

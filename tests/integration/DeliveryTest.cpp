@@ -1,12 +1,22 @@
 // Every byte a caller hands over arrives: call after call on one open serial or parallel port,
-// and one-shot jobs of several pieces, on a pseudo-terminal read as the bytes come.
+// and one-shot jobs of several pieces, on a pseudo-terminal read as the bytes come; a large
+// network job to a printer on 127.0.0.1 that reads slowly but steadily.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/integration/LibraryTest.h"
 #include "tests/integration/PseudoTerminal.h"
@@ -105,6 +115,102 @@ TEST_F(DeliveryTest, OneShotJobsOfSeveralPiecesArriveByteForByte) {
                                            }),
                              parallelJob));
     EXPECT_EQ(result, 0);
+}
+
+// A printer at 127.0.0.1 with a small receive buffer that waits a while before its first read,
+// so that every buffer on the way fills, then reads a little at a steady pace until stopAfter.
+// After that it takes nothing but keeps the connection open until the job has ended.
+class PacedPrinter {
+  public:
+    PacedPrinter(std::chrono::milliseconds firstReadAfter, std::chrono::milliseconds stopAfter)
+        : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int receiveBuffer = 4096;
+        setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(listener_, reinterpret_cast<const sockaddr*>(&address), length), 0);
+        EXPECT_EQ(listen(listener_, 1), 0);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        received_ =
+            std::async(std::launch::async, [=, this] { return Read(firstReadAfter, stopAfter); });
+    }
+    PacedPrinter(const PacedPrinter&) = delete;
+    PacedPrinter& operator=(const PacedPrinter&) = delete;
+    ~PacedPrinter() {
+        if (received_.valid()) Received();
+        close(listener_);
+    }
+
+    std::uint16_t Port() const { return port_; }
+    // Once the library's call has returned.
+    std::string Received() {
+        jobEnded_ = true;
+        return received_.get();
+    }
+
+  private:
+    // Each read takes at most what the receive buffer holds, a pause of 1 ms after each.
+    std::string Read(std::chrono::milliseconds firstReadAfter,
+                     std::chrono::milliseconds stopAfter) const {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, 10000) != 1) return {};
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::this_thread::sleep_for(firstReadAfter);
+        const auto start = std::chrono::steady_clock::now();
+        std::string received;
+        std::vector<char> buffer(16 * 1024);
+        while (std::chrono::steady_clock::now() - start < stopAfter) {
+            pollfd readable{connection, POLLIN, 0};
+            if (poll(&readable, 1, 10000) != 1) break;
+            const ssize_t n = recv(connection, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            received.append(buffer.data(), static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(1ms);
+        }
+        for (int waited = 0; !jobEnded_ && waited < 3000; ++waited) {
+            std::this_thread::sleep_for(10ms);
+        }
+        close(connection);
+        return received;
+    }
+
+    int listener_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> jobEnded_ = false;
+    std::future<std::string> received_;
+};
+
+constexpr uint32_t Loopback = 0x7F000001;
+
+// The printer takes a few megabytes a second, far less than the sender could give, and never
+// pauses for as long as the time-out; the job is several times what the buffers on the way hold.
+TEST(NetDeliveryTest, NetportwriteGoesOnWhileASlowPrinterKeepsTakingBytes) {
+    const std::string job = JobBytes(12 * 1024 * 1024);
+    PacedPrinter printer(150ms, 60s);
+    const int32_t result =
+        Netportwrite(Loopback, printer.Port(), 300, static_cast<uint32_t>(job.size()), job.data());
+    const std::string received = printer.Received();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ArrivedWhole(received, job));
+}
+
+TEST(NetDeliveryTest, NetportwriteGivesUpAboutATimeOutAfterThePrinterStopsTaking) {
+    const std::string job = JobBytes(16 * 1024 * 1024);
+    PacedPrinter printer(150ms, 1000ms);
+    int32_t result = 0;
+    const auto took = DurationOf([&] {
+        result = Netportwrite(Loopback, printer.Port(), 1000, static_cast<uint32_t>(job.size()),
+                              job.data());
+    });
+    const std::string received = printer.Received();
+    EXPECT_EQ(result, MOX_NET_SEND_FAILED);
+    // 0.15 s before the first read, 1 s of reading, then one whole time-out.
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 6000ms);
+    EXPECT_EQ(received, job.substr(0, received.size()));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ case $mode in
             grep -qx "$option:BOOL=OFF" "$work/build/CMakeCache.txt" || fail "$option is not off in a subdirectory"
         done
         ! grep -q -- -Werror "$work/build/compile_commands.json" || fail "the library is built with -Werror"
+        [ ! -e "$work/build/CPackConfig.cmake" ] || fail "the library set up packaging in the user's project"
         cmake --build "$work/build" -j4 >"$work/build.log" 2>&1 || fail "building failed: $(tail -50 "$work/build.log")"
         program=$work/build/receipt
         loader_path=$work/build/MoxPrinterDll

@@ -13,6 +13,8 @@ source "$here/package-test-lib.sh"
 source "$here/../wine/wine-prefix.sh"
 need cmake clang lld-link llvm-dlltool llvm-readobj i686-w64-mingw32-gcc
 make_work "$build_dir"
+# The build's own prefix, before anything can fail: the clean-up stops only its wineserver.
+use_wine_prefix "$build_dir"
 trap 'stop_serve; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 name=$(basename "$zip" .zip)
@@ -50,7 +52,6 @@ for program in msvc_caller mingw_caller; do
         fail "$program.exe does not import InitNetSev by its plain name: $(cat "$work/$program.imports")"
 done
 
-use_wine_prefix "$build_dir"
 start_virtual_printer wine "$package/moxprint.exe" serve --listen 127.0.0.1:0 --raw "$(winepath -w "$work/raw.bin")"
 : >"$work/expected.bin"
 for program in msvc_caller mingw_caller; do

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -408,9 +409,37 @@ struct OneShotCase {
     int32_t result;
     // Where each send began in the job, and how much it offered.
     std::vector<std::pair<std::size_t, int>> sends;
-    // The write waits of the job, each on the job's socket alone.
+    // The write waits of the job, each on the job's socket alone for one slice.
     std::size_t writeWaits;
 };
+
+// The time-out of the one-shot jobs below, and the slices a wait for a full socket is made of.
+constexpr uint32_t OneShotTimeoutMs = 2500;
+constexpr uint32_t WaitSliceMs = 50;
+constexpr std::size_t SlicesPerTimeout = OneShotTimeoutMs / WaitSliceMs;
+
+// Slices in which a full socket took nothing: each a send refused, then a wait that ran out.
+Scripts FullFor(std::size_t slices) {
+    Scripts scripts;
+    for (std::size_t i = 0; i < slices; ++i) {
+        scripts.push_back({"send", Fails(WsaEWouldBlock)});
+        scripts.push_back({"select", TimesOut()});
+    }
+    return scripts;
+}
+
+// Each offer of the rest of a job, from offset on, the number of times given.
+std::vector<std::pair<std::size_t, int>> Offers(std::size_t offset, int count, std::size_t times) {
+    return std::vector<std::pair<std::size_t, int>>(times, {offset, count});
+}
+
+// The lists one after the other.
+template <typename Item>
+std::vector<Item> Joined(std::initializer_list<std::vector<Item>> lists) {
+    std::vector<Item> all;
+    for (const std::vector<Item>& list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
 
 class NetportwriteTest : public NetworkTest, public ::testing::WithParamInterface<OneShotCase> {};
 
@@ -421,7 +450,7 @@ TEST_P(NetportwriteTest, SendsInPiecesBetweenItsOwnStartUpAndCleanUp) {
     Script(c.scripts);
     const std::vector<std::uint8_t> job = Job(c.length);
 
-    EXPECT_EQ(Netportwrite(PrinterIp, 0x12345, 2500, c.length, job.data()), c.result);
+    EXPECT_EQ(Netportwrite(PrinterIp, 0x12345, OneShotTimeoutMs, c.length, job.data()), c.result);
 
     EXPECT_EQ(TableContents(), before);
     const Functions calls = fake.Functions();
@@ -439,7 +468,8 @@ TEST_P(NetportwriteTest, SendsInPiecesBetweenItsOwnStartUpAndCleanUp) {
         expectedSends.push_back({s, &job[offset], count, 0});
     EXPECT_EQ(fake.ArgsOf<SocketTransferArgs>("send"), expectedSends);
     const std::vector<Socket> only{s};
-    const SelectArgs writeWait{0, std::nullopt, only, std::nullopt, WaitTime{2, 500000}};
+    const SelectArgs writeWait{0, std::nullopt, only, std::nullopt,
+                               WaitTime{0, WaitSliceMs * 1000}};
     EXPECT_EQ(fake.ArgsOf<SelectArgs>("select"), std::vector(c.writeWaits, writeWait));
     CloseEverything();
 }
@@ -461,13 +491,27 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {{0, 100}, {0, 100}, {0, 100}},
                     2},
-        OneShotCase{
-            "WaitRunsOut",
-            {{"send", Transfers(40)}, {"send", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
-            100,
-            MOX_NET_SEND_FAILED,
-            {{0, 100}, {40, 60}},
-            1},
+        // Linux reports a socket writable late: a send after a slice that saw nothing may
+        // still find room.
+        OneShotCase{"TriesAgainAfterEverySlice",
+                    {{"send", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
+                    100,
+                    0,
+                    {{0, 100}, {0, 100}},
+                    1},
+        OneShotCase{"NothingTakenForAWholeTimeOut",
+                    Joined({Scripts{{"send", Transfers(40)}}, FullFor(SlicesPerTimeout)}), 100,
+                    MOX_NET_SEND_FAILED,
+                    Joined({Offers(0, 100, 1), Offers(40, 60, SlicesPerTimeout)}),
+                    SlicesPerTimeout},
+        // Waits without progress add up to more than a time-out, but none is a whole one.
+        OneShotCase{"EveryByteTakenStartsTheWaitAgain",
+                    Joined({Scripts{{"send", Transfers(40)}}, FullFor(SlicesPerTimeout - 1),
+                            Scripts{{"send", Transfers(30)}}, FullFor(SlicesPerTimeout - 1)}),
+                    100, 0,
+                    Joined({Offers(0, 100, 1), Offers(40, 60, SlicesPerTimeout),
+                            Offers(70, 30, SlicesPerTimeout)}),
+                    2 * (SlicesPerTimeout - 1)},
         OneShotCase{
             "SendFails", {{"send", Fails(WsaEConnReset)}}, 100, MOX_NET_SEND_FAILED, {{0, 100}}, 0},
         OneShotCase{

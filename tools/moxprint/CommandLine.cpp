@@ -18,7 +18,7 @@ std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t min,
 }
 
 Options::Options(std::string_view command, const std::vector<std::string>& args,
-                 std::span<const KnownOption> known)
+                 std::span<const KnownOption> known, std::string_view operand)
     : command_(command) {
     const std::string seeHelp = "; see moxprint " + command_ + " --help";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -31,6 +31,10 @@ Options::Options(std::string_view command, const std::vector<std::string>& args,
         const std::string name = arg.substr(0, equals);
         const auto option = std::find_if(known.begin(), known.end(),
                                          [&](const KnownOption& s) { return s.name == name; });
+        if (!operand.empty() && !operand_ && arg.rfind("-", 0) != 0) {
+            operand_ = arg;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0 || option == known.end()) {
             throw UsageError((arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
                              arg + " for moxprint " + command_ + seeHelp);

@@ -26,11 +26,14 @@ struct GivenOption {
 class Options {
   public:
     // Throws UsageError for an option `command` does not take, a missing value or a stray
-    // argument.
+    // argument. A command that takes one argument besides its options names it in `operand`
+    // ("FILE").
     Options(std::string_view command, const std::vector<std::string>& args,
-            std::span<const KnownOption> known);
+            std::span<const KnownOption> known, std::string_view operand = {});
 
     bool HelpAsked() const { return helpAsked_; }
+    // The argument that is no option, for a command that takes one.
+    const std::optional<std::string>& Operand() const { return operand_; }
     // Every option as given, in command-line order; an option given twice is here twice, and
     // Value gives its last value.
     const std::vector<GivenOption>& InOrder() const { return given_; }
@@ -45,6 +48,7 @@ class Options {
     std::map<std::string, std::string> values_;
     std::vector<GivenOption> given_;
     bool helpAsked_ = false;
+    std::optional<std::string> operand_;
 };
 
 // A whole decimal number within [min, max]; nothing for any other text.

@@ -14,5 +14,6 @@ int RunPrint(const Arguments& args);
 int RunStatus(const Arguments& args);
 int RunUsbList(const Arguments& args);
 int RunServe(const Arguments& args);
+int RunRender(const Arguments& args);
 
 }  // namespace mox::print

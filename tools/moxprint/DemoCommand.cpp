@@ -8,6 +8,7 @@
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
+#include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "moxprint/ResultMeanings.h"
@@ -20,20 +21,23 @@
 namespace mox::print {
 namespace {
 
-constexpr const char* Help = R"(Usage: moxprint demo [--width 32|42|48]
+constexpr const char* Help = R"(Usage: moxprint demo [--width 32|42|48] [--png FILE]
 
 Starts the virtual printer on a free loopback port inside moxprint, prints a sample receipt to it
 through MoxPrinterDll (start-up, connect, hex commands for set-up and styles, UTF-16 text with
 accents in code page 1252, line feeds, a partial cut, a status request, close, clean-up), then
-shows each call with its result and the receipt as the virtual printer printed it. It needs no
-printer and no network.
+shows each call with its result and the receipt as the virtual printer printed it, and draws
+the receipt as a picture, moxprint-demo.png in the current folder. It needs no printer and no
+network.
 
   --width N   the paper's width in characters: 32, 42 or 48 (default 48)
+  --png FILE  draw the picture into FILE instead (the Windows build draws none)
 
 Exit status: 0 every call did what it should, 1 a call failed.
 )";
 
-constexpr KnownOption Known[] = {{"--width", true}};
+constexpr KnownOption Known[] = {{"--width", true}, {"--png", true}};
+constexpr const char* DefaultPictureFile = "moxprint-demo.png";
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint32_t ConnectTimeoutMs = 3000;
@@ -244,16 +248,31 @@ class DemoJob {
     int columns_;
 };
 
+// The demo's picture file: --png, else the default one where this build draws pictures.
+std::optional<PictureFiles> DemoPicture(const Options& options, int columns) {
+    const auto file = options.Value("--png");
+    if (file)
+        RequirePictures("--png");
+    else if (picture::PicturesUnavailable())
+        return std::nullopt;
+    const std::string path = file.value_or(DefaultPictureFile);
+    return PictureFiles{PaperOfColumns(columns), [path](int) { return path; }};
+}
+
 void ShowReceipt(CollectedReceipt& receipt, int columns) {
     const JobSummary summary = receipt.Summary();
     std::printf(
         "\nThe receipt as the virtual printer printed it (%d columns, %s, %s answered):\n\n",
         columns, Counted(summary.bytes, "byte").c_str(),
         Counted(summary.statusReplies, "status request").c_str());
-    const bool styled = tools::StandardOutputIsTerminal();
+    const StyleShown shown = ChooseStyles(false);
     std::printf("  %s\n", PaperTop(columns).c_str());
     for (const escpos::ReceiptLine& line : receipt.Lines())
-        std::printf("  %s\n", PaperLine(line, columns, styled).c_str());
+        std::printf("  %s\n", PaperLine(line, columns, shown).c_str());
+    if (summary.pictureWritten)
+        std::printf("\nThe picture of the receipt: %s\n", summary.picture.c_str());
+    else if (const auto why = picture::PicturesUnavailable())
+        std::printf("\nNo picture of the receipt: %s\n", why->c_str());
 }
 
 }  // namespace
@@ -265,13 +284,14 @@ int RunDemo(const Arguments& args) {
         return ExitSuccess;
     }
     const int columns = PaperWidth(options);
-    std::string error;
+    tools::ListenError error;
     const auto listener = tools::ListenTcp(Loopback, 0, error);
-    if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error);
+    if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error.reason);
     CollectedReceipt receipt;
-    VirtualPrinter printer(columns, receipt, nullptr);
+    VirtualPrinter printer(columns, receipt, nullptr, DemoPicture(options, columns));
     std::thread server([&] {
-        if (const auto connection = listener->Accept())
+        std::string acceptError;
+        if (const auto connection = listener->Accept(acceptError))
             printer.Serve(*connection, connection->Peer(), false);
     });
 
@@ -307,6 +327,9 @@ int RunDemo(const Arguments& args) {
     server.join();
     ShowReceipt(receipt, columns);
     if (log.Failed()) throw PrinterFailure(log.Failure());
+    if (const JobSummary summary = receipt.Summary();
+        !summary.picture.empty() && !summary.pictureWritten)
+        throw PrinterFailure("the receipt was not drawn: " + summary.picture);
     return ExitSuccess;
 }
 

@@ -27,6 +27,7 @@ Commands:
   usb-list   list the USB printers and devices the library's discovery sees
   serve      run the virtual printer: it takes jobs on TCP (and a pseudo-terminal)
              and shows each as a receipt
+  render     show a job kept in a file as its receipt, or draw it as a picture (PNG)
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
@@ -38,7 +39,7 @@ Exit status: 0 success, 1 the printer or port failed, 2 the command line was wro
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
         {"demo", RunDemo},        {"print", RunPrint}, {"status", RunStatus},
-        {"usb-list", RunUsbList}, {"serve", RunServe},
+        {"usb-list", RunUsbList}, {"serve", RunServe}, {"render", RunRender},
     };
     return commands;
 }
@@ -56,9 +57,10 @@ int Run(const Arguments& args) {
     }
     const auto command = CommandTable().find(args[0]);
     if (command == CommandTable().end()) {
-        throw UsageError("unknown command '" + args[0] +
-                         "'; type one of demo, print, status, usb-list, serve (see moxprint "
-                         "--help)");
+        throw UsageError(
+            "unknown command '" + args[0] +
+            "'; type one of demo, print, status, usb-list, serve, render (see moxprint "
+            "--help)");
     }
     return command->second(Arguments(args.begin() + 1, args.end()));
 }

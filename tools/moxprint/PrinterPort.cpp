@@ -12,9 +12,17 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// Small enough for a progress bar to move, and below the 65535 bytes a write can take.
+// Small enough for a progress bar to move on a slow serial line, and below the 65535 bytes a
+// write can take.
 constexpr std::uint32_t PieceBytes = 4096;
+// A network write returns with what the socket took at once, so the bar moves anyway; whole
+// writes keep a large job as fast as the library's own one-shot writer.
+constexpr std::uint32_t NetPieceBytes = 65535;
 constexpr milliseconds PollInterval{10};
+// A printer that takes nothing for now is asked again after a wait that starts short, for a
+// fast printer whose buffer empties at once, and doubles up to LongestBusyWait for a slow one.
+constexpr std::chrono::microseconds FirstBusyWait{5};
+constexpr std::chrono::microseconds LongestBusyWait{500};
 
 class NetPort final : public PrinterPort {
   public:
@@ -134,18 +142,22 @@ std::unique_ptr<PrinterPort> PrinterPort::Open(const PortAddress& address, milli
 
 void PrinterPort::WriteAll(std::span<const std::uint8_t> bytes,
                            const std::function<void(std::size_t)>& progress) {
+    const std::size_t most = kind_ == PortKind::Net ? NetPieceBytes : PieceBytes;
     std::size_t written = 0;
     auto lastProgress = Clock::now();
+    std::chrono::microseconds busyWait = FirstBusyWait;
     while (written < bytes.size()) {
         const auto piece =
-            static_cast<std::uint32_t>(std::min<std::size_t>(PieceBytes, bytes.size() - written));
+            static_cast<std::uint32_t>(std::min<std::size_t>(most, bytes.size() - written));
         const WriteResult result = WriteSome(bytes.data() + written, piece);
         if (result.taken) {
             written += std::min(*result.taken, piece);
             lastProgress = Clock::now();
+            busyWait = FirstBusyWait;
             if (progress) progress(written);
         } else if (result.busy && Clock::now() - lastProgress < timeout_) {
-            std::this_thread::sleep_for(PollInterval);
+            std::this_thread::sleep_for(busyWait);
+            busyWait = std::min(busyWait * 2, LongestBusyWait);
         } else {
             throw CallFailure(WriteCall(), result.code);
         }

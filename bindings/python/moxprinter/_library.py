@@ -62,7 +62,8 @@ class OutBytes:
             return value
         writable = _writable(value)
         if writable is None:
-            raise TypeError("a buffer to read into must be writable (bytearray), not %s" % type(value).__name__)
+            raise TypeError("a buffer to read into must be writable (bytearray), not %s"
+                            % type(value).__name__)
         return writable
 
 
@@ -138,7 +139,8 @@ def load(path=None):
         except OSError as error:
             failures.append("%s: %s" % (candidate, error))
     else:
-        raise OSError("cannot load MoxPrinterDll (set MOXPRINTER_LIBRARY to its path): " + "; ".join(failures))
+        raise OSError("cannot load MoxPrinterDll (set MOXPRINTER_LIBRARY to its path): "
+                      + "; ".join(failures))
     for name, (result, arguments) in DECLARATIONS.items():
         function = getattr(library, name)
         function.restype = result

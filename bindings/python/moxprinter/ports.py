@@ -94,11 +94,13 @@ class Port:
 
     def send_hex(self, hex_text):
         """Bytes written as hex text, such as "1B 40" or "1b40\\r\\n1D5601"."""
-        return self._checked("SendHexByStringA", self._library.SendHexByStringA(self.kind, self._handle(), hex_text))
+        result = self._library.SendHexByStringA(self.kind, self._handle(), hex_text)
+        return self._checked("SendHexByStringA", result)
 
     def cut(self, partial=False):
         """GS V: a full cut, or a partial one."""
-        self._checked("SendCmd_CutPaper", self._library.SendCmd_CutPaper(self.kind, self._handle(), 1 if partial else 0))
+        result = self._library.SendCmd_CutPaper(self.kind, self._handle(), 1 if partial else 0)
+        self._checked("SendCmd_CutPaper", result)
 
     def feed(self, count=1):
         """count line feeds (1 to 100)."""
@@ -152,7 +154,8 @@ class SerialPort(Port):
     _reader, _writer, _closer = "ReadCom", "WriteCom", "CloseCom"
 
     def __init__(self, name, baud_rate=9600, parity=0, byte_size=8, dtr_control=1, stop_bits=0):
-        super().__init__("OpenComW", load().OpenComW(name, baud_rate, parity, byte_size, dtr_control, stop_bits))
+        handle = load().OpenComW(name, baud_rate, parity, byte_size, dtr_control, stop_bits)
+        super().__init__("OpenComW", handle)
 
 
 class ParallelPort(Port):

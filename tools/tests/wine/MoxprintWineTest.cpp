@@ -109,7 +109,8 @@ class Listener {
 };
 
 TEST(MoxprintTest, EveryCommandHasHelp) {
-    for (const wchar_t* command : {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve "}) {
+    for (const wchar_t* command :
+         {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve ", L"render "}) {
         const Finished help = RunMoxprint(std::wstring(command) + L"--help");
         EXPECT_EQ(help.exitCode, 0u) << help.output;
         EXPECT_NE(help.output.find("Usage: moxprint"), std::string::npos) << help.output;
@@ -160,11 +161,44 @@ TEST(MoxprintTest, UsageErrorExitsTwo) {
     EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
 }
 
+// The Windows build has no QR encoder: --qr-image is refused before any connection.
+TEST(MoxprintTest, QrImageIsAUsageErrorHere) {
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("no QR encoder"), std::string::npos) << job.output;
+}
+
 TEST(MoxprintTest, DemoPrintsTheReceipt) {
     const Finished demo = RunMoxprint(L"demo");
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
     EXPECT_NE(demo.output.find("status byte 0x12: online"), std::string::npos) << demo.output;
     EXPECT_NE(demo.output.find("partial cut"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find("No picture of the receipt: the Windows build"), std::string::npos)
+        << demo.output;
+}
+
+TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
+    const char bytes[] =
+        "\x1b@\x1b"
+        "a\x01Windows job\n\x1dV\x00";
+    const std::string job(bytes, sizeof bytes - 1);
+    // moxprint.exe runs in its own folder, so the job goes there.
+    const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    std::ofstream(jobFile, std::ios::binary) << job;
+    const Finished text = RunMoxprint(L"render render-job.bin");
+    EXPECT_EQ(text.exitCode, 0u) << text.output;
+    EXPECT_NE(text.output.find("|                  Windows job                   |"),
+              std::string::npos)
+        << text.output;
+    for (const wchar_t* asked : {L"render render-job.bin --png job.png", L"demo --png demo.png",
+                                 L"serve --listen 127.0.0.1:0 --png pictures"}) {
+        const Finished picture = RunMoxprint(asked);
+        EXPECT_EQ(picture.exitCode, 2u) << picture.output;
+        EXPECT_NE(picture.output.find("--png: the Windows build of moxprint draws no pictures"),
+                  std::string::npos)
+            << picture.output;
+    }
+    std::filesystem::remove(jobFile);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// How long the virtual printer takes to draw a job as a picture: a 1 MB job of receipts with
+// logos (raster images), bit-image stripes, styled text, QR codes and barcodes, from its bytes to
+// the finished PNG file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+
+#include "escpos/Decoder.h"
+#include "picture/JobPicture.h"
+
+namespace {
+
+std::string Word(int value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+std::string SymbolFunction(const std::string& body) {
+    return "\x1d(k" + Word(static_cast<int>(body.size())) + body;
+}
+
+// One receipt of about 21 KB: most of its bytes are images, as in real jobs.
+std::string Receipt(int number, std::mt19937& random) {
+    std::string job =
+        "\x1b@\x1b"
+        "a\x01";
+    // A 576 x 200 logo, dithered grey.
+    job += std::string("\x1dv0\0", 4) + Word(72) + Word(200);
+    for (int i = 0; i < 72 * 200; ++i) job += static_cast<char>(random() & 0xFF);
+    job += "\x1d!\x11MOX CAFE\n\x1d!" + std::string(1, '\0') +
+           "\x1b"
+           "a" +
+           std::string(1, '\0');
+    for (int line = 0; line < 20; ++line) {
+        if (line % 5 == 0)
+            job +=
+                "\x1b"
+                "E\x01";
+        job += "Item " + std::to_string(number * 100 + line) + " caf\xe9 cr\xe8me" +
+               std::string(22, '.') + "  3,20\n";
+        if (line % 5 == 0)
+            job +=
+                "\x1b"
+                "E" +
+                std::string(1, '\0');
+    }
+    // Three 24-dot stripes of a bit image, joined at line spacing 0.
+    job +=
+        "\x1b"
+        "3" +
+        std::string(1, '\0');
+    for (int stripe = 0; stripe < 3; ++stripe) {
+        job += "\x1b*\x21" + Word(576);
+        for (int i = 0; i < 576 * 3; ++i) job += static_cast<char>(random() & 0xFF);
+        job += "\n";
+    }
+    job +=
+        "\x1b"
+        "2\x1b"
+        "a\x01";
+    job += SymbolFunction(std::string("1A2\0", 4)) + SymbolFunction("1C\x05") +
+           SymbolFunction("1E1") +
+           SymbolFunction("1P0https://example.com/r/" + std::to_string(number)) +
+           SymbolFunction("1Q0");
+    job +=
+        "\x1dH\x02\x1dkC\x0c"
+        "590123412345\x1dkI\x0a{BABC-" +
+        std::to_string(1000 + number);
+    return job + "\n\n\n\x1dV\x01";
+}
+
+std::string MixedJob(std::size_t size) {
+    std::mt19937 random(42);
+    std::string job;
+    for (int number = 0; job.size() < size; ++number) job += Receipt(number, random);
+    return job;
+}
+
+void DrawJobAsPng(benchmark::State& state) {
+    const std::string job = MixedJob(static_cast<std::size_t>(state.range(0)));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
+    if (const auto why = mox::picture::PicturesUnavailable()) {
+        state.SkipWithError(why->c_str());
+        return;
+    }
+    std::size_t pngBytes = 0;
+    int height = 0;
+    for (auto _ : state) {
+        const auto picture = mox::picture::StartJobPicture(mox::picture::Paper80mm);
+        for (const mox::escpos::Command& command : mox::escpos::DecodeAll(bytes))
+            picture->Apply(command);
+        const mox::picture::PictureFile file = picture->Finish();
+        if (file.png.empty() || file.clipped) {
+            state.SkipWithError("the picture was not drawn whole");
+            break;
+        }
+        pngBytes = file.png.size();
+        height = file.height;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * job.size()));
+    state.counters["job_bytes"] = static_cast<double>(job.size());
+    state.counters["png_bytes"] = static_cast<double>(pngBytes);
+    state.counters["picture_rows"] = height;
+}
+BENCHMARK(DrawJobAsPng)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

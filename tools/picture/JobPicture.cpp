@@ -1,0 +1,35 @@
+#include "picture/JobPicture.h"
+
+#include "picture/PaperPicture.h"
+#include "picture/PictureRenderer.h"
+
+namespace mox::picture {
+namespace {
+
+class DrawnJob final : public JobPicture {
+  public:
+    explicit DrawnJob(const PaperSize& paper) : paper_(paper), renderer_(paper.printDots) {}
+
+    void Apply(const escpos::Command& command) override { renderer_.Apply(command); }
+
+    PictureFile Finish() override {
+        renderer_.Finish();
+        return DrawPaper(renderer_, paper_);
+    }
+
+  private:
+    PaperSize paper_;
+    PictureRenderer renderer_;
+};
+
+}  // namespace
+
+std::optional<std::string> PicturesUnavailable() {
+    return GlyphRasterizer::MissingFont();
+}
+
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper) {
+    return std::make_unique<DrawnJob>(paper);
+}
+
+}  // namespace mox::picture

@@ -1,0 +1,112 @@
+#include "picture/PaperPicture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "picture/PngWriter.h"
+
+namespace mox::picture {
+namespace {
+
+enum Colour : std::uint8_t { PaperWhite, PrintedDot, Desk, CutLine };
+constexpr std::array<Rgb, 4> Palette{Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{96, 96, 96},
+                                     Rgb{160, 160, 160}};
+
+// Between the knife and the first printed line, about 3 mm.
+constexpr int TopMargin = 24;
+// Paper shown after the last printed line of a job that was not cut.
+constexpr int BottomMargin = 24;
+// The teeth of a torn edge, and the gap between the two pieces of paper.
+constexpr int ToothWidth = 16;
+constexpr int ToothDepth = 6;
+constexpr int TearGap = 4;
+// A partial cut leaves the middle of the paper uncut.
+constexpr int UncutBridge = 48;
+constexpr int DashOn = 8;
+constexpr int DashOff = 4;
+
+// Where a torn edge crosses column x, from the cut's row.
+int ToothOffset(int x) {
+    const int phase = x % ToothWidth;
+    return std::abs(phase - ToothWidth / 2) * ToothDepth / (ToothWidth / 2) - ToothDepth / 2;
+}
+
+class Sheet {
+  public:
+    Sheet(const PictureRenderer& printed, const PaperSize& paper)
+        : canvas_(printed.Canvas()),
+          cuts_(printed.Cuts()),
+          paperDots_(paper.paperDots),
+          margin_((paper.paperDots - canvas_.Width()) / 2),
+          printedRows_(printed.FedRows()) {
+        const bool endsWithCut = !cuts_.empty() && cuts_.back().row >= printedRows_;
+        height_ = TopMargin + printedRows_ + (endsWithCut ? ToothDepth + TearGap : BottomMargin);
+    }
+
+    int Width() const { return paperDots_; }
+    int Height() const { return height_; }
+
+    void Row(int y, std::uint8_t* colours) const {
+        std::fill(colours, colours + paperDots_, PaperWhite);
+        const int row = y - TopMargin;
+        if (row >= 0 && row < canvas_.Rows()) {
+            const std::uint8_t* bits = canvas_.Row(row);
+            for (int x = 0; x < canvas_.Width(); ++x) {
+                // Most of a receipt is blank paper.
+                if (bits[x >> 3] == 0) {
+                    x |= 7;
+                    continue;
+                }
+                if ((bits[x >> 3] & (0x80 >> (x & 7))) != 0) colours[margin_ + x] = PrintedDot;
+            }
+        }
+        for (const CutMark& cut : cuts_) {
+            if (cut.partial)
+                PartialCut(row - cut.row, colours);
+            else
+                Tear(row - cut.row, cut.row >= printedRows_, colours);
+        }
+    }
+
+  private:
+    void PartialCut(int fromCut, std::uint8_t* colours) const {
+        if (fromCut != 0) return;
+        const int bridgeLeft = (paperDots_ - UncutBridge) / 2;
+        for (int x = 0; x < paperDots_; ++x) {
+            const bool bridge = x >= bridgeLeft && x < bridgeLeft + UncutBridge;
+            if (!bridge && x % (DashOn + DashOff) < DashOn) colours[x] = CutLine;
+        }
+    }
+
+    // The desk shows between the torn edges; after the last cut, below it.
+    void Tear(int fromCut, bool last, std::uint8_t* colours) const {
+        if (fromCut < -ToothDepth || (!last && fromCut > ToothDepth + TearGap)) return;
+        for (int x = 0; x < paperDots_; ++x) {
+            const int edge = ToothOffset(x);
+            if (fromCut >= edge && (last || fromCut < edge + TearGap)) colours[x] = Desk;
+        }
+    }
+
+    const DotCanvas& canvas_;
+    const std::vector<CutMark>& cuts_;
+    int paperDots_;
+    int margin_;
+    int printedRows_;
+    int height_;
+};
+
+}  // namespace
+
+PictureFile DrawPaper(const PictureRenderer& printed, const PaperSize& paper) {
+    const Sheet sheet(printed, paper);
+    PictureFile file;
+    file.width = sheet.Width();
+    file.height = sheet.Height();
+    file.clipped = printed.Clipped();
+    file.png = EncodePng(file.width, file.height, Palette,
+                         [&sheet](int y, std::uint8_t* colours) { sheet.Row(y, colours); });
+    return file;
+}
+
+}  // namespace mox::picture

@@ -1,0 +1,109 @@
+#pragma once
+// Draws decoded commands as a thermal printer at 203 dpi prints them: text in its font, size and
+// style, aligned in the print area; raster and bit images as their dots; QR codes and barcodes
+// encoded from their data; feeds and cuts. Works in standard mode, line by line.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "escpos/Command.h"
+#include "escpos/PrintSettings.h"
+#include "picture/DotCanvas.h"
+#include "picture/GlyphRasterizer.h"
+
+namespace mox::picture {
+
+struct CutMark {
+    int row;  // of the canvas, where the knife went through
+    bool partial;
+};
+
+class PictureRenderer {
+  public:
+    // About 10 m of paper at 203 dpi: the most one job's picture holds.
+    static constexpr int DefaultMaxRows = 80000;
+
+    // `printDots` wide: 576 for 80 mm paper, 384 for 58 mm.
+    explicit PictureRenderer(int printDots, int maxRows = DefaultMaxRows);
+
+    void Apply(const escpos::Command& command);
+    // The end of the job: prints what is still waiting in the line buffer.
+    void Finish();
+
+    const DotCanvas& Canvas() const { return canvas_; }
+    const std::vector<CutMark>& Cuts() const { return cuts_; }
+    // How far the paper was fed: the length of the printed receipt in dots.
+    int FedRows() const { return std::min(cursorY_, canvas_.MaxRows()); }
+    // The job went on past the most rows a picture holds; the rest was not drawn.
+    bool Clipped() const { return cursorY_ >= canvas_.MaxRows(); }
+
+  private:
+    // Something in the line buffer: a character or a bit image.
+    struct Piece {
+        std::shared_ptr<const DotImage> image;
+        int x;
+        int scaleX;
+        int scaleY;
+        int width;  // with the character's right-side spacing
+        bool reverse = false;
+        int underline = 0;
+        int Height() const { return image->height * scaleY; }
+    };
+
+    // A stored picture, printed by a later command: its bytes as they came, read when printed.
+    struct StoredImage {
+        std::vector<std::uint8_t> bytes;
+        int width = 0;
+        int height = 0;
+        bool columns = false;  // column format (each column top to bottom), else rows
+        int scaleX = 1;
+        int scaleY = 1;
+    };
+
+    void PrintText(const std::vector<std::uint8_t>& bytes);
+    void AddCharacter(char32_t character);
+    void AddPiece(Piece piece);
+    void Tab();
+    void PrintLine(int minimumFeed);
+    void PrintPendingLine();
+    void FeedLines(int lines);
+    void Cut(bool partial);
+    // A whole-width block (image, symbol): printed on its own after the line buffer, aligned.
+    int BlockLeft(int width) const;
+    void EndBlock(int height);
+    void PrintBitImage(const escpos::Command& command);
+    void PrintRaster(const escpos::Command& command);
+    void PrintStored(const StoredImage& image, int scaleX, int scaleY);
+    // An image in rows (each row's bits left to right) or columns (each column's top to bottom).
+    void PrintImage(std::span<const std::uint8_t> data, int width, int height, bool columns,
+                    int scaleX, int scaleY);
+    void PrintBarcode(const escpos::Command& command);
+    void DrawHri(const std::string& text, PrinterFont font, int left, int top);
+    void PrintQr(std::span<const std::uint8_t> data, int moduleSize, char errorLevel,
+                 int version = 0);
+    void ApplyGraphicsFunction(const escpos::Command& command, std::size_t functionIndex);
+    int AreaLeft() const;
+    int AreaWidth() const;
+    const std::array<char32_t, 128>& HighHalf(std::uint8_t codeTable);
+
+    DotCanvas canvas_;
+    GlyphRasterizer glyphs_;
+    escpos::PrintSettings settings_;
+    std::vector<Piece> line_;
+    int lineX_ = 0;
+    int lineRight_ = 0;
+    escpos::Alignment lineAlignment_ = escpos::Alignment::Left;
+    int lineLeft_ = 0;
+    int lineWidth_ = 0;
+    int cursorY_ = 0;
+    std::vector<CutMark> cuts_;
+    StoredImage graphics_;
+    StoredImage downloaded_;
+    std::map<std::uint8_t, std::array<char32_t, 128>> highHalves_;
+};
+
+}  // namespace mox::picture

@@ -1,0 +1,384 @@
+#include "picture/PictureRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "Probes.h"
+#include "picture/BarcodeDrawing.h"
+
+namespace mox::picture::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string Init = "\x1b@";
+const std::string Centre =
+    "\x1b"
+    "a\x01";
+const std::string Right =
+    "\x1b"
+    "a\x02";
+
+// A finder pattern of a QR code, 7 x 7 modules with its corner at (left, top): a dark ring, a
+// light ring, a dark 3 x 3 centre, and the light separator around it.
+void ExpectFinderPattern(const Printed& printed, int left, int top, int module,
+                         const std::string& where) {
+    for (int my = -1; my <= 7; ++my) {
+        for (int mx = -1; mx <= 7; ++mx) {
+            const bool inside = mx >= 0 && mx <= 6 && my >= 0 && my <= 6;
+            const bool ring = mx == 0 || mx == 6 || my == 0 || my == 6;
+            const bool centre = mx >= 2 && mx <= 4 && my >= 2 && my <= 4;
+            const bool dark = inside && (ring || centre);
+            const int x = left + mx * module;
+            const int y = top + my * module;
+            if (x < 0 || y < 0) continue;
+            // Every dot of the module, not only one.
+            for (int dy = 0; dy < module; ++dy)
+                for (int dx = 0; dx < module; ++dx)
+                    ASSERT_EQ(printed.At(x + dx, y + dy), dark)
+                        << where << " finder, module (" << mx << ", " << my << ")";
+        }
+    }
+}
+
+TEST(QrCodeTest, FinderPatternsSitAtTheCornersInTheModuleSize) {
+    // "HELLO" at level M fits version 1: 21 x 21 modules.
+    const Printed printed(Init + QrCode("HELLO", 4, 'M'));
+    EXPECT_EQ(printed.Renderer().FedRows(), 21 * 4);
+    const Box box = printed.Bounds();
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.Width(), 21 * 4);
+    EXPECT_EQ(box.Height(), 21 * 4);
+    ExpectFinderPattern(printed, 0, 0, 4, "top left");
+    ExpectFinderPattern(printed, 14 * 4, 0, 4, "top right");
+    ExpectFinderPattern(printed, 0, 14 * 4, 4, "bottom left");
+}
+
+TEST(QrCodeTest, CentredSymbolAndItsSizeFollowTheCommands) {
+    const Printed printed(Init + Centre + QrCode("HELLO", 6, 'M'));
+    const int width = 21 * 6;
+    const int left = (Dots80mm - width) / 2;
+    EXPECT_EQ(printed.Bounds().left, left);
+    EXPECT_EQ(printed.Bounds().Width(), width);
+    ExpectFinderPattern(printed, left, 0, 6, "top left");
+}
+
+TEST(QrCodeTest, HigherErrorLevelNeedsALargerSymbol) {
+    const std::string data = "https://example.com/r/0042";
+    const Printed low(Init + QrCode(data, 1, 'L'));
+    const Printed high(Init + QrCode(data, 1, 'H'));
+    // Version 2 (25 modules) holds it at L, version 4 (33) at H.
+    EXPECT_EQ(low.Bounds().Width(), 25);
+    EXPECT_EQ(high.Bounds().Width(), 33);
+}
+
+TEST(QrCodeTest, PrintWithoutStoredDataPrintsNothing) {
+    const Printed printed(Init + SymbolFunction("1Q0") + "after\n");
+    // Only the text line: no symbol above it.
+    EXPECT_EQ(printed.Renderer().FedRows(), 30);
+}
+
+struct BarcodeCase {
+    std::string name;
+    std::string command;  // GS k and its data
+    int bars;
+    int modules;  // from the first bar's left edge to the last bar's right edge
+};
+
+void PrintTo(const BarcodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BarcodeTest : public testing::TestWithParam<BarcodeCase> {};
+
+TEST_P(BarcodeTest, HasTheBarsOfItsSymbology) {
+    const int module = 2;
+    const int height = 40;
+    const Printed printed(Init + "\x1dw\x02\x1dh\x28" + GetParam().command);
+    EXPECT_EQ(printed.Renderer().FedRows(), height);
+    EXPECT_EQ(printed.RunsInRow(0), GetParam().bars);
+    EXPECT_EQ(printed.RunsInRow(height - 1), GetParam().bars);
+    EXPECT_EQ(printed.Bounds().Width(), GetParam().modules * module);
+    EXPECT_EQ(printed.Bounds().Height(), height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbologies, BarcodeTest,
+    testing::Values(
+        // 95 modules: three guard patterns of 2 bars, 12 digits of 2 bars each.
+        BarcodeCase{"Ean13",
+                    "\x1dkC\x0c"
+                    "590123412345",
+                    30, 95},
+        BarcodeCase{"Ean13WithCheckDigit",
+                    "\x1dkC\x0d"
+                    "5901234123457",
+                    30, 95},
+        BarcodeCase{"Ean13FunctionA",
+                    "\x1dk\x02"
+                    "590123412345\0"s,
+                    30, 95},
+        BarcodeCase{"UpcA",
+                    "\x1dkA\x0b"
+                    "03600029145",
+                    30, 95},
+        // 67 modules: three guards and 8 digits.
+        BarcodeCase{"Ean8",
+                    "\x1dkD\x07"
+                    "9638507",
+                    22, 67},
+        // *ABC*: five characters of five bars, three of nine elements wide (two modules), and a
+        // gap between characters.
+        BarcodeCase{"Code39",
+                    "\x1dkE\x03"
+                    "ABC",
+                    25, 5 * 12 + 4},
+        // Start, three characters, check: three bars each; the stop has four; 11 modules each,
+        // the stop 13, less its last module of space.
+        BarcodeCase{"Code128SetB", "\x1dkI\x05{BABC", 19, 5 * 11 + 13},
+        BarcodeCase{"Code128SetC", "\x1dkI\x05{C\x0c\x22\x38", 19, 5 * 11 + 13}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BarcodeTest, HumanReadableTextGoesBelowOrAbove) {
+    const std::string ean =
+        "\x1dh\x28\x1dkC\x0c"
+        "590123412345";
+    const Printed none(Init + ean);
+    const Printed below(Init + "\x1dH\x02" + ean);
+    const Printed both(Init + "\x1dH\x03" + ean);
+    const Printed fontB(Init +
+                        "\x1dH\x02\x1d"
+                        "f\x01" +
+                        ean);
+    EXPECT_EQ(none.Renderer().FedRows(), 40);
+    // The text, 13 digits of Font A under the bars, a few dots apart.
+    const int textRows = below.Renderer().FedRows() - 40;
+    EXPECT_GT(textRows, 24);
+    EXPECT_LT(textRows, 32);
+    EXPECT_GT(below.DotsIn(40, below.Renderer().FedRows()), 100);
+    EXPECT_EQ(below.Bounds(40).Width() > 13 * 8, true);
+    EXPECT_EQ(both.Renderer().FedRows(), 40 + 2 * textRows);
+    EXPECT_LT(fontB.Renderer().FedRows(), below.Renderer().FedRows());
+}
+
+TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
+    // Letters in an EAN-13, and a length it does not have.
+    for (const std::string& bad : {"\x1dkC\x0c"
+                                   "59012341234X"s,
+                                   "\x1dkC\x05"
+                                   "12345"s}) {
+        const Printed printed(Init + bad + "x\n");
+        EXPECT_EQ(printed.Renderer().FedRows(), 30) << bad;
+    }
+}
+
+TEST(BarcodeTest, Code128TextLeavesOutTheCodeSetMarks) {
+    const auto text = [](const std::string& data) { return Code128Characters(AsBytes(data)); };
+    EXPECT_EQ(text("{BABC-1234"), "ABC-1234");
+    EXPECT_EQ(text("{C\x0c\x22\x38"), "123456");
+    EXPECT_EQ(text("{BNo{C\x01\x63"), "No0199");
+    EXPECT_EQ(text("{B{{x{1"), "{x");
+}
+
+// The dots of one line of text, printed in a style.
+int DotsOfLine(const std::string& style, const std::string& text) {
+    return Printed(Init + style + text + "\n").DotsIn(0, 30);
+}
+
+TEST(TextTest, BoldDrawsMoreDotsThanRegular) {
+    const std::string text = "Hamburg 0123";
+    const int regular = DotsOfLine("", text);
+    EXPECT_GT(regular, 200);
+    EXPECT_GT(DotsOfLine("\x1b"
+                         "E\x01",
+                         text),
+              regular * 5 / 4);
+    EXPECT_GT(DotsOfLine("\x1bG\x01", text), regular * 5 / 4);
+    EXPECT_GT(DotsOfLine("\x1b!\x08", text), regular * 5 / 4);
+}
+
+TEST(TextTest, CharactersTakeTheirFontCells) {
+    // Font A 12 x 24, Font B 9 x 17: a run of full blocks fills exactly its cells.
+    const std::string blocks = "\x1bt\x00\xdb\xdb\xdb\xdb\n"s;
+    const Box a = Printed(Init + blocks).Bounds();
+    const Box b = Printed(Init + "\x1bM\x01" + blocks).Bounds();
+    EXPECT_EQ(a.Width(), 4 * 12);
+    EXPECT_EQ(b.Width(), 4 * 9);
+    EXPECT_EQ(a.left, 0);
+    EXPECT_GE(a.Height(), 22);
+    EXPECT_LE(a.Height(), 24);
+    EXPECT_GE(b.Height(), 15);
+    EXPECT_LE(b.Height(), 17);
+}
+
+TEST(TextTest, SizesMagnifyEachDot) {
+    const Box normal = Printed(Init + "W\n").Bounds();
+    const Box doubled = Printed(Init + "\x1d!\x11W\n").Bounds();
+    const Box wideOnly = Printed(Init + "\x1d!\x30W\n").Bounds();
+    EXPECT_EQ(doubled.Width(), normal.Width() * 2);
+    EXPECT_EQ(doubled.Height(), normal.Height() * 2);
+    EXPECT_EQ(wideOnly.Width(), normal.Width() * 4);
+    EXPECT_EQ(wideOnly.Height(), normal.Height());
+    // A double-height line feeds its own height, more than the line spacing.
+    EXPECT_EQ(Printed(Init + "\x1d!\x01W\n").Renderer().FedRows(), 48);
+}
+
+TEST(TextTest, UnderlineRunsUnderEveryCellInItsThickness) {
+    for (const int thickness : {1, 2}) {
+        const Printed printed(Init + "\x1b-" + std::string(1, static_cast<char>(thickness)) +
+                              "a b\n");
+        for (int row = 24 - thickness; row < 24; ++row)
+            EXPECT_EQ(printed.DotsIn(row, row + 1, 0, 36), 36) << "row " << row;
+        EXPECT_EQ(printed.DotsIn(24 - thickness - 1, 24 - thickness, 12, 24), 0)
+            << "the blank's cell holds only the line";
+    }
+}
+
+TEST(TextTest, ReverseIsLightOnDark) {
+    const Printed printed(Init +
+                          "\x1d"
+                          "B\x01"
+                          "A \n");
+    // The blank's cell is all dark; the letter's cell dark around a light letter.
+    EXPECT_EQ(printed.DotsIn(0, 24, 12, 24), 12 * 24);
+    const int letterCell = printed.DotsIn(0, 24, 0, 12);
+    EXPECT_GT(letterCell, 12 * 24 / 2);
+    EXPECT_LT(letterCell, 12 * 24);
+}
+
+TEST(TextTest, AlignmentPlacesTheLine) {
+    const Box left = Printed(Init + "MM\n").Bounds();
+    const Box centred = Printed(Init + Centre + "MM\n").Bounds();
+    const Box right = Printed(Init + Right + "MM\n").Bounds();
+    EXPECT_LT(left.left, 3);
+    EXPECT_NEAR((centred.left + centred.right) / 2.0, Dots80mm / 2.0, 2);
+    EXPECT_GT(right.right, Dots80mm - 4);
+    EXPECT_EQ(right.Width(), left.Width());
+}
+
+TEST(TextTest, LinesWrapAtThePaperWidthOfTheirFont) {
+    const std::string sixty(60, 'x');
+    // 48 Font A characters on 576 dots, 64 of Font B; 32 of Font A on 384.
+    EXPECT_EQ(Printed(Init + sixty + "\n").Renderer().FedRows(), 2 * 30);
+    EXPECT_EQ(Printed(Init + "\x1bM\x01" + sixty + "\n").Renderer().FedRows(), 30);
+    EXPECT_EQ(Printed(Init + sixty + "\n", 384).Renderer().FedRows(), 2 * 30);
+    EXPECT_EQ(Printed(Init + std::string(65, 'x') + "\x1bM\x01\n").Renderer().FedRows(), 2 * 30);
+}
+
+TEST(TextTest, LineSpacingAndFeeds) {
+    EXPECT_EQ(Printed(Init + "a\nb\n").Renderer().FedRows(), 60);
+    // The end of the job prints what waits in the line buffer, without a feed after it.
+    EXPECT_EQ(Printed(Init + "a\nb").Renderer().FedRows(), 30 + 24);
+    EXPECT_EQ(Printed(Init + "\x1b"
+                             "3\x40"
+                             "a\nb\n")
+                  .Renderer()
+                  .FedRows(),
+              128);
+    EXPECT_EQ(Printed(Init + "\x1b"
+                             "d\x03")
+                  .Renderer()
+                  .FedRows(),
+              90);
+    EXPECT_EQ(Printed(Init + "\x1bJ\x50").Renderer().FedRows(), 80);
+}
+
+TEST(ImageTest, RasterImagePrintsItsDots) {
+    // Two bytes wide, three rows: a diagonal pattern and a full byte.
+    const std::string rows = "\x80\x01\x40\x02\xff\x00"s;
+    const Printed printed(Init + "\x1dv0\x00"s + Word(2) + Word(3) + rows);
+    EXPECT_EQ(printed.Renderer().FedRows(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const auto byte = static_cast<std::uint8_t>(rows[y * 2 + x / 8]);
+            EXPECT_EQ(printed.At(x, y), (byte & (0x80 >> (x % 8))) != 0) << x << ", " << y;
+        }
+    EXPECT_EQ(printed.DotsIn(0, 3), 2 + 2 + 8);
+}
+
+TEST(ImageTest, RasterScalesAndAligns) {
+    const Printed printed(Init + Centre + "\x1dv0\x03" + Word(1) + Word(2) + "\xf0\x0f"s);
+    EXPECT_EQ(printed.Renderer().FedRows(), 4);
+    const int left = (Dots80mm - 16) / 2;
+    EXPECT_EQ(printed.Bounds().left, left);
+    EXPECT_EQ(printed.DotsIn(0, 2, left, left + 8), 16);
+    EXPECT_EQ(printed.DotsIn(2, 4, left + 8, left + 16), 16);
+    EXPECT_EQ(printed.DotsIn(0, 4), 32);
+}
+
+TEST(ImageTest, BitImageStripesJoinIntoOneImage) {
+    // Three 24-dot stripes of solid columns at line spacing 0: 72 rows without a gap.
+    std::string job = Init +
+                      "\x1b"
+                      "3\x00"s;
+    for (int stripe = 0; stripe < 3; ++stripe)
+        job += "\x1b*\x21" + Word(10) + std::string(30, '\xff') + "\n";
+    const Printed printed(job);
+    EXPECT_EQ(printed.Renderer().FedRows(), 72);
+    EXPECT_EQ(printed.DotsIn(0, 72), 10 * 72);
+    // The 8-dot modes print each bit three dots high, single density two dots wide.
+    const Printed eight(Init +
+                        "\x1b"
+                        "3\x00\x1b*\x00"s +
+                        Word(4) + "\x81\x81\x81\x81\n");
+    EXPECT_EQ(eight.Renderer().FedRows(), 24);
+    EXPECT_EQ(eight.DotsIn(0, 3), 8 * 3);
+    EXPECT_EQ(eight.DotsIn(3, 21), 0);
+    EXPECT_EQ(eight.DotsIn(21, 24), 8 * 3);
+}
+
+TEST(ImageTest, StoredGraphicsPrintWhenAskedFor) {
+    // GS ( L: store 8 x 2 dots in rows, then print them.
+    const std::string store = "\x1d(L"s + Word(12) +
+                              "0p0\x01\x01"
+                              "1" +
+                              Word(8) + Word(2) + "\xaa\x55";
+    const std::string print =
+        "\x1d(L\x02\x00"
+        "02"s;
+    EXPECT_EQ(Printed(Init + store).Renderer().FedRows(), 0);
+    const Printed printed(Init + store + print);
+    EXPECT_EQ(printed.Renderer().FedRows(), 2);
+    EXPECT_TRUE(printed.At(0, 0));
+    EXPECT_FALSE(printed.At(1, 0));
+    EXPECT_TRUE(printed.At(1, 1));
+    EXPECT_EQ(printed.DotsIn(0, 2), 8);
+}
+
+TEST(ImageTest, DownloadedImageIsInColumns) {
+    // GS * 1 1: 8 x 8 dots, each byte a column top to bottom; the first column full, the second
+    // only its top dot. GS / 3 prints it at quadruple size.
+    const std::string define = "\x1d*\x01\x01\xff\x80"s + std::string(6, '\0');
+    const Printed printed(Init + define + "\x1d/\x03");
+    EXPECT_EQ(printed.Renderer().FedRows(), 16);
+    EXPECT_EQ(printed.DotsIn(0, 16, 0, 2), 2 * 16);
+    EXPECT_EQ(printed.DotsIn(0, 2, 2, 4), 2 * 2);
+    EXPECT_EQ(printed.DotsIn(0, 16), 2 * 16 + 2 * 2);
+}
+
+TEST(PaperTest, CutsAreKeptWhereTheKnifeWent) {
+    const Printed printed(Init +
+                          "a\n\x1dV\x01"
+                          "b\n\x1dVA\x10");
+    ASSERT_EQ(printed.Renderer().Cuts().size(), 2u);
+    EXPECT_EQ(printed.Renderer().Cuts()[0].row, 30);
+    EXPECT_TRUE(printed.Renderer().Cuts()[0].partial);
+    // Mode 65 feeds 16 dots first and cuts fully.
+    EXPECT_EQ(printed.Renderer().Cuts()[1].row, 76);
+    EXPECT_FALSE(printed.Renderer().Cuts()[1].partial);
+}
+
+TEST(PaperTest, AJobLongerThanThePictureStopsAtItsEnd) {
+    std::string job = Init;
+    for (int i = 0; i < 200; ++i) job += "line\n";
+    // A raster declaring far more rows than it brings, too.
+    job += "\x1dv0\x00"s + Word(72) + Word(60000) + std::string(1000, '\xff');
+    const Printed printed(job, Dots80mm, 1000);
+    EXPECT_TRUE(printed.Renderer().Clipped());
+    EXPECT_EQ(printed.Renderer().FedRows(), 1000);
+    EXPECT_EQ(printed.Renderer().Canvas().Rows(), 1000);
+    EXPECT_FALSE(Printed(Init + "line\n").Renderer().Clipped());
+}
+
+}  // namespace
+}  // namespace mox::picture::test
