@@ -9,7 +9,8 @@ namespace {
 // From the end, so that each removal moves nothing.
 template <typename Table>
 void DropEntries(Table& table) {
-    while (table.Count() != 0) table.RemoveEntry(table.Count());
+    while (table.TakeEntry(0)) {
+    }
 }
 
 }  // namespace

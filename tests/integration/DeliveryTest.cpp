@@ -2,9 +2,6 @@
 // and one-shot jobs of several pieces, on a pseudo-terminal read as the bytes come; a large
 // network job to a printer on 127.0.0.1 that reads slowly but steadily.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "tests/integration/LibraryTest.h"
+#include "tests/integration/LoopbackListener.h"
 #include "tests/integration/PseudoTerminal.h"
 
 namespace mox::test {
@@ -123,17 +121,7 @@ TEST_F(DeliveryTest, OneShotJobsOfSeveralPiecesArriveByteForByte) {
 class PacedPrinter {
   public:
     PacedPrinter(std::chrono::milliseconds firstReadAfter, std::chrono::milliseconds stopAfter)
-        : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        const int receiveBuffer = 4096;
-        setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(bind(listener_, reinterpret_cast<const sockaddr*>(&address), length), 0);
-        EXPECT_EQ(listen(listener_, 1), 0);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        : listener_(4096) {
         received_ =
             std::async(std::launch::async, [=, this] { return Read(firstReadAfter, stopAfter); });
     }
@@ -141,10 +129,9 @@ class PacedPrinter {
     PacedPrinter& operator=(const PacedPrinter&) = delete;
     ~PacedPrinter() {
         if (received_.valid()) Received();
-        close(listener_);
     }
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return listener_.Port(); }
     // Once the library's call has returned.
     std::string Received() {
         jobEnded_ = true;
@@ -155,16 +142,14 @@ class PacedPrinter {
     // Each read takes at most what the receive buffer holds, a pause of 1 ms after each.
     std::string Read(std::chrono::milliseconds firstReadAfter,
                      std::chrono::milliseconds stopAfter) const {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (poll(&waiting, 1, 10000) != 1) return {};
-        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = listener_.Accept(10s);
+        if (connection < 0) return {};
         std::this_thread::sleep_for(firstReadAfter);
         const auto start = std::chrono::steady_clock::now();
         std::string received;
         std::vector<char> buffer(16 * 1024);
-        while (std::chrono::steady_clock::now() - start < stopAfter) {
-            pollfd readable{connection, POLLIN, 0};
-            if (poll(&readable, 1, 10000) != 1) break;
+        while (std::chrono::steady_clock::now() - start < stopAfter &&
+               ReadableWithin(connection, 10s)) {
             const ssize_t n = recv(connection, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;
             received.append(buffer.data(), static_cast<std::size_t>(n));
@@ -177,8 +162,7 @@ class PacedPrinter {
         return received;
     }
 
-    int listener_;
-    std::uint16_t port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> jobEnded_ = false;
     std::future<std::string> received_;
 };

@@ -113,8 +113,7 @@ TEST_F(ParallelPortTest, ClosedEntriesKeepTheirPlace) {
     EXPECT_EQ(api.CloseLpt(last), 1);
 }
 
-// The printer side is read on a handle of the test's own, from a second thread: the library
-// itself may be called from one thread at a time only.
+// The printer side is read on a handle of the test's own, from a second thread.
 TEST_F(ParallelPortTest, LptportwriteSendsTheBufferAndLeavesAClosedEntry) {
     ASSERT_EQ(api.OpenLptW(PrinterSide), 1);
     ASSERT_EQ(api.CloseLpt(1), 1);

@@ -63,12 +63,13 @@ OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDispos
     if (!fd.IsOpen()) return FailOpen(error);
     if (blocking && !ClearNonBlocking(fd.Get())) return FailOpen(Win32ErrorFromErrno(errno));
 
-    const bool terminal = isatty(fd.Get()) == 1;
     HandleRecord record;
-    record.terminal = terminal;
-    if (!StartHandleRecord(fd.Get(), std::move(record))) return FailOpen(ErrorNotEnoughMemory);
-    if (shareMode == 0 && terminal && ioctl(fd.Get(), TIOCEXCL) == 0) {
-        FindHandleRecord(fd.Get())->exclusiveTerminal = true;
+    record.terminal = isatty(fd.Get()) == 1;
+    record.exclusiveTerminal = shareMode == 0 && record.terminal && ioctl(fd.Get(), TIOCEXCL) == 0;
+    const bool exclusive = record.exclusiveTerminal;
+    if (!StartHandleRecord(fd.Get(), std::move(record))) {
+        if (exclusive) ioctl(fd.Get(), TIOCNXCL);
+        return FailOpen(ErrorNotEnoughMemory);
     }
     return fd.Release();
 }
@@ -148,11 +149,13 @@ Bool CloseHandle(OsHandle object) {
     const std::optional<int> descriptor = DescriptorOf(object);
     if (!descriptor) return FailWith(ErrorInvalidHandle);
     const int fd = *descriptor;
-    if (const HandleRecord* record = FindHandleRecord(fd); record && record->exclusiveTerminal) {
+    std::optional<HandleRecord> record = TakeHandleRecord(fd);
+    if (record && record->exclusiveTerminal) {
         // A pseudo-terminal outlives its slave's descriptors and would stay exclusive.
         ioctl(fd, TIOCNXCL);
     }
-    DropHandleRecord(fd);
+    // A USB device is released before its descriptor goes.
+    record.reset();
     // The descriptor is gone after close() even when it reports EINTR.
     if (close(fd) != 0 && errno != EINTR) return FailWithErrno(errno);
     return 1;

@@ -48,13 +48,11 @@ class NonBlockingForCall {
     bool changed_ = false;
 };
 
-CommTimeouts TimeoutsOf(int fd) noexcept {
-    const HandleRecord* record = FindHandleRecord(fd);
+CommTimeouts TimeoutsOf(const std::optional<HandleRecord>& record) noexcept {
     return record ? record->timeouts : CommTimeouts{};
 }
 
-bool IsTerminal(int fd) noexcept {
-    const HandleRecord* record = FindHandleRecord(fd);
+bool IsTerminal(int fd, const std::optional<HandleRecord>& record) noexcept {
     return record ? record->terminal : isatty(fd) == 1;
 }
 
@@ -87,8 +85,9 @@ ReadLimits LimitsFor(const CommTimeouts& t, Dword count) noexcept {
 // time-out, and counts only those; Linux returns once they are queued. Waits for the queue to
 // empty, so that a stalled line reports a short write after its time-out as on Windows: at the
 // deadline the bytes still queued are dropped and the count of those that left is returned.
-std::size_t DrainOutput(int fd, std::size_t written, const Deadline& deadline) noexcept {
-    if (!IsTerminal(fd)) return written;
+std::size_t DrainOutput(int fd, bool terminal, std::size_t written,
+                        const Deadline& deadline) noexcept {
+    if (!terminal) return written;
     for (;;) {
         int queued = 0;
         if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
@@ -135,7 +134,7 @@ Transfer ReadWithin(int fd, unsigned char* bytes, Dword wanted, const ReadLimits
 
 // SIGPIPE cannot arise: the devices opened here are terminals, printers, files and FIFOs, and a
 // FIFO is opened for reading too, so it always has a reader.
-Transfer WriteWithin(int fd, const unsigned char* bytes, Dword count,
+Transfer WriteWithin(int fd, bool terminal, const unsigned char* bytes, Dword count,
                      const Deadline& deadline) noexcept {
     std::size_t done = 0;
     DeviceWaiter waiter{fd, POLLOUT};
@@ -152,7 +151,7 @@ Transfer WriteWithin(int fd, const unsigned char* bytes, Dword count,
         if (wait == Wait::TimedOut) break;
         if (wait == Wait::Failed) return {done, errno};
     }
-    return {DrainOutput(fd, done, deadline), 0};
+    return {DrainOutput(fd, terminal, done, deadline), 0};
 }
 
 // Checks what both calls check; the descriptor, or nothing with the last error set.
@@ -181,12 +180,13 @@ Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, 
     if (bytesRead != nullptr) *bytesRead = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToRead, overlapped);
     if (!fd) return 0;
-    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+    const std::optional<HandleRecord> record = FindHandleRecord(*fd);
+    if (record && record->usb) {
         return ReadUsbBulk(*record->usb, buffer, bytesToRead, bytesRead, record->timeouts);
     }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
-    const ReadLimits limits = LimitsFor(TimeoutsOf(*fd), bytesToRead);
+    const ReadLimits limits = LimitsFor(TimeoutsOf(record), bytesToRead);
     return Report(ReadWithin(*fd, static_cast<unsigned char*>(buffer), bytesToRead, limits),
                   bytesRead);
 }
@@ -196,17 +196,18 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     if (bytesWritten != nullptr) *bytesWritten = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToWrite, overlapped);
     if (!fd) return 0;
-    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+    const std::optional<HandleRecord> record = FindHandleRecord(*fd);
+    if (record && record->usb) {
         return WriteUsbBulk(*record->usb, buffer, bytesToWrite, bytesWritten, record->timeouts);
     }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
-    const CommTimeouts timeouts = TimeoutsOf(*fd);
+    const CommTimeouts timeouts = TimeoutsOf(record);
     const Deadline deadline = Deadline::ForTotal(timeouts.writeTotalTimeoutMultiplier,
                                                  timeouts.writeTotalTimeoutConstant, bytesToWrite);
-    return Report(
-        WriteWithin(*fd, static_cast<const unsigned char*>(buffer), bytesToWrite, deadline),
-        bytesWritten);
+    return Report(WriteWithin(*fd, IsTerminal(*fd, record),
+                              static_cast<const unsigned char*>(buffer), bytesToWrite, deadline),
+                  bytesWritten);
 }
 
 }  // namespace mox::platform

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
 
 #include "core/Platform.h"
@@ -14,7 +15,8 @@ namespace mox::platform {
 
 namespace {
 
-constinit int startups = 0;
+// Any thread may start and clean up.
+constinit std::atomic<int> startups = 0;
 
 // MAKEWORD(1, 0): the one version below 1.1 that is granted as asked.
 constexpr std::uint16_t WinSockVersion10 = 0x0001;
@@ -31,8 +33,10 @@ int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
 }
 
 int WSACleanup() {
-    if (startups == 0) return posix::SocketFailure(WsaNotInitialised);
-    --startups;
+    int count = startups.load();
+    do {
+        if (count == 0) return posix::SocketFailure(WsaNotInitialised);
+    } while (!startups.compare_exchange_weak(count, count - 1));
     return 0;
 }
 
