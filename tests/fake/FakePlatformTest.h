@@ -19,7 +19,7 @@ class FakePlatformTest : public ::testing::Test {
     FakePlatform& fake = Fake();
 };
 
-// Empties all four port tables through RemoveEntry, closing nothing.
+// Empties all four port tables, closing nothing.
 void DropAllPortEntries();
 
 }  // namespace mox::fake

@@ -122,11 +122,11 @@ TEST_P(OpenLptWNameTest, OpensTheWidenedNameAsItIsAndStoresTenBytes) {
 
     const auto widened = fake.ArgsOf<ConversionArgs>("MultiByteToWideChar");
     ASSERT_EQ(widened.size(), 2u);
-    EXPECT_EQ(widened[0],
-              (ConversionArgs{CpThreadAcp, 0, c.passed, -1, nullptr, 0, nullptr, nullptr}));
-    const int units = static_cast<int>(Utf8ToUtf16(c.passed).size()) + 1;
-    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, 0, c.passed, -1, widened[1].output, units,
+    EXPECT_EQ(widened[0], (ConversionArgs{CpThreadAcp, MbErrInvalidChars, c.passed, -1, nullptr, 0,
                                           nullptr, nullptr}));
+    const int units = static_cast<int>(Utf8ToUtf16(c.passed).size()) + 1;
+    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, MbErrInvalidChars, c.passed, -1,
+                                          widened[1].output, units, nullptr, nullptr}));
 
     // No prefix, whatever the length: the name goes to the platform exactly as widened.
     EXPECT_THAT(

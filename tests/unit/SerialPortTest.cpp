@@ -170,12 +170,12 @@ TEST_P(OpenComWNameTest, OpensThePrefixedNameAndStoresTheOneGiven) {
     // A size query, then the conversion into room for exactly that many units.
     const auto widened = fake.ArgsOf<ConversionArgs>("MultiByteToWideChar");
     ASSERT_EQ(widened.size(), 2u);
-    EXPECT_EQ(widened[0],
-              (ConversionArgs{CpThreadAcp, 0, c.passed, -1, nullptr, 0, nullptr, nullptr}));
+    EXPECT_EQ(widened[0], (ConversionArgs{CpThreadAcp, MbErrInvalidChars, c.passed, -1, nullptr, 0,
+                                          nullptr, nullptr}));
     ASSERT_NE(widened[1].output, nullptr);
     const int units = static_cast<int>(Utf8ToUtf16(c.passed).size()) + 1;
-    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, 0, c.passed, -1, widened[1].output, units,
-                                          nullptr, nullptr}));
+    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, MbErrInvalidChars, c.passed, -1,
+                                          widened[1].output, units, nullptr, nullptr}));
 
     EXPECT_THAT(
         fake.ArgsOf<CreateFileArgs>("CreateFileW"),

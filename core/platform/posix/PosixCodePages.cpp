@@ -24,8 +24,6 @@ namespace {
 
 using namespace posix;
 
-constexpr Dword MbErrInvalidChars = 0x0008;
-constexpr Dword WcErrInvalidChars = 0x0080;
 constexpr std::uint32_t CpUtf7 = 65000;
 
 constexpr const char* NativeUtf16 =

@@ -65,6 +65,8 @@ OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDispos
 
     HandleRecord record;
     record.terminal = isatty(fd.Get()) == 1;
+    struct stat opened {};
+    record.pipe = fstat(fd.Get(), &opened) == 0 && S_ISFIFO(opened.st_mode);
     record.exclusiveTerminal = shareMode == 0 && record.terminal && ioctl(fd.Get(), TIOCEXCL) == 0;
     const bool exclusive = record.exclusiveTerminal;
     if (!StartHandleRecord(fd.Get(), std::move(record))) {
@@ -83,12 +85,15 @@ OsHandle OpenDeviceOrReport(std::string_view name, Dword shareMode, Dword creati
     }
 }
 
-// Linux file names are UTF-8. Empty when the name does not convert; the last error then says why.
+// Linux file names are UTF-8. Empty when the name does not convert exactly; the last error then
+// says why.
 std::string Utf8Name(const char16_t* name) {
-    const int size = WideCharToMultiByte(CpUtf8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return {};
     std::string utf8(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CpUtf8, 0, name, -1, utf8.data(), size, nullptr, nullptr) != size) {
+    if (WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, utf8.data(), size, nullptr,
+                            nullptr) != size) {
         return {};
     }
     utf8.pop_back();  // the converted terminator
@@ -104,9 +109,15 @@ OsHandle FailOpen(Dword error) noexcept {
     return InvalidHandleValue;
 }
 
-// Non-blocking, so that opening a modem line does not wait for its carrier.
+// Non-blocking, so that opening a modem line does not wait for its carrier. A FIFO is opened for
+// writing only: opened for reading too, the library would be its own reader, and bytes written
+// once the printer's end has gone would be taken and go nowhere. Without a reader the open
+// fails, and a write after the reader has gone fails.
 UniqueFd OpenDeviceNode(const std::string& path, Dword shareMode, Dword& error) {
-    UniqueFd fd{open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat node {};
+    const bool fifo = stat(path.c_str(), &node) == 0 && S_ISFIFO(node.st_mode);
+    const int access = fifo ? O_WRONLY : O_RDWR;
+    UniqueFd fd{open(path.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
     if (!fd.IsOpen()) {
         error = OpenError(errno, path);
         return fd;

@@ -27,6 +27,8 @@ inline std::optional<int> DescriptorOf(OsHandle handle) noexcept {
 struct HandleRecord {
     CommTimeouts timeouts{};
     bool terminal = false;
+    // A FIFO: a write after its reader has gone raises SIGPIPE.
+    bool pipe = false;
     // TIOCEXCL was set and must be cleared again at close.
     bool exclusiveTerminal = false;
     // Set when a USB device is reached through libusb rather than a kernel driver's node: reads

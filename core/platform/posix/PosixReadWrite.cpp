@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,8 +135,43 @@ Transfer ReadWithin(int fd, unsigned char* bytes, Dword wanted, const ReadLimits
     return {got, 0};
 }
 
-// SIGPIPE cannot arise: the devices opened here are terminals, printers, files and FIFOs, and a
-// FIFO is opened for reading too, so it always has a reader.
+// A write to a FIFO whose reader has gone fails with EPIPE and raises SIGPIPE, which would end the
+// process. The library may not change how the process handles signals, so SIGPIPE is blocked in
+// the writing thread for the call, and one the call raised is taken before it is unblocked.
+class BrokenPipeSignalHeld {
+  public:
+    BrokenPipeSignalHeld() noexcept {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        wasPending_ = IsPending();
+        blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous_) == 0;
+    }
+    BrokenPipeSignalHeld(const BrokenPipeSignalHeld&) = delete;
+    BrokenPipeSignalHeld& operator=(const BrokenPipeSignalHeld&) = delete;
+    ~BrokenPipeSignalHeld() {
+        if (!blocked_) return;
+        const int savedErrno = errno;
+        if (!wasPending_ && IsPending()) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        errno = savedErrno;
+    }
+
+  private:
+    static bool IsPending() noexcept {
+        sigset_t pending;
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
+
 Transfer WriteWithin(int fd, bool terminal, const unsigned char* bytes, Dword count,
                      const Deadline& deadline) noexcept {
     std::size_t done = 0;
@@ -203,6 +241,8 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
     const CommTimeouts timeouts = TimeoutsOf(record);
+    std::optional<BrokenPipeSignalHeld> brokenPipe;
+    if (record && record->pipe) brokenPipe.emplace();
     const Deadline deadline = Deadline::ForTotal(timeouts.writeTotalTimeoutMultiplier,
                                                  timeouts.writeTotalTimeoutConstant, bytesToWrite);
     return Report(WriteWithin(*fd, IsTerminal(*fd, record),
