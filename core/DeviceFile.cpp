@@ -8,11 +8,14 @@ using namespace platform;
 
 std::u16string WidenDeviceName(const char* name) {
     if (name == nullptr) return {};
-    const int units = MultiByteToWideChar(CpThreadAcp, 0, name, -1, nullptr, 0);
+    const int units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, nullptr, 0);
     if (units <= 0) return {};
     try {
         std::u16string wide(static_cast<std::size_t>(units), u'\0');
-        if (MultiByteToWideChar(CpThreadAcp, 0, name, -1, wide.data(), units) != units) return {};
+        if (MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(), units) !=
+            units) {
+            return {};
+        }
         wide.resize(static_cast<std::size_t>(units) - 1);  // drop the converted terminator
         return wide;
     } catch (const std::bad_alloc&) {

@@ -13,7 +13,8 @@
 namespace mox {
 
 // The narrow name widened in the thread's ANSI code page; empty when it is null or does not
-// convert.
+// convert exactly: a name with a byte the code page lacks must not open a device whose name has
+// a replacement character there.
 std::u16string WidenDeviceName(const char* name);
 
 // Open for reading and writing, no sharing, existing devices only, synchronous I/O.

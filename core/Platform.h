@@ -32,6 +32,11 @@ inline constexpr std::uint32_t CpOemCp = 1;
 inline constexpr std::uint32_t CpThreadAcp = 3;
 inline constexpr std::uint32_t CpUtf8 = 65001;
 
+// MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS: fail on input that does not convert exactly
+// instead of putting a replacement character in its place.
+inline constexpr Dword MbErrInvalidChars = 0x0008;
+inline constexpr Dword WcErrInvalidChars = 0x0080;
+
 // Win32 error numbers, as GetLastError reports them.
 inline constexpr Dword ErrorSuccess = 0;
 inline constexpr Dword ErrorInvalidFunction = 1;

@@ -5,9 +5,15 @@
  * its kind, 0 meaning the most recently opened port. Only the low 16 bits of a handle argument
  * count. Closing a serial, network or USB port moves the later ports of that kind down one
  * place. A table holds at most 65535 ports; an open that would make the 65536th fails with that
- * call's open-failure code and leaves nothing open.
+ * call's open-failure code and leaves nothing open, except that a parallel open then takes the
+ * first closed entry and returns its position (handle 0 still names the last entry).
  *
- * The library keeps no lock: call it from one thread at a time. */
+ * Every call may be made from any thread. Each table is locked only while a call looks up,
+ * adds or removes an entry, never while it waits on a device or the network, so a read that
+ * waits on one port does not hold up an open, write or close of another on a second thread.
+ * Handles stay positions: a close moves the later handles of its kind for every thread. Two
+ * threads using the same port at once get what the operating system gives for two such calls,
+ * and a port closed by one thread while another uses it fails that use as a closed handle does. */
 #ifndef MOX_PRINTER_DLL_H
 #define MOX_PRINTER_DLL_H
 
@@ -136,8 +142,8 @@ int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size);
 /* 1 when closed, 0 for a failed close, -2 for a bad handle. The connection leaves the table. */
 int32_t MOX_API CloseNetPor(uint32_t handle);
 /* Starts the sockets layer, connects, sends length bytes in pieces of at most 65535, closes and
- * stops the layer: 0, -1, -2 or -3. While the printer takes nothing it waits at most timeoutMs
- * at a time. Leaves the network table as it was. */
+ * stops the layer: 0, -1, -2 or -3. timeoutMs bounds a wait in which the printer takes nothing:
+ * a slow printer that keeps taking bytes gets the whole job. Leaves the network table as it was. */
 int32_t MOX_API Netportwrite(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length,
                              const void* data);
 

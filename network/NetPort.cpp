@@ -2,6 +2,7 @@
 // receive, close, one-shot write. Every socket is non-blocking for its whole life.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "MoxPrinterDll.h"
@@ -57,6 +58,7 @@ FdSet OnlySocket(Socket s) {
 class OwnedSocket {
   public:
     explicit OwnedSocket(Socket s) noexcept : socket_(s) {}
+    OwnedSocket(OwnedSocket&& other) noexcept : socket_(other.Release()) {}
     OwnedSocket(const OwnedSocket&) = delete;
     OwnedSocket& operator=(const OwnedSocket&) = delete;
     ~OwnedSocket() {
@@ -121,6 +123,48 @@ std::uint32_t SendPiece(Socket s, const std::uint8_t* bytes, std::uint32_t count
     }
 }
 
+// The connection, or nothing with ConnectNetPort's failure code.
+struct ConnectedSocket {
+    OwnedSocket socket;
+    int32_t failure;
+};
+
+ConnectedSocket ConnectWithin(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
+    const TimeVal timeout = ToTimeVal(timeoutMs);
+    const SockAddrIn address = PrinterAddress(ip, port);
+
+    OwnedSocket connection{socket(AfInet, SockStream, 0)};
+    if (!connection.IsOpen()) return {std::move(connection), MOX_NET_NO_SOCKET};
+    std::uint32_t nonBlocking = 1;
+    if (ioctlsocket(connection.Get(), FionBio, &nonBlocking) != 0) {
+        return {std::move(connection), MOX_NET_NOT_NONBLOCKING};
+    }
+    if (connect(connection.Get(), &address, SockAddrInBytes) == SocketError) {
+        if (const int32_t failure = WaitForConnection(connection.Get(), timeout)) {
+            return {std::move(connection), failure};
+        }
+    }
+    return {std::move(connection), 0};
+}
+
+// Netportwrite between its start-up and clean-up: 0, MOX_NET_NOT_CONNECTED or
+// MOX_NET_SEND_FAILED. The job's connection holds an entry for as long as the job runs, as if made
+// with ConnectNetPort, but is used through its own socket: another thread's close may move the
+// entry meanwhile. The socket is closed on the way out, before the clean-up.
+int32_t SendJob(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length, const void* data) {
+    const ConnectedSocket connected = ConnectWithin(ip, port, timeoutMs);
+    if (connected.failure != 0) return MOX_NET_NOT_CONNECTED;
+    const Socket connection = connected.socket.Get();
+    if (NetPortTable.AppendEntry({ip, port, 0, connection}) == 0) return MOX_NET_NOT_CONNECTED;
+    const bool allSent =
+        WriteInPieces(data, length, [&](const std::uint8_t* piece, std::uint32_t count) {
+            return SendPiece(connection, piece, count, timeoutMs);
+        });
+    NetPortTable.RemoveFirstEntry(
+        [connection](const NetPortEntry& entry) { return entry.socket == connection; });
+    return allSent ? 0 : MOX_NET_SEND_FAILED;
+}
+
 }  // namespace
 
 extern "C" {
@@ -134,21 +178,11 @@ int32_t MOX_API CloseNetServ() {
 }
 
 int32_t MOX_API ConnectNetPort(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
-    const TimeVal timeout = ToTimeVal(timeoutMs);
-    const SockAddrIn address = PrinterAddress(ip, port);
-
-    OwnedSocket connection{socket(AfInet, SockStream, 0)};
-    if (!connection.IsOpen()) return MOX_NET_NO_SOCKET;
-    std::uint32_t nonBlocking = 1;
-    if (ioctlsocket(connection.Get(), FionBio, &nonBlocking) != 0) return MOX_NET_NOT_NONBLOCKING;
-
-    if (connect(connection.Get(), &address, SockAddrInBytes) == SocketError) {
-        if (const int32_t failure = WaitForConnection(connection.Get(), timeout)) return failure;
-    }
-
-    const std::uint32_t handle = NetPortTable.AppendEntry({ip, port, 0, connection.Get()});
+    ConnectedSocket connected = ConnectWithin(ip, port, timeoutMs);
+    if (connected.failure != 0) return connected.failure;
+    const std::uint32_t handle = NetPortTable.AppendEntry({ip, port, 0, connected.socket.Get()});
     if (handle == 0) return MOX_NET_NO_SOCKET;
-    connection.Release();
+    connected.socket.Release();
     return static_cast<int32_t>(handle);
 }
 
@@ -160,46 +194,34 @@ int32_t MOX_API ConnectNetPortEx(uint32_t octet1, uint32_t octet2, uint32_t octe
 }
 
 int32_t MOX_API WriteToNetPort(uint32_t handle, const void* data, uint32_t length) {
-    const auto position = NetPortTable.ResolveEntry(handle);
-    if (!position) return MOX_NET_INVALID_HANDLE;
+    const std::optional<NetPortEntry> entry = NetPortTable.EntryAt(handle);
+    if (!entry) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(length & 0xFFFF);
     if (data == nullptr && count != 0) return MOX_NET_WRITE_FAILED;
-    return send(NetPortTable.At(*position).socket, data, count, 0);
+    return send(entry->socket, data, count, 0);
 }
 
 int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size) {
-    const auto position = NetPortTable.ResolveEntry(handle);
-    if (!position) return MOX_NET_INVALID_HANDLE;
+    const std::optional<NetPortEntry> entry = NetPortTable.EntryAt(handle);
+    if (!entry) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(size & 0xFFFF);
     if (buffer == nullptr && count != 0) return MOX_NET_NO_DATA;
-    return recv(NetPortTable.At(*position).socket, buffer, count, 0);
+    return recv(entry->socket, buffer, count, 0);
 }
 
 int32_t MOX_API CloseNetPor(uint32_t handle) {
-    const auto position = NetPortTable.ResolveEntry(handle);
-    if (!position) return MOX_NET_INVALID_HANDLE;
-    const int closed = closesocket(NetPortTable.At(*position).socket);
-    NetPortTable.RemoveEntry(*position);
-    return closed == SocketError ? 0 : 1;
+    const std::optional<NetPortEntry> entry = NetPortTable.TakeEntry(handle);
+    if (!entry) return MOX_NET_INVALID_HANDLE;
+    return closesocket(entry->socket) == SocketError ? 0 : 1;
 }
 
 int32_t MOX_API Netportwrite(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length,
                              const void* data) {
     if (data == nullptr && length != 0) return MOX_NET_SEND_FAILED;
     if (!StartSocketsLayer()) return MOX_NET_NOT_STARTED;
-    const int32_t handle = ConnectNetPort(ip, port, timeoutMs);
-    if (handle < 0) {
-        WSACleanup();
-        return MOX_NET_NOT_CONNECTED;
-    }
-    const Socket connection = NetPortTable.At(static_cast<uint32_t>(handle)).socket;
-    const bool allSent =
-        WriteInPieces(data, length, [&](const std::uint8_t* piece, std::uint32_t count) {
-            return SendPiece(connection, piece, count, timeoutMs);
-        });
-    CloseNetPor(static_cast<uint32_t>(handle));
+    const int32_t result = SendJob(ip, port, timeoutMs, length, data);
     WSACleanup();
-    return allSent ? 0 : MOX_NET_SEND_FAILED;
+    return result;
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Parallel (LPT) ports: open with fixed time-outs, read, write, close that keeps the entry's
 // place, one-shot write.
 
+#include <optional>
 #include <utility>
 
 #include "MoxPrinterDll.h"
@@ -31,8 +32,11 @@ extern "C" {
 int32_t MOX_API OpenLptW(const char* name) {
     OwnedHandle device = OpenParallelDevice(name);
     if (!device.IsOpen()) return MOX_LPT_OPEN_FAILED;
-    const std::uint32_t handle =
-        LptPortTable.AppendEntry({MakeDeviceNameField(name), device.Get()});
+    // Closed entries keep their places, so a program that opens and closes a port for every
+    // receipt fills the table in time: then the first closed entry takes the port.
+    const std::uint32_t handle = LptPortTable.AppendOrReuseEntry(
+        {MakeDeviceNameField(name), device.Get()},
+        [](const LptPortEntry& entry) { return entry.osHandle == NullHandle; });
     if (handle == 0) return MOX_LPT_OPEN_FAILED;
     device.Release();
     return static_cast<int32_t>(handle);
@@ -58,11 +62,10 @@ int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length) {
 }
 
 int32_t MOX_API CloseLpt(uint32_t handle) {
-    const auto position = LptPortTable.ResolveEntry(handle);
-    if (!position) return 0;
-    const OsHandle port = std::exchange(LptPortTable.At(*position).osHandle, NullHandle);
-    if (port == NullHandle) return 0;
-    return CloseHandle(port) ? 1 : 0;
+    const std::optional<OsHandle> port = LptPortTable.ChangeEntry(
+        handle, [](LptPortEntry& entry) { return std::exchange(entry.osHandle, NullHandle); });
+    if (!port || *port == NullHandle) return 0;
+    return CloseHandle(*port) ? 1 : 0;
 }
 
 int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every suite: the Linux library with its unit and
-# integration tests (plain and under ASan/UBSan), then the Windows DLL under Wine.
+# integration tests (plain, under ASan/UBSan and under ThreadSanitizer), then the Windows DLL
+# under Wine. The ThreadSanitizer run leaves out the umockdev test only: its emulated printer
+# answers on GLib's thread, and GLib is not built with ThreadSanitizer, so every hand-over there
+# would show as a race.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh tests
-for preset in linux linux-asan win32; do
+for preset in linux linux-asan linux-tsan win32; do
     echo "=== $preset ==="
     cmake --preset "$preset"
     cmake --build --preset "$preset"

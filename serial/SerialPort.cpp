@@ -1,5 +1,8 @@
 // Serial (COM) ports: open with validated line settings, read, write, close, one-shot write.
 
+#include <optional>
+#include <utility>
+
 #include "MoxPrinterDll.h"
 #include "core/DeviceFile.h"
 #include "core/OwnedHandle.h"
@@ -38,27 +41,40 @@ Dcb ReadThenClearCommState(OsHandle port) {
     return block;
 }
 
+// The open port with its line settings applied, or nothing with OpenComW's failure code.
+struct OpenedComPort {
+    OwnedHandle port;
+    int32_t failure;
+};
+
+OpenedComPort OpenWithLineSettings(const char* portName, uint32_t baudRate, uint32_t parity,
+                                   uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits) {
+    OwnedHandle port{OpenDeviceW(ComDevicePath(portName))};
+    if (!port.IsOpen()) return {OwnedHandle{InvalidHandleValue}, MOX_COM_OPEN_FAILED};
+    ApplyCommTimeouts(port.Get(), SerialTimeouts);
+
+    Dcb block = ReadThenClearCommState(port.Get());
+    if (const int32_t code =
+            ValidateLineSettings(baudRate, parity, byteSize, dtrControl, stopBits, block)) {
+        return {std::move(port), code};
+    }
+    SetCommState(port.Get(), &block);
+    return {std::move(port), 0};
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t MOX_API OpenComW(const char* portName, uint32_t baudRate, uint32_t parity,
                          uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits) {
-    OwnedHandle port{OpenDeviceW(ComDevicePath(portName))};
-    if (!port.IsOpen()) return MOX_COM_OPEN_FAILED;
-    ApplyCommTimeouts(port.Get(), SerialTimeouts);
-
-    Dcb block = ReadThenClearCommState(port.Get());
-    if (const int32_t code =
-            ValidateLineSettings(baudRate, parity, byteSize, dtrControl, stopBits, block)) {
-        return code;
-    }
-    SetCommState(port.Get(), &block);
-
+    OpenedComPort opened =
+        OpenWithLineSettings(portName, baudRate, parity, byteSize, dtrControl, stopBits);
+    if (opened.failure != 0) return opened.failure;
     const std::uint32_t handle =
-        ComPortTable.AppendEntry({MakeDeviceNameField(portName), port.Get()});
+        ComPortTable.AppendEntry({MakeDeviceNameField(portName), opened.port.Get()});
     if (handle == 0) return MOX_COM_OPEN_FAILED;
-    port.Release();
+    opened.port.Release();
     return static_cast<int32_t>(handle);
 }
 
@@ -90,27 +106,33 @@ int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {
-    const auto position = ComPortTable.ResolveEntry(handle);
-    if (!position) return 0;
-    const OsHandle port = ComPortTable.At(*position).osHandle;
-    ComPortTable.RemoveEntry(*position);
-    return CloseHandle(port);
+    const std::optional<ComPortEntry> entry = ComPortTable.TakeEntry(handle);
+    if (!entry) return 0;
+    return CloseHandle(entry->osHandle);
 }
 
+// The job's port holds an entry for as long as the job runs, as if opened with OpenComW, but is
+// written through its own OS handle: another thread's close may move the entry meanwhile.
 int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t parity,
                              uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits,
                              uint32_t length, const void* data) {
     if (data == nullptr && length != 0) return MOX_COM_WRITE_FAILED;
-    const int32_t handle = OpenComW(portName, baudRate, parity, byteSize, dtrControl, stopBits);
-    if (handle <= 0) return handle;
+    OpenedComPort opened =
+        OpenWithLineSettings(portName, baudRate, parity, byteSize, dtrControl, stopBits);
+    if (opened.failure != 0) return opened.failure;
+    const OsHandle port = opened.port.Get();
+    if (ComPortTable.AppendEntry({MakeDeviceNameField(portName), port}) == 0) {
+        return MOX_COM_OPEN_FAILED;
+    }
     const bool allWritten =
-        WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
-            return static_cast<std::uint32_t>(
-                WriteCom(static_cast<uint32_t>(handle), piece, count));
+        WriteInPieces(data, length, [port](const std::uint8_t* piece, std::uint32_t count) {
+            return DropInputAndWrite(port, piece, count);
         });
     // A driver that buffers output would lose the tail of the job at the close.
-    FlushFileBuffers(ResolveOsHandle(ComPortTable, static_cast<uint32_t>(handle)));
-    CloseCom(static_cast<uint32_t>(handle));
+    FlushFileBuffers(port);
+    ComPortTable.RemoveFirstEntry(
+        [port](const ComPortEntry& entry) { return entry.osHandle == port; });
+    CloseHandle(opened.port.Release());
     return allWritten ? 0 : MOX_COM_WRITE_FAILED;
 }
 

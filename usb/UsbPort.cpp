@@ -43,12 +43,10 @@ int32_t MOX_API ReadUsb(uint32_t handle, void* buffer, uint32_t count) {
 }
 
 int32_t MOX_API CloseUsb(uint32_t handle) {
-    const auto position = UsbPortTable.ResolveEntry(handle);
-    if (!position) return 0;
-    const OsHandle device = UsbPortTable.At(*position).osHandle;
-    if (device == NullHandle) return 0;
-    UsbPortTable.RemoveEntry(*position);
-    return CloseHandle(device);
+    const std::optional<UsbPortEntry> entry = UsbPortTable.TakeEntry(
+        handle, [](const UsbPortEntry& named) { return named.osHandle != NullHandle; });
+    if (!entry) return 0;
+    return CloseHandle(entry->osHandle);
 }
 
 int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t length,

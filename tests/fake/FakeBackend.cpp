@@ -198,6 +198,10 @@ int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiBy
                                        wideCount, nullptr, nullptr});
     if (badArguments) return Failure(ErrorInvalidParameter, 0);
     std::u16string converted = fake::Utf8ToUtf16(input);
+    // Malformed input comes back changed from the round trip.
+    if ((flags & MbErrInvalidChars) != 0 && fake::Utf16ToUtf8(converted) != input) {
+        return Failure(ErrorNoUnicodeTranslation, 0);
+    }
     if (multiByteCount < 0) converted += u'\0';
     return FinishConversion("MultiByteToWideChar", converted, wide, wideCount);
 }

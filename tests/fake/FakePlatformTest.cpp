@@ -9,7 +9,8 @@ namespace {
 // From the end, so that each removal moves nothing.
 template <typename Table>
 void DropEntries(Table& table) {
-    while (table.Count() != 0) table.RemoveEntry(table.Count());
+    while (table.TakeEntry(0)) {
+    }
 }
 
 }  // namespace
@@ -36,6 +37,8 @@ void ExpectNameReadInTheThreadsAnsiCodePage(const char* name) {
     EXPECT_FALSE(widened.empty()) << "the name was never widened";
     for (const ConversionArgs& args : widened) {
         EXPECT_EQ(args.codePage, platform::CpThreadAcp);
+        // A name that does not convert exactly must open nothing, not a look-alike.
+        EXPECT_EQ(args.flags, platform::MbErrInvalidChars);
         EXPECT_EQ(args.input, name);
     }
 }

@@ -34,23 +34,25 @@ TEST_F(FileDeviceTest, ExistingFileIsWrittenFromItsStart) {
     EXPECT_EQ(ContentsOf(path), "abc---");
 }
 
-TEST_F(FileDeviceTest, FifoTakesBytesAndAReadOfNothingTimesOut) {
+// A FIFO is opened for writing only, so the library is never its own reader: without the
+// printer's end there is no port, and there is nothing to read from it.
+TEST_F(FileDeviceTest, FifoTakesBytesForItsReaderAndHasNothingToRead) {
     const std::string path = folder_.MakeFifo("printer");
+    EXPECT_EQ(OpenSerial(path), MOX_COM_OPEN_FAILED);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     const int32_t port = OpenSerial(path);
     ASSERT_EQ(port, 1);
     EXPECT_EQ(WriteCom(port, "xyz", 3), 3);
-    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
     char buffer[8] = {};
     EXPECT_EQ(read(reader, buffer, sizeof buffer), 3);
     EXPECT_EQ(std::string(buffer, 3), "xyz");
-    close(reader);
 
     int32_t got = -1;
     const auto elapsed = DurationOf([&] { got = ReadCom(port, buffer, 10); });
     EXPECT_EQ(got, 0);
-    EXPECT_GE(elapsed, 38ms);  // 20 ms + 2 ms per byte
     EXPECT_LT(elapsed, 1000ms);
+    close(reader);
     EXPECT_NE(CloseCom(port), 0);
 }
 

@@ -80,14 +80,14 @@ TEST_F(ParallelPortTest, OneShotWriteFillsAnExistingFile) {
 TEST_F(ParallelPortTest, OneShotWriteFeedsAFifoAndLeavesAClosedEntry) {
     const TempFolder folder;
     const std::string path = folder.MakeFifo("printer");
+    const FifoPrinter printer(path);
+    ASSERT_TRUE(printer.IsOpen());
     const int32_t before = OpenLptW(path.c_str());
     ASSERT_GE(before, 1);
     ASSERT_EQ(CloseLpt(before), 1);
 
     // More than the FIFO holds, so the pieces go through only as the printer takes them.
     const std::string data = CountingBytes(150000);
-    const FifoPrinter printer(path);
-    ASSERT_TRUE(printer.IsOpen());
     std::string received;
     std::thread reader([&] { received = printer.Receive(data.size(), 10s); });
     const int32_t result =
@@ -103,13 +103,14 @@ TEST_F(ParallelPortTest, OneShotWriteFeedsAFifoAndLeavesAClosedEntry) {
     EXPECT_EQ(CloseLpt(after), 1);
 }
 
-TEST_F(ParallelPortTest, FifoTakesBytesAndAReadOfNothingTimesOut) {
+// Opened for writing only: a read has nothing to wait for and returns at once.
+TEST_F(ParallelPortTest, FifoTakesBytesAndHasNothingToRead) {
     const TempFolder folder;
     const std::string path = folder.MakeFifo("printer");
-    const int32_t port = OpenLptW(path.c_str());
-    ASSERT_GE(port, 1);
     const FifoPrinter printer(path);
     ASSERT_TRUE(printer.IsOpen());
+    const int32_t port = OpenLptW(path.c_str());
+    ASSERT_GE(port, 1);
     EXPECT_EQ(WriteLpt(port, "\x1b@", 2), 2);
     EXPECT_EQ(printer.Receive(2, 5s), "\x1b@");
 
@@ -117,7 +118,6 @@ TEST_F(ParallelPortTest, FifoTakesBytesAndAReadOfNothingTimesOut) {
     int32_t got = -1;
     const auto elapsed = DurationOf([&] { got = ReadLpt(port, buffer, sizeof buffer); });
     EXPECT_EQ(got, 0);
-    EXPECT_GE(elapsed, 78ms);  // 20 ms per byte + 20 ms
     EXPECT_LT(elapsed, 1000ms);
     EXPECT_EQ(CloseLpt(port), 1);
 }

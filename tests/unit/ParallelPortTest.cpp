@@ -433,17 +433,32 @@ TEST_F(LptPortWriteTest, WritesToItsOwnPortAndLeavesTheApplicationsAlone) {
 
 // ---- A full table ----
 
-TEST_F(ParallelPortTest, FullTableRefusesOpensButNotTheOneShotWrite) {
-    // Closed entries, as 65535 earlier opens would have left them.
-    for (std::uint32_t i = 0; i < LptPortTable.MaxEntries; ++i) {
-        ASSERT_NE(LptPortTable.AppendEntry({MakeDeviceNameField("LPT1"), NullHandle}), 0u);
+// A program that opens and closes a port for every receipt fills the table with closed entries:
+// an open then takes the first closed one, and only a table of open ports refuses.
+TEST_F(ParallelPortTest, FullTableReusesClosedEntriesAndStillTakesTheOneShotWrite) {
+    // Made-up open entries, but for two closed ones; the fixture drops them without closing.
+    constexpr OsHandle NeverHandedOut = 0x7FFF0000;
+    for (std::uint32_t i = 1; i <= LptPortTable.MaxEntries; ++i) {
+        const OsHandle held = i == 300 || i == 400 ? NullHandle : NeverHandedOut;
+        ASSERT_NE(LptPortTable.AppendEntry({MakeDeviceNameField("OLD"), held}), 0u);
     }
 
-    EXPECT_EQ(OpenLptW("LPT1"), MOX_LPT_OPEN_FAILED);
+    EXPECT_EQ(OpenLptW("LPT1"), 300);
+    const OsHandle first = fake.LastHandedOut();
+    EXPECT_EQ(OpenLptW("LPT2"), 400);
+    const OsHandle second = fake.LastHandedOut();
+    EXPECT_EQ(LptPortTable.Count(), 65535u);
+    EXPECT_EQ(StoredName(LptPortTable.At(300).name), "LPT1");
+    EXPECT_EQ(LptPortTable.At(300).osHandle, first);
+    EXPECT_EQ(LptPortTable.At(400).osHandle, second);
+    // Handle 0 still names the last entry.
+    EXPECT_EQ(LptPortTable.At(65535).osHandle, NeverHandedOut);
+
+    fake.ForgetCalls();
+    EXPECT_EQ(OpenLptW("LPT3"), MOX_LPT_OPEN_FAILED);
     EXPECT_EQ(fake.Functions(), Opened + Closed);
     EXPECT_THAT(fake.ArgsOf<CloseArgs>("CloseHandle"),
                 ElementsAre(CloseArgs{fake.LastHandedOut()}));
-    EXPECT_EQ(LptPortTable.Count(), 65535u);
 
     fake.ForgetCalls();
     const std::vector<std::uint8_t> data(70000, 0x40);
@@ -457,6 +472,9 @@ TEST_F(ParallelPortTest, FullTableRefusesOpensButNotTheOneShotWrite) {
     EXPECT_THAT(fake.ArgsOf<CloseArgs>("CloseHandle"),
                 ElementsAre(CloseArgs{fake.LastHandedOut()}));
     EXPECT_EQ(LptPortTable.Count(), 65535u);
+
+    EXPECT_EQ(CloseLpt(300), 1);
+    EXPECT_EQ(CloseLpt(400), 1);
 }
 
 }  // namespace

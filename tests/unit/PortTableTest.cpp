@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/PortTable.h"
 
@@ -71,7 +72,7 @@ class RemoveEntryTest : public ::testing::TestWithParam<RemoveCase> {};
 
 TEST_P(RemoveEntryTest, LaterEntriesMoveDownOnePlace) {
     Table table = TableOf("ABC");
-    table.RemoveEntry(*table.ResolveEntry(GetParam().handle));
+    ASSERT_TRUE(table.TakeEntry(GetParam().handle));
     const std::string& left = GetParam().left;
     ASSERT_EQ(TagsOf(table), left);
     EXPECT_EQ(Named(table, 0), left.back());
@@ -104,8 +105,76 @@ TEST(PortTableTest, AFullTableRefusesAndStaysAsItWas) {
     EXPECT_EQ(Named(table, 0), last);
     EXPECT_EQ(Named(table, 0xFFFF), last);
 
-    table.RemoveEntry(1);
+    ASSERT_TRUE(table.TakeEntry(1));
     EXPECT_EQ(table.AppendEntry({'X'}), 65535u);
+}
+
+TEST(PortTableTest, TakeEntryHandsBackWhatItRemovesAndLeavesWhatItMayNotTake) {
+    Table table = TableOf("ABC");
+    const auto isB = [](const Tagged& entry) { return entry.tag == 'B'; };
+    EXPECT_FALSE(table.TakeEntry(1, isB));
+    EXPECT_FALSE(table.TakeEntry(4));
+    EXPECT_EQ(TagsOf(table), "ABC");
+    const std::optional<Tagged> taken = table.TakeEntry(2, isB);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->tag, 'B');
+    EXPECT_EQ(TagsOf(table), "AC");
+}
+
+TEST(PortTableTest, ChangeEntryChangesTheNamedEntryOnly) {
+    Table table = TableOf("ABC");
+    const auto lower = [](Tagged& entry) { return std::exchange(entry.tag, 'x'); };
+    EXPECT_EQ(table.ChangeEntry(0, lower), 'C');
+    EXPECT_EQ(table.ChangeEntry(0x00010001, lower), 'A');
+    EXPECT_EQ(table.ChangeEntry(4, lower), std::nullopt);
+    EXPECT_EQ(TagsOf(table), "xBx");
+}
+
+// A one-shot writer's entry is found by what it holds, wherever it has moved.
+TEST(PortTableTest, RemoveFirstEntryRemovesTheFirstMatchOnly) {
+    Table table = TableOf("ABAB");
+    const auto isB = [](const Tagged& entry) { return entry.tag == 'B'; };
+    EXPECT_TRUE(table.RemoveFirstEntry(isB));
+    EXPECT_EQ(TagsOf(table), "AAB");
+    EXPECT_FALSE(table.RemoveFirstEntry([](const Tagged& entry) { return entry.tag == 'Z'; }));
+    EXPECT_EQ(TagsOf(table), "AAB");
+}
+
+struct ReuseCase {
+    const char* label;
+    std::string freeTags;
+    std::uint32_t handle;
+};
+
+class AppendOrReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+// A full table gives the new entry the first free place; handle 0 still names the last entry.
+TEST_P(AppendOrReuseTest, AFullTableReusesTheFirstFreeEntry) {
+    Table table;
+    for (std::uint32_t i = 1; i <= Table::MaxEntries; ++i) table.AppendEntry({'o'});
+    for (std::size_t i = 0; i < GetParam().freeTags.size(); ++i) {
+        table.ChangeEntry(static_cast<std::uint32_t>(100 * (i + 1)),
+                          [&](Tagged& entry) { return entry.tag = GetParam().freeTags[i]; });
+    }
+    const auto isFree = [](const Tagged& entry) { return entry.tag == '-'; };
+    EXPECT_EQ(table.AppendOrReuseEntry({'N'}, isFree), GetParam().handle);
+    EXPECT_EQ(table.Count(), Table::MaxEntries);
+    if (GetParam().handle != 0) {
+        EXPECT_EQ(Named(table, GetParam().handle), 'N');
+    }
+    EXPECT_EQ(Named(table, 0), 'o');
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, AppendOrReuseTest,
+                         ::testing::Values(ReuseCase{"NoneFree", "", 0},
+                                           ReuseCase{"OneFree", "-", 100},
+                                           ReuseCase{"FirstOfTwo", "o--", 200}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PortTableTest, AppendOrReuseAppendsWhileThereIsRoom) {
+    Table table = TableOf("-A");
+    EXPECT_EQ(table.AppendOrReuseEntry({'N'}, [](const Tagged& e) { return e.tag == '-'; }), 3u);
+    EXPECT_EQ(TagsOf(table), "-AN");
 }
 
 }  // namespace

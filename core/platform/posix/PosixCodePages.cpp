@@ -27,8 +27,6 @@ namespace {
 
 using namespace posix;
 
-constexpr Dword MbErrInvalidChars = 0x0008;
-constexpr Dword WcErrInvalidChars = 0x0080;
 
 constexpr const char* NativeUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";

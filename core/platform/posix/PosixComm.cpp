@@ -22,11 +22,6 @@ constexpr Dword PurgeTxAbort = 0x0001;
 constexpr Dword PurgeRxAbort = 0x0002;
 constexpr Dword KnownPurgeFlags = PurgeTxAbort | PurgeRxAbort | PurgeTxClear | PurgeRxClear;
 
-HandleRecord* RecordOf(OsHandle handle) noexcept {
-    const std::optional<int> fd = DescriptorOf(handle);
-    return fd ? FindHandleRecord(*fd) : nullptr;
-}
-
 }  // namespace
 
 Bool PurgeComm(OsHandle file, Dword flags) {
@@ -58,19 +53,19 @@ Bool FlushFileBuffers(OsHandle file) {
 }
 
 Bool GetCommTimeouts(OsHandle file, CommTimeouts* timeouts) {
-    const HandleRecord* record = RecordOf(file);
-    if (record == nullptr) return FailWith(ErrorInvalidHandle);
+    const std::optional<int> fd = DescriptorOf(file);
+    const std::optional<HandleRecord> record = fd ? FindHandleRecord(*fd) : std::nullopt;
+    if (!record) return FailWith(ErrorInvalidHandle);
     if (timeouts == nullptr) return FailWith(ErrorInvalidParameter);
     *timeouts = record->timeouts;
     return 1;
 }
 
 Bool SetCommTimeouts(OsHandle file, CommTimeouts* timeouts) {
-    HandleRecord* record = RecordOf(file);
-    if (record == nullptr) return FailWith(ErrorInvalidHandle);
+    const std::optional<int> fd = DescriptorOf(file);
+    if (!fd || !FindHandleRecord(*fd)) return FailWith(ErrorInvalidHandle);
     if (timeouts == nullptr) return FailWith(ErrorInvalidParameter);
-    record->timeouts = *timeouts;
-    return 1;
+    return SetHandleTimeouts(*fd, *timeouts) ? 1 : FailWith(ErrorInvalidHandle);
 }
 
 }  // namespace mox::platform

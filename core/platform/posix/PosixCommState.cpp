@@ -91,12 +91,10 @@ std::uint8_t ParityOf(tcflag_t cflag) noexcept {
 // Lines without modem control, pseudo-terminals among them, refuse these ioctls. The first
 // refusal is noted in the descriptor's record, and none is tried on it again.
 bool ModemLinesCall(int fd, unsigned long request, int* lines) noexcept {
-    HandleRecord* record = FindHandleRecord(fd);
-    if (record != nullptr && record->withoutModemLines) return false;
+    const std::optional<HandleRecord> record = FindHandleRecord(fd);
+    if (record && record->withoutModemLines) return false;
     if (ioctl(fd, request, lines) == 0) return true;
-    if (record != nullptr && (errno == ENOTTY || errno == EINVAL)) {
-        record->withoutModemLines = true;
-    }
+    if (record && (errno == ENOTTY || errno == EINVAL)) MarkWithoutModemLines(fd);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,13 +28,18 @@ struct DeviceInterfaceSet {
     std::vector<std::string> paths;
 };
 
-// Each set's handle is its address; a handle not in here is no set.
+// Each set's handle is its address; a handle not in here is no set. Any thread may make and
+// destroy sets, so the list is locked for each change and look-up; a set itself belongs to the
+// thread that made it, as on Windows.
+std::mutex setsLock;
+
 std::map<DeviceInfoSet, std::unique_ptr<DeviceInterfaceSet>>& Sets() noexcept {
     static std::map<DeviceInfoSet, std::unique_ptr<DeviceInterfaceSet>> sets;
     return sets;
 }
 
 const DeviceInterfaceSet* FindSet(DeviceInfoSet set) noexcept {
+    const std::lock_guard lock{setsLock};
     const auto found = Sets().find(set);
     return found == Sets().end() ? nullptr : found->second.get();
 }
@@ -87,6 +93,7 @@ DeviceInfoSet SetupDiGetClassDevsW(const Guid* classGuid, const char16_t* enumer
         set->paths = PresentInterfacePaths(*classGuid, listed);
         if (!listed) return FailSet(Win32ErrorFromErrno(errno));
         const auto handle = reinterpret_cast<DeviceInfoSet>(set.get());
+        const std::lock_guard lock{setsLock};
         Sets().emplace(handle, std::move(set));
         return handle;
     } catch (const std::bad_alloc&) {
@@ -139,6 +146,7 @@ Bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet set, SpDeviceInterfaceData* 
 }
 
 Bool SetupDiDestroyDeviceInfoList(DeviceInfoSet set) {
+    const std::lock_guard lock{setsLock};
     return Sets().erase(set) == 1 ? 1 : FailWith(ErrorInvalidHandle);
 }
 

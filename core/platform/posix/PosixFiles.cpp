@@ -71,6 +71,10 @@ OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDispos
     } else {
         record.terminal = isatty(fd.Get()) == 1;
     }
+    if (!record.terminal) {
+        struct stat opened {};
+        record.pipe = fstat(fd.Get(), &opened) == 0 && S_ISFIFO(opened.st_mode);
+    }
     const bool exclusive = record.exclusiveTerminal;
     if (!StartHandleRecord(fd.Get(), std::move(record))) {
         // A pseudo-terminal would stay exclusive after the close.
@@ -89,12 +93,15 @@ OsHandle OpenDeviceOrReport(std::string_view name, Dword shareMode, Dword creati
     }
 }
 
-// Linux file names are UTF-8. Empty when the name does not convert; the last error then says why.
+// Linux file names are UTF-8. Empty when the name does not convert exactly; the last error then
+// says why.
 std::string Utf8Name(const char16_t* name) {
-    const int size = WideCharToMultiByte(CpUtf8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return {};
     std::string utf8(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CpUtf8, 0, name, -1, utf8.data(), size, nullptr, nullptr) != size) {
+    if (WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, utf8.data(), size, nullptr,
+                            nullptr) != size) {
         return {};
     }
     utf8.pop_back();  // the converted terminator
@@ -110,9 +117,15 @@ OsHandle FailOpen(Dword error) noexcept {
     return InvalidHandleValue;
 }
 
-// Non-blocking, so that opening a modem line does not wait for its carrier.
+// Non-blocking, so that opening a modem line does not wait for its carrier. A FIFO is opened for
+// writing only: opened for reading too, the library would be its own reader, and bytes written
+// once the printer's end has gone would be taken and go nowhere. Without a reader the open
+// fails, and a write after the reader has gone fails.
 UniqueFd OpenDeviceNode(const std::string& path, Dword shareMode, Dword& error) {
-    UniqueFd fd{open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat node {};
+    const bool fifo = stat(path.c_str(), &node) == 0 && S_ISFIFO(node.st_mode);
+    const int access = fifo ? O_WRONLY : O_RDWR;
+    UniqueFd fd{open(path.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)};
     if (!fd.IsOpen()) {
         error = OpenError(errno, path);
         return fd;
@@ -155,11 +168,13 @@ Bool CloseHandle(OsHandle object) {
     const std::optional<int> descriptor = DescriptorOf(object);
     if (!descriptor) return FailWith(ErrorInvalidHandle);
     const int fd = *descriptor;
-    if (const HandleRecord* record = FindHandleRecord(fd); record && record->exclusiveTerminal) {
+    std::optional<HandleRecord> record = TakeHandleRecord(fd);
+    if (record && record->exclusiveTerminal) {
         // A pseudo-terminal outlives its slave's descriptors and would stay exclusive.
         ioctl(fd, TIOCNXCL);
     }
-    DropHandleRecord(fd);
+    // A USB device is released before its descriptor goes.
+    record.reset();
     // The descriptor is gone after close() even when it reports EINTR.
     if (close(fd) != 0 && errno != EINTR) return FailWithErrno(errno);
     return 1;

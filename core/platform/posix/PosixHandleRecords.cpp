@@ -1,5 +1,6 @@
 #include "core/platform/posix/PosixHandleRecords.h"
 
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -7,6 +8,8 @@
 namespace mox::platform::posix {
 
 namespace {
+
+std::mutex recordsLock;
 
 std::unordered_map<int, HandleRecord>& Records() noexcept {
     static std::unordered_map<int, HandleRecord> records;
@@ -16,6 +19,7 @@ std::unordered_map<int, HandleRecord>& Records() noexcept {
 }  // namespace
 
 bool StartHandleRecord(int fd, HandleRecord record) noexcept {
+    const std::lock_guard lock{recordsLock};
     try {
         Records().insert_or_assign(fd, std::move(record));
         return true;
@@ -24,13 +28,36 @@ bool StartHandleRecord(int fd, HandleRecord record) noexcept {
     }
 }
 
-HandleRecord* FindHandleRecord(int fd) noexcept {
+std::optional<HandleRecord> FindHandleRecord(int fd) noexcept {
+    const std::lock_guard lock{recordsLock};
     const auto found = Records().find(fd);
-    return found == Records().end() ? nullptr : &found->second;
+    if (found == Records().end()) return std::nullopt;
+    return found->second;
 }
 
-void DropHandleRecord(int fd) noexcept {
-    Records().erase(fd);
+bool SetHandleTimeouts(int fd, const CommTimeouts& timeouts) noexcept {
+    const std::lock_guard lock{recordsLock};
+    const auto found = Records().find(fd);
+    if (found == Records().end()) return false;
+    found->second.timeouts = timeouts;
+    return true;
+}
+
+bool MarkWithoutModemLines(int fd) noexcept {
+    const std::lock_guard lock{recordsLock};
+    const auto found = Records().find(fd);
+    if (found == Records().end()) return false;
+    found->second.withoutModemLines = true;
+    return true;
+}
+
+std::optional<HandleRecord> TakeHandleRecord(int fd) noexcept {
+    const std::lock_guard lock{recordsLock};
+    const auto found = Records().find(fd);
+    if (found == Records().end()) return std::nullopt;
+    HandleRecord taken = std::move(found->second);
+    Records().erase(found);
+    return taken;
 }
 
 }  // namespace mox::platform::posix

@@ -2,9 +2,12 @@
 // What Windows keeps for each open handle and Linux does not: the time-outs of the port,
 // whether the open took the terminal for itself, whether the descriptor is a socket, and for a USB
 // device reached through libusb the claimed interface that its reads and writes go to. A
-// descriptor's record is made when the backend opens it and dropped when it is closed. Like the
-// rest of the library, used from one thread at a time.
+// descriptor's record is made when the backend opens it and dropped when it is closed.
+//
+// Any thread may open, use and close descriptors, so each call holds the records' lock for
+// itself alone and records leave as copies: no lock is held while a device is waited on.
 
+#include <memory>
 #include <optional>
 
 #include "core/Platform.h"
@@ -24,6 +27,8 @@ inline std::optional<int> DescriptorOf(OsHandle handle) noexcept {
 struct HandleRecord {
     CommTimeouts timeouts{};
     bool terminal = false;
+    // A FIFO: a write after its reader has gone raises SIGPIPE.
+    bool pipe = false;
     // TIOCEXCL was set and must be cleared again at close.
     bool exclusiveTerminal = false;
     // The line refused a modem-line ioctl: it has none to read or set.
@@ -32,14 +37,20 @@ struct HandleRecord {
     bool socket = false;
     // Set when a USB device is reached through libusb rather than a kernel driver's node: reads
     // and writes are bulk transfers, and dropping the record releases the device before its
-    // descriptor is closed.
-    UsbBulkDevicePtr usb;
+    // descriptor is closed. Shared, so that a transfer that copied the record keeps the device
+    // until it ends.
+    std::shared_ptr<UsbBulkDevice> usb;
 };
 
 // Replaces any record left behind under the same descriptor number; false when memory ran out.
 bool StartHandleRecord(int fd, HandleRecord record) noexcept;
-// Null for a descriptor the backend did not open.
-HandleRecord* FindHandleRecord(int fd) noexcept;
-void DropHandleRecord(int fd) noexcept;
+// A copy; nothing for a descriptor the backend did not open.
+std::optional<HandleRecord> FindHandleRecord(int fd) noexcept;
+// False for a descriptor the backend did not open.
+bool SetHandleTimeouts(int fd, const CommTimeouts& timeouts) noexcept;
+// Notes that the line refused a modem-line ioctl; false for a descriptor the backend did not open.
+bool MarkWithoutModemLines(int fd) noexcept;
+// Removes the record and hands it over.
+std::optional<HandleRecord> TakeHandleRecord(int fd) noexcept;
 
 }  // namespace mox::platform::posix

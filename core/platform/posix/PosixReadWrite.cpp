@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,13 +51,11 @@ class NonBlockingForCall {
     bool changed_ = false;
 };
 
-CommTimeouts TimeoutsOf(int fd) noexcept {
-    const HandleRecord* record = FindHandleRecord(fd);
+CommTimeouts TimeoutsOf(const std::optional<HandleRecord>& record) noexcept {
     return record ? record->timeouts : CommTimeouts{};
 }
 
-bool IsTerminal(int fd) noexcept {
-    const HandleRecord* record = FindHandleRecord(fd);
+bool IsTerminal(int fd, const std::optional<HandleRecord>& record) noexcept {
     return record ? record->terminal : isatty(fd) == 1;
 }
 
@@ -87,8 +88,9 @@ ReadLimits LimitsFor(const CommTimeouts& t, Dword count) noexcept {
 // time-out, and counts only those; Linux returns once they are queued. Waits for the queue to
 // empty, so that a stalled line reports a short write after its time-out as on Windows: at the
 // deadline the bytes still queued are dropped and the count of those that left is returned.
-std::size_t DrainOutput(int fd, std::size_t written, const Deadline& deadline) noexcept {
-    if (!IsTerminal(fd)) return written;
+std::size_t DrainOutput(int fd, bool terminal, std::size_t written,
+                        const Deadline& deadline) noexcept {
+    if (!terminal) return written;
     for (;;) {
         int queued = 0;
         if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
@@ -133,9 +135,44 @@ Transfer ReadWithin(int fd, unsigned char* bytes, Dword wanted, const ReadLimits
     return {got, 0};
 }
 
-// SIGPIPE cannot arise: the devices opened here are terminals, printers, files and FIFOs, and a
-// FIFO is opened for reading too, so it always has a reader.
-Transfer WriteWithin(int fd, const unsigned char* bytes, Dword count,
+// A write to a FIFO whose reader has gone fails with EPIPE and raises SIGPIPE, which would end the
+// process. The library may not change how the process handles signals, so SIGPIPE is blocked in
+// the writing thread for the call, and one the call raised is taken before it is unblocked.
+class BrokenPipeSignalHeld {
+  public:
+    BrokenPipeSignalHeld() noexcept {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        wasPending_ = IsPending();
+        blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &previous_) == 0;
+    }
+    BrokenPipeSignalHeld(const BrokenPipeSignalHeld&) = delete;
+    BrokenPipeSignalHeld& operator=(const BrokenPipeSignalHeld&) = delete;
+    ~BrokenPipeSignalHeld() {
+        if (!blocked_) return;
+        const int savedErrno = errno;
+        if (!wasPending_ && IsPending()) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        errno = savedErrno;
+    }
+
+  private:
+    static bool IsPending() noexcept {
+        sigset_t pending;
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+    bool blocked_ = false;
+};
+
+Transfer WriteWithin(int fd, bool terminal, const unsigned char* bytes, Dword count,
                      const Deadline& deadline) noexcept {
     std::size_t done = 0;
     DeviceWaiter waiter{fd, POLLOUT};
@@ -152,7 +189,7 @@ Transfer WriteWithin(int fd, const unsigned char* bytes, Dword count,
         if (wait == Wait::TimedOut) break;
         if (wait == Wait::Failed) return {done, errno};
     }
-    return {DrainOutput(fd, done, deadline), 0};
+    return {DrainOutput(fd, terminal, done, deadline), 0};
 }
 
 // Checks what both calls check; the descriptor, or nothing with the last error set.
@@ -181,12 +218,13 @@ Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, 
     if (bytesRead != nullptr) *bytesRead = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToRead, overlapped);
     if (!fd) return 0;
-    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+    const std::optional<HandleRecord> record = FindHandleRecord(*fd);
+    if (record && record->usb) {
         return ReadUsbBulk(*record->usb, buffer, bytesToRead, bytesRead, record->timeouts);
     }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
-    const ReadLimits limits = LimitsFor(TimeoutsOf(*fd), bytesToRead);
+    const ReadLimits limits = LimitsFor(TimeoutsOf(record), bytesToRead);
     return Report(ReadWithin(*fd, static_cast<unsigned char*>(buffer), bytesToRead, limits),
                   bytesRead);
 }
@@ -196,17 +234,20 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     if (bytesWritten != nullptr) *bytesWritten = 0;
     const std::optional<int> fd = TransferDescriptor(file, buffer, bytesToWrite, overlapped);
     if (!fd) return 0;
-    if (const HandleRecord* record = FindHandleRecord(*fd); record && record->usb) {
+    const std::optional<HandleRecord> record = FindHandleRecord(*fd);
+    if (record && record->usb) {
         return WriteUsbBulk(*record->usb, buffer, bytesToWrite, bytesWritten, record->timeouts);
     }
     const NonBlockingForCall nonBlocking{*fd};
     if (!nonBlocking.IsValid()) return FailWith(ErrorInvalidHandle);
-    const CommTimeouts timeouts = TimeoutsOf(*fd);
+    const CommTimeouts timeouts = TimeoutsOf(record);
+    std::optional<BrokenPipeSignalHeld> brokenPipe;
+    if (record && record->pipe) brokenPipe.emplace();
     const Deadline deadline = Deadline::ForTotal(timeouts.writeTotalTimeoutMultiplier,
                                                  timeouts.writeTotalTimeoutConstant, bytesToWrite);
-    return Report(
-        WriteWithin(*fd, static_cast<const unsigned char*>(buffer), bytesToWrite, deadline),
-        bytesWritten);
+    return Report(WriteWithin(*fd, IsTerminal(*fd, record),
+                              static_cast<const unsigned char*>(buffer), bytesToWrite, deadline),
+                  bytesWritten);
 }
 
 }  // namespace mox::platform

@@ -2,6 +2,7 @@
 // callers must keep the same calling order on both platforms, so a socket call made before
 // WSAStartup fails here as it does on Windows.
 
+#include <atomic>
 #include <climits>
 
 #include "core/Platform.h"
@@ -13,7 +14,8 @@ namespace mox::platform {
 
 namespace {
 
-constinit int startups = 0;
+// Any thread may start and clean up.
+constinit std::atomic<int> startups = 0;
 
 // MAKEWORD(1, 0): the one version below 1.1 that is granted as asked.
 constexpr std::uint16_t WinSockVersion10 = 0x0001;
@@ -30,8 +32,10 @@ int WSAStartup(std::uint16_t versionRequested, WsaData* data) {
 }
 
 int WSACleanup() {
-    if (startups == 0) return posix::SocketFailure(WsaNotInitialised);
-    --startups;
+    int count = startups.load();
+    do {
+        if (count == 0) return posix::SocketFailure(WsaNotInitialised);
+    } while (!startups.compare_exchange_weak(count, count - 1));
     return 0;
 }
 
@@ -42,8 +46,9 @@ bool SocketsLayerStarted() noexcept {
 }
 
 std::optional<int> SocketDescriptor(Socket s) noexcept {
-    const HandleRecord* record = s <= INT_MAX ? FindHandleRecord(static_cast<int>(s)) : nullptr;
-    if (record == nullptr || !record->socket) {
+    const std::optional<HandleRecord> record =
+        s <= INT_MAX ? FindHandleRecord(static_cast<int>(s)) : std::nullopt;
+    if (!record || !record->socket) {
         SocketFailure(WsaENotSock);
         return std::nullopt;
     }
