@@ -124,7 +124,7 @@ int recv(Socket s, void* buffer, int length, int flags) {
 int closesocket(Socket s) {
     const std::optional<int> fd = SocketDescriptor(s);
     if (!fd) return SocketError;
-    DropHandleRecord(*fd);
+    TakeHandleRecord(*fd);
     const int closed = close(*fd);
     if (!SocketsLayerStarted()) return SocketFailure(WsaNotInitialised);
     // Linux releases the descriptor even when close reports an error.
