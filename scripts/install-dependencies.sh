@@ -67,7 +67,7 @@ missing=()
 # Node.js from any source will do; Debian's packages only where there is none.
 [ "$purpose" = tests ] && ! command -v npm >/dev/null && missing+=(nodejs npm)
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep 'install ok installed' >/dev/null ||
         missing+=("$package")
 done
 
@@ -80,7 +80,7 @@ if [ ${#missing[@]} -gt 0 ]; then
         fi
     }
     # Wine's 32-bit half.
-    if [ "$purpose" = tests ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$purpose" = tests ] && ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
         run_as_root dpkg --add-architecture i386
     fi
     run_as_root apt-get update -qq

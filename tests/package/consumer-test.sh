@@ -34,16 +34,16 @@ install_into() {
         [ "$(readlink "$prefix/lib/libMoxPrinterDll.so.$major")" = "libMoxPrinterDll.so.$version" ] ||
         fail "the library's links are not libMoxPrinterDll.so -> .so.$major -> .so.$version"
     readelf -d "$prefix/lib/libMoxPrinterDll.so.$version" |
-        grep -q "SONAME.*\[libMoxPrinterDll.so.$major\]" || fail "the library's SONAME is not libMoxPrinterDll.so.$major"
+        grep "SONAME.*\[libMoxPrinterDll.so.$major\]" >/dev/null || fail "the library's SONAME is not libMoxPrinterDll.so.$major"
     [ "$(LD_LIBRARY_PATH=$prefix/lib "$prefix/bin/moxprint" --version)" = "moxprint $version" ] ||
         fail "the installed moxprint --version does not say moxprint $version"
 }
 
 # expect_no_rpath BINARY: the binary names the library by its SONAME and carries no search path.
 expect_no_rpath() {
-    readelf -d "$1" | grep -q "NEEDED.*\[libMoxPrinterDll.so.$major\]" ||
+    readelf -d "$1" | grep "NEEDED.*\[libMoxPrinterDll.so.$major\]" >/dev/null ||
         fail "$(basename "$1") does not need libMoxPrinterDll.so.$major"
-    ! readelf -d "$1" | grep -qE 'RPATH|RUNPATH' || fail "$(basename "$1") carries an rpath"
+    ! readelf -d "$1" | grep -E 'RPATH|RUNPATH' >/dev/null || fail "$(basename "$1") carries an rpath"
 }
 
 prefix=$work/prefix
@@ -91,7 +91,7 @@ if [ "$mode" != subdirectory ]; then
     expect_no_rpath "$program"
     expect_no_rpath "$prefix/bin/moxprint"
     LD_LIBRARY_PATH=$loader_path ldd "$program" |
-        grep -qF "libMoxPrinterDll.so.$major => $loader_path/libMoxPrinterDll.so.$major" ||
+        grep -F "libMoxPrinterDll.so.$major => $loader_path/libMoxPrinterDll.so.$major" >/dev/null ||
         fail "the loader does not take the library from $loader_path"
     start_virtual_printer env LD_LIBRARY_PATH="$loader_path" "$prefix/bin/moxprint" serve \
         --listen 127.0.0.1:0 --raw "$work/raw.bin"

@@ -27,22 +27,22 @@ if [ "${1:-}" = --inside ]; then
     files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
     apt-get install -y -q "$deb" >"$layers/install.log" 2>&1 ||
         fail "apt-get install failed: $(cat "$layers/install.log")"
-    dpkg-query -W -f='${Status}' moxprinterdll | grep -q 'install ok installed' ||
+    dpkg-query -W -f='${Status}' moxprinterdll | grep 'install ok installed' >/dev/null ||
         fail "dpkg does not list moxprinterdll as installed"
     [ "$(/usr/bin/moxprint --version)" = "moxprint $version" ] ||
         fail "/usr/bin/moxprint --version does not say moxprint $version"
-    ldconfig -p | grep -q 'libMoxPrinterDll.so.1 ' || fail "the loader's cache lacks libMoxPrinterDll.so.1"
+    ldconfig -p | grep 'libMoxPrinterDll.so.1 ' >/dev/null || fail "the loader's cache lacks libMoxPrinterDll.so.1"
     [ "$(pkg-config --modversion MoxPrinterDll)" = "$version" ] || fail "pkg-config does not find MoxPrinterDll $version"
     echo "installed: $(/usr/bin/moxprint --version)"
 
     apt-get purge -y -q moxprinterdll >"$layers/remove.log" 2>&1 ||
         fail "apt-get purge failed: $(cat "$layers/remove.log")"
-    ! dpkg-query -W -f='${Status}' moxprinterdll 2>/dev/null | grep -q 'installed' ||
+    ! dpkg-query -W -f='${Status}' moxprinterdll 2>/dev/null | grep 'installed' >/dev/null ||
         fail "dpkg still lists moxprinterdll"
     for file in $files; do
         [ ! -e "$file" ] && [ ! -L "$file" ] || fail "$file is left after the purge"
     done
-    ! ldconfig -p | grep -q libMoxPrinterDll || fail "the loader's cache still names libMoxPrinterDll"
+    ! ldconfig -p | grep libMoxPrinterDll >/dev/null || fail "the loader's cache still names libMoxPrinterDll"
     # Nothing of the package's is left in the layers (a removed file of the real system would show
     # as a whiteout, a character device, which is not looked at).
     left=$(find "$layers"/*/upper \( -type f -o -type l \) -iname '*moxprint*')
@@ -74,7 +74,7 @@ done
 grep -q '\./usr/lib/libMoxPrinterDll.so.1 -> libMoxPrinterDll.so.'"$version" "$work/contents" &&
     grep -q '\./usr/lib/libMoxPrinterDll.so -> libMoxPrinterDll.so.1$' "$work/contents" ||
     fail "the package lacks the library's links"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/MoxPrinterDll.pc | grep -qx 'prefix=/usr' ||
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/MoxPrinterDll.pc | grep -x 'prefix=/usr' >/dev/null ||
     fail "the package's pkg-config file does not name the prefix /usr"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
