@@ -1,6 +1,7 @@
 // moxprint print --file against the library's one-shot writer: the time of a 64 MiB job over
 // loopback, streamed from the file through the open port, beside one Netportwrite call of the
-// same bytes in the same run; and the peak memory of the moxprint process for growing files.
+// same bytes and the tool's port writer given them in memory, in the same run; and the peak
+// memory of the moxprint process for growing files.
 // Run by hand: build/linux/bench/print_file_bench [FOLDER]   (the files go in FOLDER, default
 // the current folder, and are removed afterwards)
 
@@ -18,6 +19,7 @@
 
 #include "MoxPrinterDll.h"
 #include "moxprint/Commands.h"
+#include "moxprint/PrinterPort.h"
 #include "platform/Sockets.h"
 
 extern char** environ;
@@ -114,12 +116,23 @@ int main(int argc, char** argv) {
         .read(job.data(), static_cast<std::streamsize>(job.size()));
 
     std::vector<double> oneCall;
+    std::vector<double> fromMemory;
     std::vector<double> streamed;
+    mox::print::PortAddress address;
+    address.kind = mox::print::PortKind::Net;
+    address.ip = Loopback;
+    address.port = printer.Port();
+    address.text = to;
     for (int round = 0; round < Rounds; ++round) {
         oneCall.push_back(Seconds([&] {
             if (Netportwrite(Loopback, printer.Port(), 3000, static_cast<std::uint32_t>(job.size()),
                              job.data()) != 0)
                 throw std::runtime_error("Netportwrite failed");
+        }));
+        fromMemory.push_back(Seconds([&] {
+            const auto port =
+                mox::print::PrinterPort::Open(address, std::chrono::milliseconds(3000));
+            port->WriteAll({reinterpret_cast<const std::uint8_t*>(job.data()), job.size()});
         }));
         streamed.push_back(Seconds([&] {
             if (mox::print::RunPrint({"--to", to, "--file", timedPath}) != 0)
@@ -134,6 +147,9 @@ int main(int argc, char** argv) {
                 Rounds);
     std::printf("  Netportwrite, one call                        %6.1f ms %6.1f ms\n", base * 1e3,
                 Median(oneCall) * 1e3);
+    std::printf("  the tool's port writer, from memory           %6.1f ms %6.1f ms\n",
+                *std::min_element(fromMemory.begin(), fromMemory.end()) * 1e3,
+                Median(fromMemory) * 1e3);
     std::printf("  print --file, streamed from the file          %6.1f ms %6.1f ms\n", ours * 1e3,
                 Median(streamed) * 1e3);
     std::printf(

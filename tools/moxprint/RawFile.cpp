@@ -15,7 +15,7 @@ namespace mox::print {
 namespace {
 
 // Read at a time. A few of them are the whole of a job's memory for its bytes.
-constexpr std::size_t PieceBytes = 1024 * 1024;
+constexpr std::size_t PieceBytes = 256 * 1024;
 
 // The file is read one piece ahead on a thread of its own, so that reading and sending overlap
 // and a large job goes as fast as the port takes it.
