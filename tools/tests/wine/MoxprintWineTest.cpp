@@ -6,7 +6,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +28,7 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-// Runs moxprint.exe with the arguments, in this program's folder, and waits for it to end.
+// Runs moxprint.exe with the arguments and waits for it to end.
 Finished RunMoxprint(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -45,9 +44,8 @@ Finished RunMoxprint(const std::wstring& arguments) {
     const std::wstring program = ProgramFolder() + L"moxprint.exe";
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    const std::wstring folder = ProgramFolder();
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        0, nullptr, folder.c_str(), &startup, &process);
+                                        0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     Finished finished;
     EXPECT_TRUE(started) << "cannot start moxprint.exe, error " << GetLastError();
@@ -162,6 +160,13 @@ TEST(MoxprintTest, UsageErrorExitsTwo) {
     EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
 }
 
+// The Windows build has no QR encoder: --qr-image is refused before any connection.
+TEST(MoxprintTest, QrImageIsAUsageErrorHere) {
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("no QR encoder"), std::string::npos) << job.output;
+}
+
 TEST(MoxprintTest, DemoPrintsTheReceipt) {
     const Finished demo = RunMoxprint(L"demo");
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
@@ -172,8 +177,13 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
 }
 
 TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
-    const std::string job = "\x1b@\x1b" "a\x01Windows job\n\x1dV\x00";
-    std::ofstream("render-job.bin", std::ios::binary) << job;
+    const char bytes[] =
+        "\x1b@\x1b"
+        "a\x01Windows job\n\x1dV\x00";
+    const std::string job(bytes, sizeof bytes - 1);
+    // moxprint.exe runs in its own folder, so the job goes there.
+    const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    std::ofstream(jobFile, std::ios::binary) << job;
     const Finished text = RunMoxprint(L"render render-job.bin");
     EXPECT_EQ(text.exitCode, 0u) << text.output;
     EXPECT_NE(text.output.find("|                  Windows job                   |"),
@@ -187,7 +197,7 @@ TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
                   std::string::npos)
             << picture.output;
     }
-    std::remove("render-job.bin");
+    std::filesystem::remove(jobFile);
 }
 
 }  // namespace
