@@ -60,11 +60,11 @@ Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {
-    {"--listen", true},     {"--pty", false},        {"--raw", true},
-    {"--png", true},        {"--width", true},       {"--max-clients", true},
+    {"--listen", true},       {"--pty", false},       {"--raw", true},
+    {"--png", true},          {"--width", true},      {"--max-clients", true},
     {"--idle-timeout", true}, {"--paper-out", false}, {"--cover-open", false},
-    {"--offline", false},   {"--model", true},       {"--firmware", true},
-    {"--kanji", true},      {"--marks", false}};
+    {"--offline", false},     {"--model", true},      {"--firmware", true},
+    {"--kanji", true},        {"--marks", false}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;

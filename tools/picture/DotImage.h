@@ -16,6 +16,7 @@ struct DotImage {
     DotImage() = default;
     // w x h dots, none set.
     DotImage(int w, int h) : width(w), height(h), dots(static_cast<std::size_t>(w) * h) {}
+    static DotImage Blank(int w, int h) { return DotImage(w, h); }
 
     bool At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x] != 0; }
     void Set(int x, int y) { dots[static_cast<std::size_t>(y) * width + x] = 1; }
