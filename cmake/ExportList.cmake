@@ -25,3 +25,18 @@ function(mox_version_script_from_def def_file out_file)
     endforeach()
     file(CONFIGURE OUTPUT "${out_file}" CONTENT "{\n    global:\n${lines}    local:\n        *;\n};\n")
 endfunction()
+
+# A header listing the exports as MOX_EXPORT(Name) lines, in the .def's order, for the tests that
+# find every export by name in the binary they load.
+function(mox_export_table_header def_file out_file)
+    mox_export_names_from_def("${def_file}" names)
+    set(lines "")
+    foreach(name IN LISTS names)
+        string(APPEND lines "    MOX_EXPORT(${name}) \\\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${out_file}" CONTENT "#pragma once
+// Generated from MoxPrinterDll.def: every export, in the list's order.
+#define MOX_FOR_EACH_EXPORT(MOX_EXPORT) \\
+${lines}
+")
+endfunction()

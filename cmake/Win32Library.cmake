@@ -52,6 +52,7 @@ add_custom_command(TARGET MoxPrinterDll POST_BUILD
 
 if(MOX_BUILD_TESTS)
     add_subdirectory(tests/wine)
+    add_subdirectory(tests/conformance)
     # The language bindings against the built DLL.
     add_subdirectory(tests/bindings)
 endif()

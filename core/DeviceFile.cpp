@@ -32,6 +32,8 @@ OsHandle OpenDeviceA(const char* name) {
 
 void ApplyCommTimeouts(OsHandle device, const CommTimeouts& timeouts) {
     CommTimeouts block{};
+    // Read although every field is replaced, so that drivers see the read-before-write order of
+    // Windows programs.
     GetCommTimeouts(device, &block);
     block = timeouts;
     SetCommTimeouts(device, &block);

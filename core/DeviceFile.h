@@ -1,6 +1,9 @@
 #pragma once
-// The steps the serial and parallel ports take alike: open a device by name exclusively, set its
-// time-outs, read, and write after dropping unread input.
+// The device steps the transports share: open a device by name exclusively (serial and parallel
+// ports by their names, USB printers by the path discovery found), set its time-outs (serial and
+// parallel), read (all three), and write after dropping unread input (serial and parallel; USB
+// writes go straight to WriteFile). The unit tests hold these steps to their exact platform
+// calls; tests/conformance holds both binaries to what arrives at the far end.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +20,8 @@ std::u16string WidenDeviceName(const char* name);
 platform::OsHandle OpenDeviceW(const std::u16string& name);
 platform::OsHandle OpenDeviceA(const char* name);
 
-// Reads the device's time-outs, replaces all five and writes them back; results are ignored.
+// Reads the device's time-outs, replaces all five and writes them back; results are ignored: a
+// port that refuses time-outs still works, with the driver's own.
 void ApplyCommTimeouts(platform::OsHandle device, const platform::CommTimeouts& timeouts);
 
 // The bytes transferred; 0 for a failure.

@@ -1,6 +1,7 @@
 #pragma once
-// The records the four port tables hold. Only the OS handle or socket is read after an entry is
-// made; the other fields travel with it.
+// The records the four port tables hold. The library reads only the OS handle or socket after an
+// entry is made; the other fields travel with it, and the unit tests read them back to check what
+// an open stored.
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@ struct LptPortEntry {
 struct NetPortEntry {
     std::uint32_t ip;
     std::uint32_t port;
+    // Always 0 and never read: it keeps the record's fields where the table's layout has them.
     std::uint32_t reserved;
     std::uintptr_t socket;
 };
@@ -34,6 +36,7 @@ struct NetPortEntry {
 struct UsbPortEntry {
     std::uint16_t vid;
     std::uint16_t pid;
+    // Always 0 and never read: it keeps the record's fields where the table's layout has them.
     std::uint8_t reserved[8];
     platform::OsHandle osHandle;
 };

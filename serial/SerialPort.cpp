@@ -31,6 +31,8 @@ std::u16string ComDevicePath(const char* portName) {
 // A block built from nothing, so that no setting of the port survives.
 Dcb ReadThenClearCommState(OsHandle port) {
     Dcb block{};
+    // Read although its result is dropped, so that drivers see the read-before-write order of
+    // Windows programs.
     GetCommState(port, &block);
     block = Dcb{};
     return block;

@@ -34,7 +34,9 @@ void FakePlatform::FeedReads(OsHandle file, std::string_view bytes) {
 
 std::vector<std::string> FakePlatform::Functions() const {
     std::vector<std::string> names;
-    for (const Call& call : calls_) names.push_back(call.function);
+    for (const Call& call : calls_) {
+        if (call.function != "MultiByteToWideChar") names.push_back(call.function);
+    }
     return names;
 }
 

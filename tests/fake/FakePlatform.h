@@ -92,7 +92,7 @@ struct ConversionArgs {
 };
 
 using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs,
-                          CloseArgs, ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, HtonsArgs,
+                          CloseArgs, ConversionArgs, StartupArgs, SocketArgs, IoctlArgs,
                           ConnectArgs, SelectArgs, SocketTransferArgs, CloseSocketArgs,
                           ClassDevsArgs, EnumInterfacesArgs, InterfaceDetailArgs, DestroySetArgs>;
 
@@ -181,6 +181,8 @@ class FakePlatform {
     const std::vector<Call>& Calls() const { return calls_; }
     // Keeps handles and scripts: lets a test look only at what comes after its set-up.
     void ForgetCalls() { calls_.clear(); }
+    // The functions called, in order, but for MultiByteToWideChar: how the library widens a name
+    // is its own business, and the name CreateFileW receives is what the platform sees.
     std::vector<std::string> Functions() const;
     std::size_t CountOf(std::string_view function) const;
     // The arguments of every call of function, in order.

@@ -31,4 +31,13 @@ void FakePlatformTest::TearDown() {
     for (const std::string& problem : fake.Problems()) ADD_FAILURE() << problem;
 }
 
+void ExpectNameReadInTheThreadsAnsiCodePage(const char* name) {
+    const auto widened = Fake().ArgsOf<ConversionArgs>("MultiByteToWideChar");
+    EXPECT_FALSE(widened.empty()) << "the name was never widened";
+    for (const ConversionArgs& args : widened) {
+        EXPECT_EQ(args.codePage, platform::CpThreadAcp);
+        EXPECT_EQ(args.input, name);
+    }
+}
+
 }  // namespace mox::fake

@@ -19,6 +19,10 @@ class FakePlatformTest : public ::testing::Test {
     FakePlatform& fake = Fake();
 };
 
+// The device name was widened, however often, from the caller's bytes in the thread's ANSI code
+// page: how many calls and what room they take are the library's own business.
+void ExpectNameReadInTheThreadsAnsiCodePage(const char* name);
+
 // Empties all four port tables through RemoveEntry, closing nothing.
 void DropAllPortEntries();
 

@@ -92,8 +92,8 @@ int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument) {
     return argument == nullptr ? WsaFailure(WsaEFault, SocketError) : 0;
 }
 
+// Not recorded: a byte swap, whose result shows in the address that connect receives.
 std::uint16_t htons(std::uint16_t hostShort) {
-    Fake().Record("htons", fake::HtonsArgs{hostShort});
     if constexpr (std::endian::native == std::endian::big) return hostShort;
     return static_cast<std::uint16_t>(hostShort >> 8 | hostShort << 8);
 }

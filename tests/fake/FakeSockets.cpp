@@ -105,10 +105,6 @@ void PrintTo(const IoctlArgs& args, std::ostream* out) {
     *out << "}";
 }
 
-void PrintTo(const HtonsArgs& args, std::ostream* out) {
-    *out << "{0x" << std::hex << args.hostShort << "}" << std::dec;
-}
-
 void PrintTo(const ConnectArgs& args, std::ostream* out) {
     *out << "{socket 0x" << std::hex << args.s << std::dec << ", family " << args.family
          << ", port";

@@ -41,11 +41,6 @@ struct IoctlArgs {
     bool operator==(const IoctlArgs&) const = default;
 };
 
-struct HtonsArgs {
-    std::uint16_t hostShort;
-    bool operator==(const HtonsArgs&) const = default;
-};
-
 // The address record as bytes, in the order they lie in memory.
 struct ConnectArgs {
     Socket s;
@@ -90,7 +85,6 @@ struct CloseSocketArgs {
 void PrintTo(const StartupArgs& args, std::ostream* out);
 void PrintTo(const SocketArgs& args, std::ostream* out);
 void PrintTo(const IoctlArgs& args, std::ostream* out);
-void PrintTo(const HtonsArgs& args, std::ostream* out);
 void PrintTo(const ConnectArgs& args, std::ostream* out);
 void PrintTo(const WaitTime& time, std::ostream* out);
 void PrintTo(const SelectArgs& args, std::ostream* out);

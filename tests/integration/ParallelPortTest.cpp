@@ -1,5 +1,6 @@
-// Parallel ports on the same backend: a pseudo-terminal as the printer (with its read and
-// write time-outs), files and FIFOs as targets, exclusive opens and the entries closing leaves.
+// Parallel ports on what only Linux names: files and FIFOs as targets, the entries their
+// one-shot writes leave, and the blocking descriptor OpenLptA hands over. The behaviour both
+// binaries share, on pseudo-terminals, is in tests/conformance.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,59 +68,6 @@ class ParallelPortTest : public LibraryTest {
     PseudoTerminal line_;
 };
 
-TEST_F(ParallelPortTest, WrittenBytesArriveAndAClosedPortTakesNoMore) {
-    const int32_t port = OpenLptW(line_.PortPath().c_str());
-    ASSERT_GE(port, 1);
-    const std::string data("\x1b@\x1dV\x01", 5);
-    EXPECT_EQ(WriteLpt(port, data.data(), data.size()), 5);
-    EXPECT_EQ(line_.ReceiveAllFromPort(5), data);
-
-    EXPECT_EQ(CloseLpt(port), 1);
-    char buffer[4];
-    EXPECT_EQ(WriteLpt(port, data.data(), data.size()), 0);
-    EXPECT_EQ(ReadLpt(port, buffer, sizeof buffer), 0);
-    EXPECT_EQ(CloseLpt(port), 0);
-}
-
-TEST_F(ParallelPortTest, ReadReturnsAtOnceWithTheBytesThere) {
-    const int32_t port = OpenLptW(line_.PortPath().c_str());
-    ASSERT_GE(port, 1);
-    const std::string status = CountingBytes(50);
-    line_.SendToPort(status);
-    line_.WaitForPortInput(status.size());
-    char buffer[50] = {};
-    int32_t got = -1;
-    const auto elapsed = DurationOf([&] { got = ReadLpt(port, buffer, sizeof buffer); });
-    EXPECT_EQ(got, 50);
-    EXPECT_EQ(std::string(buffer, 50), status);
-    EXPECT_LT(elapsed, 500ms);  // the time-out would be 1020 ms
-    EXPECT_EQ(CloseLpt(port), 1);
-}
-
-TEST_F(ParallelPortTest, ReadOfNothingEndsAfterTwentyMillisecondsPerBytePlusTwenty) {
-    const int32_t port = OpenLptW(line_.PortPath().c_str());
-    ASSERT_GE(port, 1);
-    char buffer[5];
-    int32_t got = -1;
-    const auto elapsed = DurationOf([&] { got = ReadLpt(port, buffer, sizeof buffer); });
-    EXPECT_EQ(got, 0);
-    EXPECT_GE(elapsed, 118ms);
-    EXPECT_LT(elapsed, 1000ms);
-    EXPECT_EQ(CloseLpt(port), 1);
-}
-
-TEST_F(ParallelPortTest, WriteToAStalledPrinterEndsAfterItsTimeout) {
-    const int32_t port = OpenLptW(line_.PortPath().c_str());
-    ASSERT_GE(port, 1);
-    line_.FillOutputOfPort();
-    int32_t written = -1;
-    const auto elapsed = DurationOf([&] { written = WriteLpt(port, "0123456789", 10); });
-    EXPECT_LT(written, 10);
-    EXPECT_GE(elapsed, 2008ms);  // 1 ms per byte + 2000 ms
-    EXPECT_LT(elapsed, 5000ms);
-    EXPECT_EQ(CloseLpt(port), 1);
-}
-
 TEST_F(ParallelPortTest, OneShotWriteFillsAnExistingFile) {
     const TempFolder folder;
     const std::string path = folder.MakeFile("printer.bin");
@@ -174,59 +122,28 @@ TEST_F(ParallelPortTest, FifoTakesBytesAndAReadOfNothingTimesOut) {
     EXPECT_EQ(CloseLpt(port), 1);
 }
 
-TEST_F(ParallelPortTest, OpenDeviceCannotBeOpenedAgainUntilClosed) {
-    const TempFolder folder;
-    for (const std::string& path : {line_.PortPath(), folder.MakeFile("printer.bin")}) {
-        const int32_t first = OpenLptW(path.c_str());
-        ASSERT_GE(first, 1) << path;
-        EXPECT_EQ(OpenLptW(path.c_str()), MOX_LPT_OPEN_FAILED) << path;
-        EXPECT_EQ(OpenLptA(path.c_str()), MOX_INVALID_OS_HANDLE) << path;
-        EXPECT_EQ(Lptportwrite(path.c_str(), 1, "x"), MOX_LPT_OPEN_FAILED) << path;
-        EXPECT_EQ(CloseLpt(first), 1);
-
-        // The refused opens made no entries.
-        const int32_t again = OpenLptW(path.c_str());
-        EXPECT_EQ(again, first + 1) << path;
-        EXPECT_EQ(CloseLpt(again), 1);
-    }
-}
-
-TEST_F(ParallelPortTest, CloseKeepsEveryHandleInPlace) {
+TEST_F(ParallelPortTest, OpenFileCannotBeOpenedAgainUntilClosed) {
     const TempFolder folder;
     const std::string path = folder.MakeFile("printer.bin");
-    const int32_t first = OpenLptW(line_.PortPath().c_str());
+    const int32_t first = OpenLptW(path.c_str());
     ASSERT_GE(first, 1);
-    const int32_t second = OpenLptW(path.c_str());
-    ASSERT_EQ(second, first + 1);
-
+    EXPECT_EQ(OpenLptW(path.c_str()), MOX_LPT_OPEN_FAILED);
+    EXPECT_EQ(OpenLptA(path.c_str()), MOX_INVALID_OS_HANDLE);
+    EXPECT_EQ(Lptportwrite(path.c_str(), 1, "x"), MOX_LPT_OPEN_FAILED);
     EXPECT_EQ(CloseLpt(first), 1);
-    EXPECT_EQ(WriteLpt(second, "kept", 4), 4);
-    EXPECT_EQ(CloseLpt(0), 1);
-    EXPECT_EQ(ContentsOf(path), "kept");
 
-    const int32_t third = OpenLptW(line_.PortPath().c_str());
-    EXPECT_EQ(third, second + 1);
-    EXPECT_EQ(CloseLpt(third), 1);
+    // The refused opens made no entries.
+    const int32_t again = OpenLptW(path.c_str());
+    EXPECT_EQ(again, first + 1);
+    EXPECT_EQ(CloseLpt(again), 1);
 }
 
-TEST_F(ParallelPortTest, OpenLptAHandsOverABlockingDescriptorAndKeepsNoEntry) {
-    const TempFolder folder;
-    const std::string path = folder.MakeFile("printer.bin");
-    const int32_t before = OpenLptW(path.c_str());
-    ASSERT_GE(before, 1);
-    ASSERT_EQ(CloseLpt(before), 1);
-
+// The descriptor belongs to the caller, who expects the blocking reads and writes of Windows.
+TEST_F(ParallelPortTest, OpenLptAHandsOverABlockingDescriptor) {
     const MoxOsHandle fd = OpenLptA(line_.PortPath().c_str());
     ASSERT_GE(fd, 3);
-    EXPECT_EQ(OpenLptA(folder.PathOf("missing").c_str()), MOX_INVALID_OS_HANDLE);
-    const int32_t after = OpenLptW(path.c_str());
-    EXPECT_EQ(after, before + 1);
-    EXPECT_EQ(CloseLpt(after), 1);
-
     const int descriptor = static_cast<int>(fd);
     EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0);
-    EXPECT_EQ(write(descriptor, "lp", 2), 2);
-    EXPECT_EQ(line_.ReceiveAllFromPort(2), "lp");
     EXPECT_EQ(close(descriptor), 0);
 }
 

@@ -1,7 +1,9 @@
-// The termios of a pseudo-terminal after OpenComW: the rate, character format and a raw line
-// without flow control, as the line settings asked.
+// The termios of a pseudo-terminal after OpenComW and OpenComA: the rate, character format and a
+// raw line without flow control, as the line settings asked.
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -99,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedLineSettingsTest,
                          ::testing::Values(LineCase{"BaudRateZero", 0, 0, 8, 0},
                                            LineCase{"FourDataBits", 9600, 0, 4, 0}),
                          [](const auto& info) { return info.param.name; });
+
+// The descriptor belongs to the caller, who expects the blocking reads and writes of Windows on
+// a raw line at the rate asked.
+TEST(OpenComATest, HandsOverABlockingRawDescriptorAtTheRateAsked) {
+    const PseudoTerminal line;
+    const MoxOsHandle fd = OpenComA(line.PortPath().c_str(), 19200);
+    ASSERT_GE(fd, 3);
+    const int descriptor = static_cast<int>(fd);
+    EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(OutputRateOf(line.PortDescriptor()), 19200u);
+    const termios settings = line.PortSettings();
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_lflag & ICANON, 0u);
+    EXPECT_EQ(close(descriptor), 0);
+}
 
 }  // namespace
 }  // namespace mox::test

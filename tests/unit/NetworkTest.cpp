@@ -26,7 +26,7 @@ using namespace platform;
 using ::testing::ElementsAre;
 using Scripts = std::vector<std::pair<const char*, Outcome>>;
 
-const Functions Connecting = {"htons", "socket", "ioctlsocket", "connect"};
+const Functions Connecting = {"socket", "ioctlsocket", "connect"};
 const Functions Waited = Connecting + Functions{"select"};
 
 constexpr uint32_t PrinterIp = 0xC0A80164;  // 192.168.1.100
@@ -160,17 +160,14 @@ TEST_P(ConnectResultTest, ReturnsTheFirstFailureOrTheNewHandle) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, ConnectResultTest,
     ::testing::Values(
-        ConnectCase{"LayerNotStarted", false, {}, MOX_NET_NO_SOCKET, {"htons", "socket"}},
-        ConnectCase{"NoSocket",
-                    true,
-                    {{"socket", Fails(WsaEMFile)}},
-                    MOX_NET_NO_SOCKET,
-                    {"htons", "socket"}},
+        ConnectCase{"LayerNotStarted", false, {}, MOX_NET_NO_SOCKET, {"socket"}},
+        ConnectCase{
+            "NoSocket", true, {{"socket", Fails(WsaEMFile)}}, MOX_NET_NO_SOCKET, {"socket"}},
         ConnectCase{"BlockingOnly",
                     true,
                     {{"ioctlsocket", Fails(WsaEInval)}},
                     MOX_NET_NOT_NONBLOCKING,
-                    {"htons", "socket", "ioctlsocket", "closesocket"}},
+                    {"socket", "ioctlsocket", "closesocket"}},
         ConnectCase{"TimedOut",
                     true,
                     {{"connect", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
@@ -217,7 +214,6 @@ struct AddressCase {
     const char* name;
     int32_t (*call)();
     uint32_t storedIp, storedPort;
-    std::uint16_t hostPort;
     std::array<std::uint8_t, 2> portBytes;
     std::array<std::uint8_t, 4> addressBytes;
 };
@@ -231,7 +227,6 @@ TEST_P(ConnectAddressTest, SendsTheAddressInNetworkByteOrderAndStoresTheArgument
     ASSERT_EQ(c.call(), 1);
     const Socket s = fake.Sockets().LastHandedOut();
 
-    EXPECT_THAT(fake.ArgsOf<HtonsArgs>("htons"), ElementsAre(HtonsArgs{c.hostPort}));
     EXPECT_THAT(fake.ArgsOf<SocketArgs>("socket"), ElementsAre(SocketArgs{AfInet, SockStream, 0}));
     EXPECT_THAT(fake.ArgsOf<IoctlArgs>("ioctlsocket"), ElementsAre(IoctlArgs{s, FionBio, 1u}));
     EXPECT_THAT(fake.ArgsOf<ConnectArgs>("connect"),
@@ -246,13 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] { return ConnectNetPort(0xC0A80164, 9100, 3000); },
                                   0xC0A80164,
                                   9100,
-                                  9100,
                                   {0x23, 0x8C},
                                   {0xC0, 0xA8, 0x01, 0x64}},
                       AddressCase{"Octets",
                                   [] { return ConnectNetPortEx(192, 168, 1, 100, 9100, 3000); },
                                   0xC0A80164,
-                                  9100,
                                   9100,
                                   {0x23, 0x8C},
                                   {0xC0, 0xA8, 0x01, 0x64}},
@@ -261,20 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
                           [] { return ConnectNetPortEx(448, 424, 0x101, 0xFF64, 9100, 3000); },
                           0xC0A80164,
                           9100,
-                          9100,
                           {0x23, 0x8C},
                           {0xC0, 0xA8, 0x01, 0x64}},
                       AddressCase{"PortAbove16Bits",
                                   [] { return ConnectNetPort(0xC0A80164, 0x12345, 3000); },
                                   0xC0A80164,
                                   0x12345,
-                                  0x2345,
                                   {0x23, 0x45},
                                   {0xC0, 0xA8, 0x01, 0x64}},
                       AddressCase{"Loopback",
                                   [] { return ConnectNetPortEx(127, 0, 0, 1, 80, 3000); },
                                   0x7F000001,
-                                  80,
                                   80,
                                   {0x00, 0x50},
                                   {0x7F, 0x00, 0x00, 0x01}}),
@@ -561,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OneShotFailureCase{"NoSocket",
                                          {{"socket", Fails(WsaEMFile)}},
                                          MOX_NET_NOT_CONNECTED,
-                                         {"WSAStartup", "htons", "socket", "WSACleanup"}}),
+                                         {"WSAStartup", "socket", "WSACleanup"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkTest, MissingDataFailsWithoutReachingThePlatform) {

@@ -16,6 +16,7 @@
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/TableContents.h"
 #include "tests/fake/Utf8.h"
+#include "tests/unit/Pieces.h"
 
 namespace mox {
 namespace {
@@ -25,8 +26,7 @@ using namespace platform;
 
 using ::testing::ElementsAre;
 
-const Functions Widening = {"MultiByteToWideChar", "MultiByteToWideChar"};
-const Functions Unopened = Widening + Functions{"CreateFileW"};
+const Functions Unopened = {"CreateFileW"};
 const Functions TimeoutsApplied = {"GetCommTimeouts", "SetCommTimeouts"};
 const Functions Opened = Unopened + TimeoutsApplied;
 const Functions PurgedWrite = {"PurgeComm", "WriteFile"};
@@ -120,13 +120,7 @@ TEST_P(OpenLptWNameTest, OpensTheWidenedNameAsItIsAndStoresTenBytes) {
     const NameCase& c = GetParam();
     ASSERT_EQ(OpenLptW(c.passed), 1);
 
-    const auto widened = fake.ArgsOf<ConversionArgs>("MultiByteToWideChar");
-    ASSERT_EQ(widened.size(), 2u);
-    EXPECT_EQ(widened[0],
-              (ConversionArgs{CpThreadAcp, 0, c.passed, -1, nullptr, 0, nullptr, nullptr}));
-    const int units = static_cast<int>(Utf8ToUtf16(c.passed).size()) + 1;
-    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, 0, c.passed, -1, widened[1].output, units,
-                                          nullptr, nullptr}));
+    ExpectNameReadInTheThreadsAnsiCodePage(c.passed);
 
     // No prefix, whatever the length: the name goes to the platform exactly as widened.
     EXPECT_THAT(
@@ -373,24 +367,12 @@ TEST_F(ParallelPortTest, FailedCloseStillEmptiesTheEntry) {
     EXPECT_TRUE(fake.Calls().empty());
 }
 
-// ---- Lptportwrite ----
+// ---- Lptportwrite (its pieces, short writes and failed pieces: OneShotWriterTest.cpp) ----
 
 class LptPortWriteTest : public ParallelPortTest {
   protected:
     static int32_t WriteOnce(const std::vector<std::uint8_t>& data, const char* name = "LPT1") {
         return Lptportwrite(name, static_cast<uint32_t>(data.size()), data.data());
-    }
-
-    // Each piece went to the one-shot port, purged first, as a pointer into the caller's buffer.
-    void ExpectPieces(const std::vector<std::uint8_t>& data,
-                      const std::vector<std::pair<std::size_t, Dword>>& pieces) const {
-        std::vector<TransferArgs> expected;
-        for (const auto& [offset, count] : pieces) {
-            expected.push_back({fake.LastHandedOut(), data.data() + offset, count, nullptr});
-        }
-        EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
-        EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), DropInput}));
     }
 
     // The one-shot port was closed, and its entry stays behind, empty, under the name given.
@@ -403,61 +385,14 @@ class LptPortWriteTest : public ParallelPortTest {
     }
 };
 
-struct PiecesCase {
-    std::size_t length;
-    std::vector<std::pair<std::size_t, Dword>> pieces;
-};
-
-class LptPortWritePiecesTest : public LptPortWriteTest,
-                               public ::testing::WithParamInterface<PiecesCase> {};
-
-TEST_P(LptPortWritePiecesTest, WritesInPiecesOfAtMostMaxChunk) {
-    const std::vector<std::uint8_t> data(GetParam().length, 0x1B);
+// The one-shot port opens like any other, and its name is stored cut to ten bytes.
+TEST_F(LptPortWriteTest, OpensItsPortWithTheTimeoutsAndLeavesItsEntryUnderTheNameGiven) {
+    const std::vector<std::uint8_t> data(10, 0x1B);
     EXPECT_EQ(WriteOnce(data, "LPT1234567890"), 0);
-    EXPECT_EQ(fake.Functions(), Opened + Repeated(PurgedWrite, GetParam().pieces.size()) + Closed);
+    EXPECT_EQ(fake.Functions(), Opened + PurgedWrite + Closed);
     ExpectTimeoutsApplied(fake.LastHandedOut());
-    ExpectPieces(data, GetParam().pieces);
     ExpectEmptyEntryLeft(1, "LPT1234567");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, LptPortWritePiecesTest,
-    ::testing::Values(PiecesCase{0, {}}, PiecesCase{65535, {{0, 65535}}},
-                      PiecesCase{65536, {{0, 65535}, {65535, 1}}},
-                      PiecesCase{150000, {{0, 65535}, {65535, 65535}, {131070, 18930}}}));
-
-TEST_F(LptPortWriteTest, AShortWriteContinuesWhereItStopped) {
-    const std::vector<std::uint8_t> data(70000, 0x0A);
-    fake.Script("WriteFile", Transfers(1000));
-    EXPECT_EQ(WriteOnce(data), 0);
-    ExpectPieces(data, {{0, 65535}, {1000, 65535}, {66535, 3465}});
-    ExpectEmptyEntryLeft(1, "LPT1");
-}
-
-struct FailedPieceCase {
-    const char* label;
-    std::size_t length;
-    std::vector<Outcome> writes;
-};
-
-class LptPortWriteFailureTest : public LptPortWriteTest,
-                                public ::testing::WithParamInterface<FailedPieceCase> {};
-
-TEST_P(LptPortWriteFailureTest, StopsAtTheFailedPieceAndClosesThePort) {
-    for (const Outcome& outcome : GetParam().writes) fake.Script("WriteFile", outcome);
-    const std::vector<std::uint8_t> data(GetParam().length, 0x55);
-    EXPECT_EQ(WriteOnce(data), MOX_LPT_WRITE_FAILED);
-    EXPECT_EQ(fake.Functions(), Opened + Repeated(PurgedWrite, GetParam().writes.size()) + Closed);
-    ExpectEmptyEntryLeft(1, "LPT1");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Writes, LptPortWriteFailureTest,
-    ::testing::Values(FailedPieceCase{"FirstPieceFails", 100, {Fails(ErrorGenFailure)}},
-                      FailedPieceCase{"FirstPieceTakesNothing", 100, {Transfers(0)}},
-                      FailedPieceCase{"SecondPieceFails", 65536 + 5, {{}, Fails(ErrorGenFailure)}},
-                      FailedPieceCase{"ShortThenNothing", 200, {Transfers(50), Transfers(0)}}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LptPortWriteTest, MissingDataFailsWithoutReachingThePlatform) {
     EXPECT_EQ(Lptportwrite("LPT1", 5, nullptr), MOX_LPT_WRITE_FAILED);
@@ -489,7 +424,7 @@ TEST_F(LptPortWriteTest, WritesToItsOwnPortAndLeavesTheApplicationsAlone) {
     const std::vector<std::uint8_t> data(10, 0x30);
     EXPECT_EQ(WriteOnce(data, "LPT3"), 0);
     EXPECT_THAT(held, ::testing::Not(::testing::Contains(fake.LastHandedOut())));
-    ExpectPieces(data, {{0, 10}});
+    ExpectPiecesWritten(fake, fake.LastHandedOut(), data, {{0, 10}});
     ExpectEmptyEntryLeft(3, "LPT3");
     EXPECT_EQ(OsHandlesInTable(), (std::vector<OsHandle>{held[0], held[1], NullHandle}));
     EXPECT_EQ(OpenLptW("LPT4"), 4);

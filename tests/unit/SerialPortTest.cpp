@@ -16,6 +16,7 @@
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/TableContents.h"
 #include "tests/fake/Utf8.h"
+#include "tests/unit/Pieces.h"
 
 namespace mox {
 namespace {
@@ -25,8 +26,7 @@ using namespace platform;
 
 using ::testing::ElementsAre;
 
-const Functions Widening = {"MultiByteToWideChar", "MultiByteToWideChar"};
-const Functions Unopened = Widening + Functions{"CreateFileW"};
+const Functions Unopened = {"CreateFileW"};
 const Functions Rejected =
     Unopened + Functions{"GetCommTimeouts", "SetCommTimeouts", "GetCommState", "CloseHandle"};
 const Functions SettingsApplied = {"GetCommTimeouts", "SetCommTimeouts", "GetCommState",
@@ -167,15 +167,7 @@ TEST_P(OpenComWNameTest, OpensThePrefixedNameAndStoresTheOneGiven) {
     const NameCase& c = GetParam();
     ASSERT_EQ(OpenComW(c.passed, 9600, 0, 8, 1, 0), 1);
 
-    // A size query, then the conversion into room for exactly that many units.
-    const auto widened = fake.ArgsOf<ConversionArgs>("MultiByteToWideChar");
-    ASSERT_EQ(widened.size(), 2u);
-    EXPECT_EQ(widened[0],
-              (ConversionArgs{CpThreadAcp, 0, c.passed, -1, nullptr, 0, nullptr, nullptr}));
-    ASSERT_NE(widened[1].output, nullptr);
-    const int units = static_cast<int>(Utf8ToUtf16(c.passed).size()) + 1;
-    EXPECT_EQ(widened[1], (ConversionArgs{CpThreadAcp, 0, c.passed, -1, widened[1].output, units,
-                                          nullptr, nullptr}));
+    ExpectNameReadInTheThreadsAnsiCodePage(c.passed);
 
     EXPECT_THAT(
         fake.ArgsOf<CreateFileArgs>("CreateFileW"),
@@ -346,7 +338,7 @@ TEST_F(SerialPortTest, CloseComRemovesTheEntryEvenWhenTheCloseFails) {
     CloseAllPorts();
 }
 
-// ---- comportwrite ----
+// ---- comportwrite (its pieces, short writes and failed pieces: OneShotWriterTest.cpp) ----
 
 class ComPortWriteTest : public SerialPortTest {
   protected:
@@ -357,77 +349,7 @@ class ComPortWriteTest : public SerialPortTest {
         return comportwrite(name, 38400, parity, byteSize, dtrControl, stopBits,
                             static_cast<uint32_t>(data.size()), data.data());
     }
-
-    // Each piece went to the one-shot port as a pointer into the caller's buffer.
-    void ExpectPieces(const std::vector<std::uint8_t>& data,
-                      const std::vector<std::pair<std::size_t, Dword>>& pieces) const {
-        std::vector<TransferArgs> expected;
-        for (const auto& [offset, count] : pieces) {
-            expected.push_back({fake.LastHandedOut(), data.data() + offset, count, nullptr});
-        }
-        EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
-        EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
-                    ::testing::Each(PurgeArgs{fake.LastHandedOut(), DropInput}));
-    }
 };
-
-struct PiecesCase {
-    std::size_t length;
-    std::vector<std::pair<std::size_t, Dword>> pieces;
-};
-
-class ComPortWritePiecesTest : public ComPortWriteTest,
-                               public ::testing::WithParamInterface<PiecesCase> {};
-
-TEST_P(ComPortWritePiecesTest, WritesInPiecesOfAtMostMaxChunk) {
-    const std::vector<std::uint8_t> data(GetParam().length, 0x1B);
-    EXPECT_EQ(WriteOnce(data), 0);
-    EXPECT_EQ(fake.Functions(),
-              Opened + Repeated(PurgedWrite, GetParam().pieces.size()) + FlushedAndClosed);
-    ExpectPieces(data, GetParam().pieces);
-    EXPECT_THAT(fake.ArgsOf<FlushArgs>("FlushFileBuffers"),
-                ElementsAre(FlushArgs{fake.LastHandedOut()}));
-    EXPECT_EQ(ComPortTable.Count(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ComPortWritePiecesTest,
-    ::testing::Values(PiecesCase{0, {}}, PiecesCase{65535, {{0, 65535}}},
-                      PiecesCase{65536, {{0, 65535}, {65535, 1}}},
-                      PiecesCase{3 * 65535 + 10,
-                                 {{0, 65535}, {65535, 65535}, {131070, 65535}, {196605, 10}}}));
-
-TEST_F(ComPortWriteTest, AShortWriteContinuesWhereItStopped) {
-    const std::vector<std::uint8_t> data(70000, 0x0A);
-    fake.Script("WriteFile", Transfers(1000));
-    EXPECT_EQ(WriteOnce(data), 0);
-    ExpectPieces(data, {{0, 65535}, {1000, 65535}, {66535, 3465}});
-}
-
-struct FailedPieceCase {
-    const char* label;
-    std::size_t length;
-    std::vector<Outcome> writes;
-};
-
-class ComPortWriteFailureTest : public ComPortWriteTest,
-                                public ::testing::WithParamInterface<FailedPieceCase> {};
-
-TEST_P(ComPortWriteFailureTest, StopsAtTheFailedPieceAndClosesThePort) {
-    for (const Outcome& outcome : GetParam().writes) fake.Script("WriteFile", outcome);
-    const std::vector<std::uint8_t> data(GetParam().length, 0x55);
-    EXPECT_EQ(WriteOnce(data), MOX_COM_WRITE_FAILED);
-    EXPECT_EQ(fake.Functions(),
-              Opened + Repeated(PurgedWrite, GetParam().writes.size()) + FlushedAndClosed);
-    EXPECT_EQ(ComPortTable.Count(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Writes, ComPortWriteFailureTest,
-    ::testing::Values(FailedPieceCase{"FirstPieceFails", 100, {Fails(ErrorGenFailure)}},
-                      FailedPieceCase{"FirstPieceTakesNothing", 100, {Transfers(0)}},
-                      FailedPieceCase{"SecondPieceFails", 65536 + 5, {{}, Fails(ErrorGenFailure)}}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 struct OneShotOpenCase {
     const char* label;
@@ -465,7 +387,7 @@ TEST_F(ComPortWriteTest, LeavesTheApplicationsPortsAlone) {
 
     const std::vector<std::uint8_t> data(10, 0x30);
     EXPECT_EQ(WriteOnce(data, "COM7"), 0);
-    ExpectPieces(data, {{0, 10}});
+    ExpectPiecesWritten(fake, fake.LastHandedOut(), data, {{0, 10}});
     EXPECT_THAT(held, ::testing::Not(::testing::Contains(fake.LastHandedOut())));
     EXPECT_EQ(NamesInTable(), (std::vector<std::string>{"COM1", "COM2"}));
     EXPECT_EQ(OsHandlesInTable(), held);

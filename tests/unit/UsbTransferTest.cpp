@@ -15,6 +15,7 @@
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/TableContents.h"
+#include "tests/unit/Pieces.h"
 #include "tests/unit/UsbInterfaces.h"
 #include "usb/HexId.h"
 
@@ -218,7 +219,7 @@ TEST(ParseHexIdNull, IsWorthZero) {
     EXPECT_EQ(ParseHexId(nullptr), 0);
 }
 
-// ---- usbportwrite ----
+// ---- usbportwrite (its pieces, short writes and failed pieces: OneShotWriterTest.cpp) ----
 
 const Functions Scan = {"SetupDiGetClassDevsW",
                         "SetupDiEnumDeviceInterfaces",
@@ -237,16 +238,6 @@ class UsbPortWriteTest : public UsbTransferTest {
     static int32_t WriteOnce(const char* vidText, const char* pidText,
                              const std::vector<std::uint8_t>& data) {
         return usbportwrite(vidText, pidText, static_cast<uint32_t>(data.size()), data.data());
-    }
-
-    // Each piece went to the device as a pointer into the caller's buffer.
-    void ExpectPieces(const std::vector<std::uint8_t>& data,
-                      const std::vector<std::pair<std::size_t, Dword>>& pieces) const {
-        std::vector<TransferArgs> expected;
-        for (const auto& [offset, count] : pieces) {
-            expected.push_back({fake.LastHandedOut(), data.data() + offset, count, nullptr});
-        }
-        EXPECT_EQ(fake.ArgsOf<TransferArgs>("WriteFile"), expected);
     }
 };
 
@@ -300,7 +291,7 @@ TEST_P(UsbPortWriteIdsTest, WritesToTheDeviceTheLowSixteenBitsName) {
     EXPECT_EQ(WriteOnce(GetParam().vidText, GetParam().pidText, data), GetParam().result);
     EXPECT_EQ(fake.Functions(), Scan + Writes(1) + Functions{"CloseHandle"});
     EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW")[0].name, PrinterPath);
-    ExpectPieces(data, {{0, 10}});
+    ExpectPiecesWritten(fake, fake.LastHandedOut(), data, {{0, 10}});
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
@@ -311,58 +302,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, UsbPortWriteIdsTest,
                                            IdsCase{"11FC9", "0001", MOX_USB_ID_CUT_TO_16_BITS},
                                            IdsCase{"1FC9", "10001", MOX_USB_ID_CUT_TO_16_BITS}));
 
-struct PiecesCase {
-    std::size_t length;
-    std::vector<std::pair<std::size_t, Dword>> pieces;
-};
-
-class UsbPortWritePiecesTest : public UsbPortWriteTest,
-                               public ::testing::WithParamInterface<PiecesCase> {};
-
-TEST_P(UsbPortWritePiecesTest, WritesInPiecesOfAtMost65535Bytes) {
-    const std::vector<std::uint8_t> data(GetParam().length, 0x0A);
-    EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
-    EXPECT_EQ(fake.Functions(), Scan + Writes(GetParam().pieces.size()) + Functions{"CloseHandle"});
-    ExpectPieces(data, GetParam().pieces);
-    EXPECT_EQ(UsbPortTable.Count(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, UsbPortWritePiecesTest,
-    ::testing::Values(PiecesCase{0, {}}, PiecesCase{65535, {{0, 65535}}},
-                      PiecesCase{200000,
-                                 {{0, 65535}, {65535, 65535}, {131070, 65535}, {196605, 3395}}}));
-
-TEST_F(UsbPortWriteTest, AShortPieceIsFollowedByTheBytesItLeft) {
-    const std::vector<std::uint8_t> data(70000, 0x0A);
-    fake.Script("WriteFile", Transfers(1000));
-    EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
-    ExpectPieces(data, {{0, 65535}, {1000, 65535}, {66535, 3465}});
-}
-
-struct FailedPieceCase {
-    const char* label;
-    std::size_t length;
-    std::vector<Outcome> writes;
-};
-
-class UsbPortWriteFailureTest : public UsbPortWriteTest,
-                                public ::testing::WithParamInterface<FailedPieceCase> {};
-
-TEST_P(UsbPortWriteFailureTest, StopsAtTheFailedPieceAndClosesTheDevice) {
-    for (const Outcome& outcome : GetParam().writes) fake.Script("WriteFile", outcome);
-    const std::vector<std::uint8_t> data(GetParam().length, 0x55);
+TEST_F(UsbPortWriteTest, AFailedWriteOutranksAnIdCutToSixteenBits) {
+    fake.Script("WriteFile", Fails(ErrorGenFailure));
+    const std::vector<std::uint8_t> data(10, 0x55);
     EXPECT_EQ(WriteOnce("11FC9", "1", data), MOX_USB_WRITE_FAILED);
-    EXPECT_EQ(fake.Functions(), Scan + Writes(GetParam().writes.size()) + Functions{"CloseHandle"});
+    EXPECT_EQ(fake.Functions(), Scan + Writes(1) + Functions{"CloseHandle"});
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Writes, UsbPortWriteFailureTest,
-    ::testing::Values(FailedPieceCase{"FirstPieceFails", 100, {Fails(ErrorGenFailure)}},
-                      FailedPieceCase{"FirstPieceTakesNothing", 100, {Transfers(0)}},
-                      FailedPieceCase{"SecondPieceFails", 65536, {{}, Fails(ErrorGenFailure)}}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UsbPortWriteTest, ADeviceNotFoundOrNotOpenedIsMinusFourWithNothingLeftOpen) {
     const std::vector<std::uint8_t> data(10, 0x1B);
@@ -385,7 +331,7 @@ TEST_F(UsbPortWriteTest, LeavesTheApplicationsDevicesAlone) {
 
     const std::vector<std::uint8_t> data(10, 0x30);
     EXPECT_EQ(WriteOnce("1FC9", "1", data), 0);
-    ExpectPieces(data, {{0, 10}});
+    ExpectPiecesWritten(fake, fake.LastHandedOut(), data, {{0, 10}});
     EXPECT_THAT(fake.ArgsOf<CloseArgs>("CloseHandle"),
                 ElementsAre(CloseArgs{fake.LastHandedOut()}));
     EXPECT_EQ(OsHandlesInTable(), held);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ComPorts.h"
-#include "ExportNames.h"
 #include "MoxDll.h"
 #include "StackProbe.h"
 
@@ -30,7 +29,7 @@ std::int32_t __stdcall StdcallSum(std::int32_t a, std::int32_t b, std::int32_t c
 TEST(Exports, EveryListedNameResolves) {
     LoadedLibrary library(MoxDllFileName);
     ASSERT_TRUE(library.IsLoaded());
-    for (const char* name : ListedExportNames) {
+    for (const char* name : mox::conformance::ExportNames) {
         EXPECT_NE(library.Address(name), nullptr) << name;
     }
 }
@@ -40,7 +39,8 @@ TEST(Exports, ExportDirectoryHoldsExactlyTheListedNames) {
     LoadedLibrary library(MoxDllFileName);
     ASSERT_TRUE(library.IsLoaded());
     std::vector<std::string> exported = library.ExportDirectoryNames();
-    std::vector<std::string> listed(std::begin(ListedExportNames), std::end(ListedExportNames));
+    std::vector<std::string> listed(std::begin(mox::conformance::ExportNames),
+                                    std::end(mox::conformance::ExportNames));
     std::sort(exported.begin(), exported.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(exported, listed);
@@ -86,6 +86,13 @@ TEST_F(ExportCallTest, ExportsRemoveTheirArgumentsFromTheStack) {
         {"WriteLpt", {UnusedHandle, Arg(buffer), sizeof buffer}, 0},
         {"CloseLpt", {UnusedHandle}, 0},
         {"Lptportwrite", {Arg(MissingFile), sizeof buffer, Arg(buffer)}, MOX_LPT_OPEN_FAILED},
+        // No USB device is present under Wine.
+        {"OpenUsb", {}, MOX_USB_NOT_FOUND},
+        {"OpenUsbEx", {0x1FC9, 1}, MOX_USB_NOT_FOUND},
+        {"WriteUsb", {UnusedHandle, Arg(buffer), sizeof buffer}, MOX_USB_INVALID_HANDLE},
+        {"ReadUsb", {UnusedHandle, Arg(buffer), sizeof buffer}, 0},
+        {"CloseUsb", {UnusedHandle}, 0},
+        {"usbportwrite", {Arg("0"), Arg("1"), sizeof buffer, Arg(buffer)}, MOX_USB_BAD_VENDOR_ID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,43 +8,11 @@
 
 #include "LoadedLibrary.h"
 #include "MoxPrinterDll.h"
+#include "tests/conformance/Exports.h"
 
 inline constexpr const char* MoxDllFileName = "MoxPrinterDll.dll";
 
-struct MoxApi {
-    decltype(&::OpenComW) OpenComW = nullptr;
-    decltype(&::OpenComA) OpenComA = nullptr;
-    decltype(&::ReadCom) ReadCom = nullptr;
-    decltype(&::WriteCom) WriteCom = nullptr;
-    decltype(&::CloseCom) CloseCom = nullptr;
-    decltype(&::comportwrite) comportwrite = nullptr;
-    decltype(&::OpenLptW) OpenLptW = nullptr;
-    decltype(&::OpenLptA) OpenLptA = nullptr;
-    decltype(&::ReadLpt) ReadLpt = nullptr;
-    decltype(&::WriteLpt) WriteLpt = nullptr;
-    decltype(&::CloseLpt) CloseLpt = nullptr;
-    decltype(&::Lptportwrite) Lptportwrite = nullptr;
-    decltype(&::OpenUsb) OpenUsb = nullptr;
-    decltype(&::OpenUsbEx) OpenUsbEx = nullptr;
-    decltype(&::WriteUsb) WriteUsb = nullptr;
-    decltype(&::ReadUsb) ReadUsb = nullptr;
-    decltype(&::CloseUsb) CloseUsb = nullptr;
-    decltype(&::usbportwrite) usbportwrite = nullptr;
-    decltype(&::InitNetSev) InitNetSev = nullptr;
-    decltype(&::CloseNetServ) CloseNetServ = nullptr;
-    decltype(&::ConnectNetPort) ConnectNetPort = nullptr;
-    decltype(&::ConnectNetPortEx) ConnectNetPortEx = nullptr;
-    decltype(&::WriteToNetPort) WriteToNetPort = nullptr;
-    decltype(&::ReadFromNetPort) ReadFromNetPort = nullptr;
-    decltype(&::CloseNetPor) CloseNetPor = nullptr;
-    decltype(&::Netportwrite) Netportwrite = nullptr;
-    decltype(&::SendStringA) SendStringA = nullptr;
-    decltype(&::SendStringW) SendStringW = nullptr;
-    decltype(&::SendHexByStringA) SendHexByStringA = nullptr;
-    decltype(&::SendHexByStringW) SendHexByStringW = nullptr;
-    decltype(&::SendCmd_CutPaper) SendCmd_CutPaper = nullptr;
-    decltype(&::SendCmd_LineFeed) SendCmd_LineFeed = nullptr;
-};
+using mox::conformance::MoxApi;
 
 class MoxDllTest : public testing::Test {
   protected:

@@ -40,7 +40,8 @@ dosdevices="$WINEPREFIX/dosdevices"
 [ -d "$dosdevices" ] || fail "$dosdevices is missing; remove $WINEPREFIX to make it again"
 
 # link_pair A B: device names A and B (lower case, as in dosdevices) become the two ends of one
-# pseudo-terminal pair. The names must match tests/wine/ComPorts.h and ParallelPortTest.cpp.
+# pseudo-terminal pair. The names must match tests/wine/ComPorts.h, ParallelPortTest.cpp and
+# tests/conformance/wine/WinePorts.cpp.
 link_pair() {
     local a="$1" b="$2" i
     socat -d -d "pty,raw,echo=0,link=$ports_dir/$a" "pty,raw,echo=0,link=$ports_dir/$b" \
@@ -62,6 +63,7 @@ link_pair com12 com7
 # Wine opens LPTn through dosdevices/lptn like a COM name; a terminal behind it makes a port
 # that takes time-outs and purges.
 link_pair lpt1 lpt2
+link_pair lpt4 lpt5
 # The tests take COM9 and LPT3 for ports that do not exist (without a link, Wine would try
 # /dev/lp2).
 rm -f "$dosdevices/com9" "$dosdevices/lpt3"
