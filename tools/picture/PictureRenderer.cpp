@@ -291,7 +291,7 @@ void PictureRenderer::PrintBitImage(const Command& command) {
     const int columns = std::min<int>(command.Word(3), AreaWidth() / scaleX + 1);
     // An image of no columns takes no room, so it must not take a place in the line either.
     if (columns == 0) return;
-    auto image = std::make_shared<DotImage>(DotImage(columns, bytesPerColumn * 8));
+    auto image = std::make_shared<DotImage>(columns, bytesPerColumn * 8);
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < image->height; ++row)
             if (ColumnDot(data, bytesPerColumn, column, row)) image->Set(column, row);
