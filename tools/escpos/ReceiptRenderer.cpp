@@ -122,7 +122,7 @@ std::string Megabytes(std::uint64_t bytes) {
 }  // namespace
 
 ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
-    : columns_(columns), kanjiEncoding_(kanji) {
+    : columns_(columns), kanji_(kanji) {
     state_.tabStops = DefaultTabStops();
 }
 
@@ -149,7 +149,7 @@ void ReceiptRenderer::Apply(const Command& command) {
             line_.clear();
             lineDots_ = 0;
             lineHeight_ = 1;
-            kanjiLead_.clear();
+            kanji_.Reset();
             break;
         case CommandId::PrintMode:
             SetPrintMode(n);
@@ -184,10 +184,10 @@ void ReceiptRenderer::Apply(const Command& command) {
             break;
         case CommandId::KanjiModeOff:
             state_.kanji = false;
-            kanjiLead_.clear();
+            kanji_.Clear();
             break;
         case CommandId::KanjiCodeSystem:
-            state_.kanjiCodeSystem = n & 0x0F;
+            kanji_.SetCodeSystem(n);
             break;
         case CommandId::LineSpacing:
             state_.lineSpacing = n;
@@ -330,56 +330,14 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-// Lead bytes of the double-byte codes; JIS has no single-byte characters in Kanji mode.
-std::size_t ReceiptRenderer::KanjiCharacterLength(std::uint8_t lead, std::uint8_t next) const {
-    if (kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0)
-        return lead >= 0x21 && lead <= 0x7E ? 2 : 1;
-    if (lead < 0x81 || lead == 0xFF) return 1;
-    switch (kanjiEncoding_) {
-        case KanjiEncoding::ShiftJis:
-            return lead <= 0x9F || lead >= 0xE0 ? 2 : 1;
-        case KanjiEncoding::Gb18030:
-            return next >= '0' && next <= '9' ? 4 : 2;
-        case KanjiEncoding::Big5:
-            return 2;
-    }
-    return 1;
-}
-
-tools::MultiByteText* ReceiptRenderer::KanjiText() {
-    const bool jis = kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0;
-    const unsigned codePage = jis                                         ? 20932
-                              : kanjiEncoding_ == KanjiEncoding::ShiftJis ? 932
-                              : kanjiEncoding_ == KanjiEncoding::Gb18030  ? 54936
-                                                                          : 950;
-    auto [text, added] = kanjiTexts_.try_emplace(codePage);
-    if (added) text->second = tools::OpenMultiByteText(codePage);
-    return text->second.get();
-}
-
 void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
-    kanjiLead_.push_back(byte);
-    const std::size_t length =
-        KanjiCharacterLength(kanjiLead_[0], kanjiLead_.size() > 1 ? kanjiLead_[1] : 0);
-    // Until the second byte has come, GB18030 counts two: that byte tells two from four.
-    if (kanjiLead_.size() < length) return;
-    std::vector<std::uint8_t> character = std::exchange(kanjiLead_, {});
-    const bool jis = kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0;
-    if (length == 1 && character[0] < 0x80) {
-        AddCell(std::string(1, static_cast<char>(character[0])));
+    const auto character = kanji_.Take(byte);
+    if (!character) return;
+    if (character->text.empty()) {
+        for (const std::uint8_t b : character->bytes) AddMarker("<" + HexByte(b) + ">");
         return;
     }
-    // JIS rows are EUC-JP's with the high bits clear.
-    if (jis)
-        for (std::uint8_t& b : character) b |= 0x80;
-    tools::MultiByteText* text = KanjiText();
-    std::string glyph = text != nullptr ? text->Convert(character) : std::string();
-    if (glyph.empty()) {
-        for (const std::uint8_t b : character) AddMarker("<" + HexByte(jis ? b & 0x7F : b) + ">");
-        return;
-    }
-    // A double-byte character is as wide as two single-byte ones (half-width kana are not).
-    AddCell(std::move(glyph), 0, length > 1 ? 2 : 1);
+    AddCell(character->text, 0, character->wide ? 2 : 1);
 }
 
 void ReceiptRenderer::AddBitImageStripe(const Command& command) {

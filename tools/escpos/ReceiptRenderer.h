@@ -12,14 +12,10 @@
 #include <vector>
 
 #include "escpos/Command.h"
+#include "escpos/KanjiText.h"
 #include "escpos/Receipt.h"
-#include "platform/MultiByteText.h"
 
 namespace mox::escpos {
-
-// The double-byte characters of Kanji mode: a printer model's region decides them. The
-// Japanese models take JIS or Shift-JIS as FS C selects.
-enum class KanjiEncoding : std::uint8_t { ShiftJis, Gb18030, Big5 };
 
 class ReceiptRenderer {
   public:
@@ -39,8 +35,6 @@ class ReceiptRenderer {
         std::uint8_t codeTable = 0;
         bool fontB = false;
         bool kanji = false;
-        // n of FS C: 0 JIS, else Shift-JIS.
-        std::uint8_t kanjiCodeSystem = 1;
         int lineSpacing = 30;
         Alignment alignment = Alignment::Left;
         bool bold = false;
@@ -72,8 +66,6 @@ class ReceiptRenderer {
 
     void PrintText(const std::vector<std::uint8_t>& bytes);
     void PrintKanji(std::uint8_t byte);
-    std::size_t KanjiCharacterLength(std::uint8_t lead, std::uint8_t next) const;
-    tools::MultiByteText* KanjiText();
     void AddBitImageStripe(const Command& command);
     // True when the feed went to an open image.
     bool FeedImage(int dots);
@@ -95,16 +87,12 @@ class ReceiptRenderer {
     const std::array<std::string, 128>* HighGlyphs(unsigned codePage);
 
     int columns_;
-    KanjiEncoding kanjiEncoding_;
+    KanjiText kanji_;
     PrintState state_;
     std::vector<Cell> line_;
     // The width the line's characters take, in dots.
     int lineDots_ = 0;
     std::optional<OpenImage> image_;
-    // The first bytes of a double-byte character whose rest has not come yet.
-    std::vector<std::uint8_t> kanjiLead_;
-    // Opened on first use, per code page; null where this machine cannot convert.
-    std::map<unsigned, std::unique_ptr<tools::MultiByteText>> kanjiTexts_;
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;

@@ -29,7 +29,7 @@ class Job {
           pictures_(pictures) {
         if (pictures_ == nullptr) return;
         try {
-            picture_ = picture::StartJobPicture(pictures_->paper);
+            picture_ = picture::StartJobPicture(pictures_->paper, settings.kanji);
         } catch (const std::exception& error) {
             summary_.picture = error.what();
         }

@@ -3,19 +3,29 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <fstream>
 #include <stdexcept>
 
 namespace mox::picture {
 namespace {
 
-// The Debian package fonts-dejavu-core; the build finds the files.
-constexpr const char* RegularFontFile = MOX_MONO_FONT;
-constexpr const char* BoldFontFile = MOX_MONO_BOLD_FONT;
+struct FontFile {
+    const char* path;
+    const char* package;
+};
 
-// Pixel sizes at which the font's advance and line height fill each printer cell.
+// Debian's fonts-dejavu-core and fonts-droid-fallback; the build finds the files.
+constexpr std::array<FontFile, 3> FontFiles{FontFile{MOX_MONO_FONT, "fonts-dejavu-core"},
+                                            FontFile{MOX_MONO_BOLD_FONT, "fonts-dejavu-core"},
+                                            FontFile{MOX_CJK_FONT, "fonts-droid-fallback"}};
+enum FaceIndex { Regular, Bold, Cjk };
+
+// Pixel sizes at which the monospaced font's advance and line height fill each printer cell,
+// and the CJK font's fill a Kanji cell.
 constexpr int FontAPixels = 20;
 constexpr int FontBPixels = 15;
+constexpr int KanjiPixels = 22;
 
 // More distinct characters than this (only Kanji text reaches it) are drawn afresh each time.
 constexpr std::size_t MaxKeptGlyphs = 4096;
@@ -24,34 +34,28 @@ constexpr std::size_t MaxKeptGlyphs = 4096;
 
 struct GlyphRasterizer::Faces {
     FT_Library library = nullptr;
-    // [bold][font]
-    FT_Face faces[2][2] = {};
+    std::array<FT_Face, FontFiles.size()> faces{};
 
     ~Faces() {
-        for (auto& weight : faces)
-            for (FT_Face face : weight)
-                if (face != nullptr) FT_Done_Face(face);
+        for (FT_Face face : faces)
+            if (face != nullptr) FT_Done_Face(face);
         if (library != nullptr) FT_Done_FreeType(library);
     }
 };
 
-CellSize FontCell(PrinterFont font) {
+CellSize FontCell(PrinterFont font, bool wide) {
+    if (wide) return {24, 24};
     return font == PrinterFont::A ? CellSize{12, 24} : CellSize{9, 17};
 }
 
 GlyphRasterizer::GlyphRasterizer() : faces_(std::make_unique<Faces>()) {
     if (FT_Init_FreeType(&faces_->library) != 0)
         throw std::runtime_error("FreeType could not start");
-    for (int bold = 0; bold < 2; ++bold) {
-        const char* file = bold != 0 ? BoldFontFile : RegularFontFile;
-        for (int font = 0; font < 2; ++font) {
-            FT_Face& face = faces_->faces[bold][font];
-            if (FT_New_Face(faces_->library, file, 0, &face) != 0) {
-                face = nullptr;
-                throw std::runtime_error(std::string("cannot read the font ") + file +
-                                         "; install Debian's fonts-dejavu-core");
-            }
-            FT_Set_Pixel_Sizes(face, 0, font == 0 ? FontAPixels : FontBPixels);
+    for (std::size_t i = 0; i < FontFiles.size(); ++i) {
+        if (FT_New_Face(faces_->library, FontFiles[i].path, 0, &faces_->faces[i]) != 0) {
+            faces_->faces[i] = nullptr;
+            throw std::runtime_error(std::string("cannot read the font ") + FontFiles[i].path +
+                                     "; install Debian's " + FontFiles[i].package);
         }
     }
 }
@@ -59,27 +63,36 @@ GlyphRasterizer::GlyphRasterizer() : faces_(std::make_unique<Faces>()) {
 GlyphRasterizer::~GlyphRasterizer() = default;
 
 std::optional<std::string> GlyphRasterizer::MissingFont() {
-    for (const char* file : {RegularFontFile, BoldFontFile})
-        if (!std::ifstream(file))
-            return std::string("the font ") + file +
-                   " is missing; install Debian's fonts-dejavu-core";
+    for (const FontFile& file : FontFiles)
+        if (!std::ifstream(file.path))
+            return std::string("the font ") + file.path + " is missing; install Debian's " +
+                   file.package;
     return std::nullopt;
 }
 
 std::shared_ptr<const DotImage> GlyphRasterizer::Glyph(char32_t character, PrinterFont font,
-                                                       bool bold) {
-    const auto key = std::make_tuple(character, font, bold);
+                                                       bool bold, bool wide) {
+    const auto key = std::make_tuple(character, font, bold, wide);
     if (const auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
     if (glyphs_.size() >= MaxKeptGlyphs) glyphs_.clear();
-    auto glyph = std::make_shared<const DotImage>(Render(character, font, bold));
+    auto glyph = std::make_shared<const DotImage>(Render(character, font, bold, wide));
     glyphs_.emplace(key, glyph);
     return glyph;
 }
 
-DotImage GlyphRasterizer::Render(char32_t character, PrinterFont font, bool bold) {
-    const CellSize cell = FontCell(font);
+DotImage GlyphRasterizer::Render(char32_t character, PrinterFont font, bool bold, bool wide) {
+    const CellSize cell = FontCell(font, wide);
     DotImage image(cell.width, cell.height);
-    FT_Face face = faces_->faces[bold ? 1 : 0][font == PrinterFont::A ? 0 : 1];
+    FT_Face face = faces_->faces[bold ? Bold : Regular];
+    int pixels = font == PrinterFont::A ? FontAPixels : FontBPixels;
+    // The CJK font has no bold: a printer strikes its dots twice, one dot apart.
+    bool struckTwice = false;
+    if (wide || FT_Get_Char_Index(face, character) == 0) {
+        face = faces_->faces[Cjk];
+        if (wide) pixels = KanjiPixels;
+        struckTwice = bold;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
     if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return image;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -87,7 +100,9 @@ DotImage GlyphRasterizer::Render(char32_t character, PrinterFont font, bool bold
     const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descent = static_cast<int>(-face->size->metrics.descender >> 6);
     const int baseline = ascent + (cell.height - ascent - descent) / 2;
-    const int left = slot->bitmap_left;
+    // A glyph narrower than its cell (the CJK font's) stands in the middle of it.
+    const int advance = static_cast<int>(slot->advance.x >> 6);
+    const int left = slot->bitmap_left + (advance < cell.width ? (cell.width - advance) / 2 : 0);
     const int top = baseline - slot->bitmap_top;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* bits = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
@@ -95,9 +110,12 @@ DotImage GlyphRasterizer::Render(char32_t character, PrinterFont font, bool bold
             const bool dot = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
                                  ? (bits[column >> 3] & (0x80 >> (column & 7))) != 0
                                  : bits[column] >= 128;
-            const int x = left + static_cast<int>(column);
+            if (!dot) continue;
             const int y = top + static_cast<int>(row);
-            if (dot && x >= 0 && x < cell.width && y >= 0 && y < cell.height) image.Set(x, y);
+            for (int strike = 0; strike <= (struckTwice ? 1 : 0); ++strike) {
+                const int x = left + static_cast<int>(column) + strike;
+                if (x >= 0 && x < cell.width && y >= 0 && y < cell.height) image.Set(x, y);
+            }
         }
     }
     return image;

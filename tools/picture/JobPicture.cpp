@@ -8,7 +8,8 @@ namespace {
 
 class DrawnJob final : public JobPicture {
   public:
-    explicit DrawnJob(const PaperSize& paper) : paper_(paper), renderer_(paper.printDots) {}
+    DrawnJob(const PaperSize& paper, escpos::KanjiEncoding kanji)
+        : paper_(paper), renderer_(paper.printDots, PictureRenderer::DefaultMaxRows, kanji) {}
 
     void Apply(const escpos::Command& command) override { renderer_.Apply(command); }
 
@@ -28,8 +29,8 @@ std::optional<std::string> PicturesUnavailable() {
     return GlyphRasterizer::MissingFont();
 }
 
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper) {
-    return std::make_unique<DrawnJob>(paper);
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper, escpos::KanjiEncoding kanji) {
+    return std::make_unique<DrawnJob>(paper, kanji);
 }
 
 }  // namespace mox::picture

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "escpos/Command.h"
+#include "escpos/KanjiText.h"
 
 namespace mox::picture {
 
@@ -43,7 +44,9 @@ class JobPicture {
 // can.
 std::optional<std::string> PicturesUnavailable();
 
-// A picture of one job on paper of this size; nothing when PicturesUnavailable() says why.
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper);
+// A picture of one job on paper of this size, Kanji mode's text in `kanji`; nothing when
+// PicturesUnavailable() says why.
+std::unique_ptr<JobPicture> StartJobPicture(
+    const PaperSize& paper, escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis);
 
 }  // namespace mox::picture

@@ -50,7 +50,8 @@ bool ColumnDot(std::span<const std::uint8_t> data, int bytesPerColumn, int colum
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int printDots, int maxRows) : canvas_(printDots, maxRows) {}
+PictureRenderer::PictureRenderer(int printDots, int maxRows, escpos::KanjiEncoding kanji)
+    : canvas_(printDots, maxRows), kanji_(kanji) {}
 
 void PictureRenderer::Apply(const Command& command) {
     // Past the end of the picture nothing is drawn any more, so the work stays bounded.
@@ -75,6 +76,18 @@ void PictureRenderer::Apply(const Command& command) {
             // The line buffer is cleared, not printed.
             line_.clear();
             lineX_ = lineRight_ = 0;
+            kanjiMode_ = false;
+            kanji_.Reset();
+            break;
+        case CommandId::KanjiModeOn:
+            kanjiMode_ = true;
+            break;
+        case CommandId::KanjiModeOff:
+            kanjiMode_ = false;
+            kanji_.Clear();
+            break;
+        case CommandId::KanjiCodeSystem:
+            kanji_.SetCodeSystem(n);
             break;
         case CommandId::AbsolutePosition:
             if (static_cast<int>(command.Word(2)) < AreaWidth()) lineX_ = command.Word(2);
@@ -167,15 +180,19 @@ void PictureRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
     const auto& high = HighHalf(settings_.codeTable);
     for (const std::uint8_t byte : bytes) {
         if (Clipped()) return;
-        if (byte < 0x7F)
+        if (kanjiMode_) {
+            // Bytes that are no character print nothing.
+            if (const auto character = kanji_.Take(byte); character && !character->text.empty())
+                AddCharacter(FirstCharacter(character->text), character->wide);
+        } else if (byte < 0x7F)
             AddCharacter(byte);
         else if (byte >= 0x80)
             AddCharacter(high[byte - 0x80]);
     }
 }
 
-void PictureRenderer::AddCharacter(char32_t character) {
-    auto glyph = glyphs_.Glyph(character, settings_.font, settings_.Heavy());
+void PictureRenderer::AddCharacter(char32_t character, bool wide) {
+    auto glyph = glyphs_.Glyph(character, settings_.font, settings_.Heavy(), wide);
     const int scaleX = settings_.widthMagnification;
     const int width = (glyph->width + settings_.rightSpacing) * scaleX;
     AddPiece({std::move(glyph), 0, scaleX, settings_.heightMagnification, width, settings_.reverse,
@@ -274,7 +291,7 @@ void PictureRenderer::PrintBitImage(const Command& command) {
     const int columns = std::min<int>(command.Word(3), AreaWidth() / scaleX + 1);
     // An image of no columns takes no room, so it must not take a place in the line either.
     if (columns == 0) return;
-    auto image = std::make_shared<DotImage>(DotImage(columns, bytesPerColumn * 8));
+    auto image = std::make_shared<DotImage>(columns, bytesPerColumn * 8);
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < image->height; ++row)
             if (ColumnDot(data, bytesPerColumn, column, row)) image->Set(column, row);

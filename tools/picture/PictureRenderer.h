@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "escpos/Command.h"
+#include "escpos/KanjiText.h"
 #include "escpos/PrintSettings.h"
 #include "picture/DotCanvas.h"
 #include "picture/GlyphRasterizer.h"
@@ -27,8 +28,9 @@ class PictureRenderer {
     // About 10 m of paper at 203 dpi: the most one job's picture holds.
     static constexpr int DefaultMaxRows = 80000;
 
-    // `printDots` wide: 576 for 80 mm paper, 384 for 58 mm.
-    explicit PictureRenderer(int printDots, int maxRows = DefaultMaxRows);
+    // `printDots` wide: 576 for 80 mm paper, 384 for 58 mm; `kanji` as the printer's region.
+    explicit PictureRenderer(int printDots, int maxRows = DefaultMaxRows,
+                             escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis);
 
     void Apply(const escpos::Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
@@ -65,7 +67,7 @@ class PictureRenderer {
     };
 
     void PrintText(const std::vector<std::uint8_t>& bytes);
-    void AddCharacter(char32_t character);
+    void AddCharacter(char32_t character, bool wide = false);
     void AddPiece(Piece piece);
     void Tab();
     void PrintLine(int minimumFeed);
@@ -95,6 +97,8 @@ class PictureRenderer {
     DotCanvas canvas_;
     GlyphRasterizer glyphs_;
     escpos::PrintSettings settings_;
+    bool kanjiMode_ = false;
+    escpos::KanjiText kanji_;
     std::vector<Piece> line_;
     int lineX_ = 0;
     int lineRight_ = 0;

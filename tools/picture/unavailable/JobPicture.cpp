@@ -10,7 +10,7 @@ std::optional<std::string> PicturesUnavailable() {
            "and draw it on Linux with moxprint render FILE --png OUT";
 }
 
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&) {
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding) {
     return nullptr;
 }
 

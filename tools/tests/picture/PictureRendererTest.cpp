@@ -300,6 +300,23 @@ TEST(TextTest, LinesWrapAtThePaperWidthOfTheirFont) {
     EXPECT_EQ(Printed(Init + std::string(65, 'x') + "\x1bM\x01\n").Renderer().FedRows(), 2 * 30);
 }
 
+TEST(TextTest, KanjiTakeDoubleCellsAndDrawTheirCharacters) {
+    // FS &, then Shift-JIS: 日 is 93 FA. 24 of 24 dots fill a line of 576; the 25th wraps.
+    const std::string kanji = "\x93\xfa";
+    std::string line;
+    for (int i = 0; i < 24; ++i) line += kanji;
+    EXPECT_EQ(Printed(Init + "\x1c&" + line + "\n").Renderer().FedRows(), 30);
+    EXPECT_EQ(Printed(Init + "\x1c&" + line + kanji + "\n").Renderer().FedRows(), 60);
+    const Printed one(Init + "\x1c&" + kanji + "\n");
+    const Box box = one.Bounds();
+    EXPECT_GT(box.Width(), 12);
+    EXPECT_LE(box.right, 24);
+    EXPECT_GT(one.DotsIn(0, 24), 40);
+    // FS . ends Kanji mode: the same bytes are two characters of the code table, two lines.
+    EXPECT_EQ(Printed(Init + "\x1c&\x1c." + line + kanji + "\n").Renderer().FedRows(), 60);
+    EXPECT_EQ(Printed(Init + "\x1c&\x1c." + line + line + kanji + "\n").Renderer().FedRows(), 90);
+}
+
 TEST(TextTest, LineSpacingAndFeeds) {
     EXPECT_EQ(Printed(Init + "a\nb\n").Renderer().FedRows(), 60);
     // The end of the job prints what waits in the line buffer, without a feed after it.
