@@ -16,7 +16,7 @@ add_library(mox_posix_platform OBJECT
     core/platform/posix/PosixWidening.cpp
     core/platform/posix/PosixComm.cpp
     core/platform/posix/PosixCommState.cpp
-    core/platform/posix/PosixCustomBaud.cpp
+    core/platform/posix/PosixTermios2.cpp
     core/platform/posix/PosixDeviceNames.cpp
     core/platform/posix/PosixDeviceSets.cpp
     core/platform/posix/PosixDeviceWait.cpp

@@ -35,21 +35,29 @@ case "${1:-tests}" in
     *) echo "usage: $0 [demo|tests]" >&2; exit 2 ;;
 esac
 
-# The independent ESC/POS parser that moxprint's decoder tests compare with: the npm packages
-# pinned by tools/tests/npos/package-lock.json, installed under build/npos (not into the source
-# tree) when that lock file changed. The tests then use them offline.
-install_npm_packages() {
+# The npm packages of moxprint's tests, each folder pinned by its package-lock.json and installed
+# under build/ (not into the source tree) when that lock file changed; the tests then use them
+# offline. tools/tests/npos: the independent ESC/POS parser the decoder is compared with;
+# tools/tests/clients: third-party receipt libraries whose output the virtual printer is tried
+# with. No install scripts and no optional packages: none of their native USB, serial or
+# Bluetooth parts are used.
+install_npm_folder() {
     local repo source target
     repo=$(cd "$(dirname "$0")/.." && pwd)
-    source=$repo/tools/tests/npos
-    target=$repo/build/npos
+    source=$repo/tools/tests/$1
+    target=$repo/build/$1
     cmp -s "$source/package-lock.json" "$target/package-lock.json" &&
-        [ -d "$target/node_modules/npos" ] && return 0
-    echo "Installing the npm packages of tools/tests/npos into build/npos"
+        [ -d "$target/node_modules" ] && return 0
+    echo "Installing the npm packages of tools/tests/$1 into build/$1"
     mkdir -p "$target"
     cp "$source/package.json" "$source/package-lock.json" "$target/"
-    # No install scripts: only npos's parser is used, none of its native USB parts.
-    npm ci --prefix "$target" --ignore-scripts --no-audit --no-fund --loglevel=error
+    npm ci --prefix "$target" --ignore-scripts --omit=optional --no-audit --no-fund \
+        --loglevel=error
+}
+
+install_npm_packages() {
+    install_npm_folder npos
+    install_npm_folder clients
 }
 
 missing=()

@@ -111,6 +111,12 @@ struct Command {
     std::uint64_t offset = 0;
     // The whole command: prefix, selector and parameters.
     std::vector<std::uint8_t> bytes;
+    // Of a Truncated command longer than one command may hold: the bytes after `bytes` that
+    // were received and passed over.
+    std::uint64_t dropped = 0;
+
+    // The bytes of the stream the command covers.
+    std::uint64_t Length() const { return bytes.size() + dropped; }
 
     // The byte at index i of the command; 0 past its end.
     std::uint8_t At(std::size_t i) const { return i < bytes.size() ? bytes[i] : 0; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "escpos/Barcodes.h"
+
 namespace mox::escpos {
 namespace {
 
@@ -29,7 +31,7 @@ constexpr std::array Rules{
     CommandRule{Esc, "?", CancelUserCharacter, R::Fixed, 1, "ESC ?"},
     CommandRule{Esc, "@", Initialize, R::Fixed, 0, "ESC @"},
     CommandRule{Esc, "B", Buzzer, R::Fixed, 2, "ESC B"},
-    CommandRule{Esc, "D", TabPositions, R::NulTerminated, 0, "ESC D"},
+    CommandRule{Esc, "D", TabPositions, R::TabStops, 0, "ESC D"},
     CommandRule{Esc, "E", Bold, R::Fixed, 1, "ESC E"},
     CommandRule{Esc, "G", DoubleStrike, R::Fixed, 1, "ESC G"},
     CommandRule{Esc, "J", FeedUnits, R::Fixed, 1, "ESC J"},
@@ -106,47 +108,66 @@ std::uint64_t Word32(Bytes b, std::size_t i) {
     return Word16(b, i) | (Word16(b, i + 2) << 16);
 }
 
-// The length up to and including the first NUL at or after `from`.
-std::optional<std::uint64_t> UpToNul(Bytes b, std::size_t from) {
-    const auto nul = std::find(b.begin() + std::min(from, b.size()), b.end(), 0);
-    if (nul == b.end()) return std::nullopt;
-    return static_cast<std::uint64_t>(nul - b.begin()) + 1;
+constexpr std::size_t MaxTabStops = 32;
+
+ParamExtent Known(std::uint64_t length) {
+    return {length, length};
 }
 
-std::optional<std::uint64_t> UserCharactersLength(Bytes b) {
-    if (b.size() < 3) return std::nullopt;
+ParamExtent Needs(std::uint64_t count) {
+    return {std::nullopt, count};
+}
+
+// A command ended by a byte value: one more byte is needed to tell.
+ParamExtent Scan(std::optional<std::uint64_t> length, Bytes b) {
+    return length ? Known(*length) : Needs(b.size() + 1);
+}
+
+std::optional<std::uint64_t> TabStopsLength(Bytes b, std::size_t scanned) {
+    for (std::size_t i = scanned; i < b.size(); ++i) {
+        if (b[i] == 0) return i + 1;
+        if (i > 0 && b[i] <= b[i - 1]) return i;
+        if (i + 1 == MaxTabStops) return i + 1;
+    }
+    return std::nullopt;
+}
+
+// Each character's header sits after the data of the one before, so the walk asks for the
+// bytes up to the next header.
+ParamExtent UserCharactersLength(Bytes b) {
+    if (b.size() < 3) return Needs(3);
     const std::uint64_t rowBytes = b[0];
     const int count = b[2] >= b[1] ? b[2] - b[1] + 1 : 0;
     std::uint64_t length = 3;
     for (int i = 0; i < count; ++i) {
-        if (b.size() <= length) return std::nullopt;
+        if (b.size() <= length) return Needs(length + 1);
         length += 1 + rowBytes * b[length];
     }
-    return length;
+    return Known(length);
 }
 
-std::optional<std::uint64_t> NvImagesLength(Bytes b) {
-    if (b.empty()) return std::nullopt;
+ParamExtent NvImagesLength(Bytes b) {
+    if (b.empty()) return Needs(1);
     std::uint64_t length = 1;
     for (int i = 0; i < b[0]; ++i) {
-        if (b.size() < length + 4) return std::nullopt;
+        if (b.size() < length + 4) return Needs(length + 4);
         length += 4 + Word16(b, length) * Word16(b, length + 2) * 8;
     }
-    return length;
+    return Known(length);
 }
 
-std::optional<std::uint64_t> RealTimeCommandLength(Bytes b) {
-    if (b.empty()) return std::nullopt;
+ParamExtent RealTimeCommandLength(Bytes b) {
+    if (b.empty()) return Needs(1);
     switch (b[0]) {
         case 1:
         case 2:
-            return 3;
+            return Known(3);
         case 7:
-            return 2;
+            return Known(2);
         case 8:
-            return 8;
+            return Known(8);
         default:
-            return 1;
+            return Known(1);
     }
 }
 
@@ -169,51 +190,52 @@ CommandMatch FindCommand(std::uint8_t prefix, std::span<const std::uint8_t> rest
     return {CommandMatch::Outcome::Unknown};
 }
 
-std::optional<std::uint64_t> ParamLength(const CommandRule& rule,
-                                         std::span<const std::uint8_t> params) {
+ParamExtent ParamLength(const CommandRule& rule, std::span<const std::uint8_t> params,
+                        std::size_t scanned) {
     const std::size_t f = rule.fixed;
-    const auto needs = [&](std::size_t count) { return params.size() >= count; };
+    const auto has = [&](std::size_t count) { return params.size() >= count; };
     switch (rule.rule) {
         case R::Fixed:
-            return f;
+            return Known(f);
         case R::Counted16:
-            if (!needs(f + 2)) return std::nullopt;
-            return f + 2 + Word16(params, f);
+            if (!has(f + 2)) return Needs(f + 2);
+            return Known(f + 2 + Word16(params, f));
         case R::Counted32:
-            if (!needs(f + 4)) return std::nullopt;
-            return f + 4 + Word32(params, f);
-        case R::NulTerminated:
-            return UpToNul(params, f);
+            if (!has(f + 4)) return Needs(f + 4);
+            return Known(f + 4 + Word32(params, f));
+        case R::TabStops:
+            return Scan(TabStopsLength(params, scanned), params);
         case R::BitImage:
-            if (!needs(3)) return std::nullopt;
-            return 3 + Word16(params, 1) * (params[0] > 1 ? 3 : 1);
+            if (!has(3)) return Needs(3);
+            return Known(3 + Word16(params, 1) * (params[0] > 1 ? 3 : 1));
         case R::Barcode:
-            if (!needs(1)) return std::nullopt;
-            if (params[0] <= 6) return UpToNul(params, 1);
-            if (!needs(2)) return std::nullopt;
-            return 2 + params[1];
+            if (!has(1)) return Needs(1);
+            if (IsNulEndedBarcode(params[0]))
+                return Scan(NulEndedBarcodeLength(params, scanned), params);
+            if (!has(2)) return Needs(2);
+            return Known(CountedBarcodeLength(params[0], params[1]));
         case R::Raster:
-            if (!needs(f + 4)) return std::nullopt;
-            return f + 4 + Word16(params, f) * Word16(params, f + 2);
+            if (!has(f + 4)) return Needs(f + 4);
+            return Known(f + 4 + Word16(params, f) * Word16(params, f + 2));
         case R::DownloadedImage:
-            if (!needs(2)) return std::nullopt;
-            return 2 + std::uint64_t{params[0]} * params[1] * 8;
+            if (!has(2)) return Needs(2);
+            return Known(2 + std::uint64_t{params[0]} * params[1] * 8);
         case R::Cut: {
-            if (!needs(1)) return std::nullopt;
+            if (!has(1)) return Needs(1);
             const std::uint8_t m = params[0];
-            return m == 0 || m == 1 || m == '0' || m == '1' ? 1 : 2;
+            return Known(m == 0 || m == 1 || m == '0' || m == '1' ? 1 : 2);
         }
         case R::UserCharacters:
             return UserCharactersLength(params);
         case R::NvImages:
             return NvImagesLength(params);
         case R::RealTimeStatus:
-            if (!needs(1)) return std::nullopt;
-            return params[0] == 7 || params[0] == 8 ? 2 : 1;
+            if (!has(1)) return Needs(1);
+            return Known(params[0] == 7 || params[0] == 8 ? 2 : 1);
         case R::RealTimeCommand:
             return RealTimeCommandLength(params);
     }
-    return f;
+    return Known(f);
 }
 
 }  // namespace mox::escpos

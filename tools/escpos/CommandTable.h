@@ -20,9 +20,9 @@ enum class ParamRule : std::uint8_t {
     Fixed,            // `fixed` bytes
     Counted16,        // `fixed` bytes, then pL pH and that many bytes
     Counted32,        // `fixed` bytes, then p1 p2 p3 p4 and that many bytes
-    NulTerminated,    // bytes up to and including a NUL
+    TabStops,         // rising positions, up to 32, ended by a NUL (taken) or a fall (not)
     BitImage,         // m nL nH, then n columns of 1 or 3 bytes
-    Barcode,          // m, then NUL-terminated data (m 0-6) or n and n bytes
+    Barcode,          // m, then data of the system's count and set (m 0-6) or n and n bytes
     Raster,           // `fixed` bytes, then xL xH yL yH and x * y bytes
     DownloadedImage,  // x y, then x * y * 8 bytes
     Cut,              // m, and n for the feed-and-cut modes
@@ -52,9 +52,17 @@ struct CommandMatch {
 // The command that begins with prefix followed by `rest`.
 CommandMatch FindCommand(std::uint8_t prefix, std::span<const std::uint8_t> rest);
 
-// The number of parameter bytes that follow the selector, read from `params`; nothing while
-// more bytes are needed to tell.
-std::optional<std::uint64_t> ParamLength(const CommandRule& rule,
-                                         std::span<const std::uint8_t> params);
+// What the parameter bytes present tell of their count.
+struct ParamExtent {
+    // The number of parameter bytes that follow the selector, once known.
+    std::optional<std::uint64_t> length;
+    // While not known: how many parameter bytes must be present before it is worth asking again.
+    std::uint64_t needed = 0;
+};
+
+// Reads the count from `params`. The first `scanned` bytes were looked at by an earlier call
+// that could not tell yet, so that a command ended by a byte value is read in linear time.
+ParamExtent ParamLength(const CommandRule& rule, std::span<const std::uint8_t> params,
+                        std::size_t scanned = 0);
 
 }  // namespace mox::escpos

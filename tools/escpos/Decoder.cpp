@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "escpos/CommandTable.h"
-
 namespace mox::escpos {
 namespace {
 
@@ -31,58 +29,120 @@ bool IsText(std::uint8_t byte) {
     return byte >= 0x20;
 }
 
-struct Step {
-    CommandId id;
-    // 0 while the command is not complete yet.
-    std::uint64_t length;
-};
-
-Step NextCommand(std::span<const std::uint8_t> b) {
-    const std::uint8_t first = b[0];
-    if (IsText(first)) {
-        const auto end = std::find_if_not(b.begin(), b.end(), IsText);
-        return {CommandId::Text, static_cast<std::uint64_t>(end - b.begin())};
-    }
-    if (const auto single = SingleByteCommand(first)) return {*single, 1};
-    if (!IsCommandPrefix(first)) return {CommandId::Unknown, 1};
-
-    const auto match = FindCommand(first, b.subspan(1));
-    switch (match.outcome) {
-        case CommandMatch::Outcome::NeedMore:
-            return {CommandId::Unknown, 0};
-        case CommandMatch::Outcome::Unknown:
-            return {CommandId::Unknown, 2};
-        case CommandMatch::Outcome::Found:
-            break;
-    }
-    const std::size_t head = 1 + match.rule->selector.size();
-    const auto params = ParamLength(*match.rule, b.subspan(head));
-    if (!params) return {match.rule->id, 0};
-    return {match.rule->id, head + *params};
-}
+// A prefix and a byte without a rule: the two are unknown, what follows is new data.
+constexpr std::size_t UnknownCommandBytes = 2;
 
 }  // namespace
 
 void Decoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& out) {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    std::size_t position = 0;
-    while (position < pending_.size()) {
-        const auto rest = std::span(pending_).subspan(position);
-        const Step step = NextCommand(rest);
-        if (step.length == 0 || step.length > rest.size()) break;
-        out.push_back(Command{step.id, pendingOffset_ + position,
-                              std::vector(rest.begin(), rest.begin() + step.length)});
-        position += step.length;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (taken_ > 0) {
+            at = ContinueCommand(bytes, at, out);
+            continue;
+        }
+        const std::uint8_t first = bytes[at];
+        std::size_t length = 1;
+        CommandId id = CommandId::Unknown;
+        if (IsText(first)) {
+            length = static_cast<std::size_t>(
+                std::find_if_not(bytes.begin() + at, bytes.end(), IsText) - (bytes.begin() + at));
+            id = CommandId::Text;
+        } else if (const auto single = SingleByteCommand(first)) {
+            id = *single;
+        } else if (IsCommandPrefix(first)) {
+            Keep(bytes.subspan(at, 1));
+            ++at;
+            continue;
+        }
+        steps_ += length;
+        out.push_back(Command{id, offset_, {bytes.begin() + at, bytes.begin() + at + length}});
+        offset_ += length;
+        at += length;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + position);
-    pendingOffset_ += position;
+}
+
+std::size_t Decoder::ContinueCommand(std::span<const std::uint8_t> bytes, std::size_t at,
+                                     std::vector<Command>& out) {
+    if (rule_ == nullptr) {
+        Keep(bytes.subspan(at++, 1));
+        ++steps_;
+        const auto match = FindCommand(pending_[0], std::span(pending_).subspan(1));
+        if (match.outcome == CommandMatch::Outcome::NeedMore) return at;
+        if (match.outcome == CommandMatch::Outcome::Unknown)
+            return at - EmitBefore(CommandId::Unknown, pending_.size() - UnknownCommandBytes, out);
+        rule_ = match.rule;
+        headSize_ = 1 + rule_->selector.size();
+        AskLength();
+    } else if (!extent_.length) {
+        // Up to the bytes the table needs before it can tell more.
+        const std::uint64_t held = pending_.size() - headSize_;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {extent_.needed - held, bytes.size() - at, MaxCommandBytes - pending_.size()}));
+        Keep(bytes.subspan(at, count));
+        at += count;
+        steps_ += count;
+        AskLength();
+        if (!extent_.length && pending_.size() >= MaxCommandBytes) {
+            Emit(CommandId::Truncated, out);
+            return at;
+        }
+    } else {
+        const std::uint64_t total = headSize_ + *extent_.length;
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(total - taken_, bytes.size() - at));
+        const std::size_t kept = std::min(count, MaxCommandBytes - pending_.size());
+        Keep(bytes.subspan(at, kept));
+        taken_ += count - kept;
+        dropped_ += count - kept;
+        at += count;
+        steps_ += count;
+    }
+    if (!extent_.length) return at;
+    const std::uint64_t total = headSize_ + *extent_.length;
+    if (taken_ > total) {
+        at -= EmitBefore(rule_->id, static_cast<std::size_t>(taken_ - total), out);
+    } else if (taken_ == total) {
+        Emit(dropped_ > 0 ? CommandId::Truncated : rule_->id, out);
+    } else if (pending_.capacity() < std::min<std::uint64_t>(total, MaxCommandBytes)) {
+        pending_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, MaxCommandBytes)));
+    }
+    return at;
+}
+
+void Decoder::AskLength() {
+    ++steps_;
+    const auto params = std::span(pending_).subspan(headSize_);
+    extent_ = ParamLength(*rule_, params, scanned_);
+    scanned_ = params.size();
+}
+
+void Decoder::Keep(std::span<const std::uint8_t> bytes) {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    taken_ += bytes.size();
+}
+
+void Decoder::Emit(CommandId id, std::vector<Command>& out) {
+    out.push_back(Command{id, offset_, std::move(pending_), dropped_});
+    offset_ += taken_;
+    pending_ = {};
+    taken_ = 0;
+    dropped_ = 0;
+    rule_ = nullptr;
+    headSize_ = 0;
+    extent_ = {};
+    scanned_ = 0;
+}
+
+std::size_t Decoder::EmitBefore(CommandId id, std::size_t excess, std::vector<Command>& out) {
+    pending_.resize(pending_.size() - excess);
+    taken_ -= excess;
+    Emit(id, out);
+    return excess;
 }
 
 void Decoder::Finish(std::vector<Command>& out) {
-    if (pending_.empty()) return;
-    out.push_back(Command{CommandId::Truncated, pendingOffset_, std::move(pending_)});
-    pendingOffset_ += out.back().bytes.size();
-    pending_.clear();
+    if (taken_ > 0) Emit(CommandId::Truncated, out);
 }
 
 std::vector<Command> DecodeAll(std::span<const std::uint8_t> bytes) {

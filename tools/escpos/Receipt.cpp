@@ -17,7 +17,7 @@ std::string ReceiptLine::Text() const {
     const std::size_t shown = ShownCells(cells);
     for (std::size_t i = 0; i < shown; ++i) {
         text += cells[i].glyph;
-        if (i + 1 < shown) text.append(cells[i].width - 1, ' ');
+        if (i + 1 < shown) text.append(cells[i].width - cells[i].glyphColumns, ' ');
     }
     return text;
 }

@@ -18,8 +18,11 @@ inline constexpr std::uint8_t Marker = 8;
 struct Cell {
     std::string glyph;  // UTF-8, one character
     std::uint8_t style = 0;
-    // Columns taken: the character's width magnification.
+    // Columns taken: the character's width magnification, twice that for a double-byte
+    // character.
     std::uint8_t width = 1;
+    // Columns the glyph itself fills on a terminal: 2 for a double-byte character.
+    std::uint8_t glyphColumns = 1;
 };
 
 enum class LineKind : std::uint8_t {
@@ -35,7 +38,8 @@ struct ReceiptLine {
     LineKind kind = LineKind::Text;
     std::vector<Cell> cells;
 
-    // The glyphs, each cell padded to its width, without trailing blanks.
+    // The glyphs, each cell padded to its width (a glyph of two columns counts as two), without
+    // trailing blanks.
     std::string Text() const;
     // One character per column of Text(): '.' for a plain column, else the hexadecimal digit
     // of its style bits.

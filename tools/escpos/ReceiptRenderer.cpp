@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
 #include "platform/CodePageGlyphs.h"
 
@@ -15,6 +16,14 @@ constexpr int DotsPerLine = 30;
 constexpr int DefaultTabWidth = 8;
 constexpr int DefaultTabCount = 32;
 constexpr std::size_t TruncatedBytesShown = 8;
+// Character widths in dots: Font A, Font B and a double-byte character of Font A.
+constexpr int FontADots = 12;
+constexpr int FontBDots = 9;
+constexpr int KanjiDots = 24;
+constexpr int BitImageStripe = 8;
+constexpr int WideBitImageStripe = 24;
+// Drawer pulse times count in units of 2 ms.
+constexpr int PulseUnitMs = 2;
 
 std::vector<int> DefaultTabStops() {
     std::vector<int> stops;
@@ -46,27 +55,6 @@ std::string Printable(const std::vector<std::uint8_t>& bytes) {
             text += "<" + HexByte(byte) + ">";
     }
     return text;
-}
-
-std::string_view BarcodeSystem(std::uint8_t m) {
-    static constexpr std::string_view Systems[] = {"UPC-A",
-                                                   "UPC-E",
-                                                   "EAN-13",
-                                                   "EAN-8",
-                                                   "CODE39",
-                                                   "ITF",
-                                                   "CODABAR",
-                                                   "CODE93",
-                                                   "CODE128",
-                                                   "GS1-128",
-                                                   "GS1 DataBar Omnidirectional",
-                                                   "GS1 DataBar Truncated",
-                                                   "GS1 DataBar Limited",
-                                                   "GS1 DataBar Expanded",
-                                                   "CODE128 auto"};
-    const int index = m <= 6 ? m : m - 65;
-    if (index < 0 || index >= static_cast<int>(std::size(Systems))) return "of unknown type";
-    return Systems[index];
 }
 
 std::string_view SymbolName(std::uint8_t cn) {
@@ -107,14 +95,40 @@ std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width
     return rows;
 }
 
+// Commands that leave a bit image printed in stripes open for its next stripe.
+bool KeepsImageOpen(CommandId id) {
+    switch (id) {
+        case CommandId::BitImage:
+        case CommandId::LineFeed:
+        case CommandId::FeedUnits:
+        case CommandId::LineSpacing:
+        case CommandId::DefaultLineSpacing:
+        case CommandId::CarriageReturn:
+        case CommandId::Nul:
+        case CommandId::RealTimeStatus:
+        case CommandId::RealTimeRequest:
+        case CommandId::TransmitStatus:
+        case CommandId::AutomaticStatusBack:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
 }  // namespace
 
-ReceiptRenderer::ReceiptRenderer(int columns) : columns_(columns) {
+ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
+    : columns_(columns), kanjiEncoding_(kanji) {
     state_.tabStops = DefaultTabStops();
 }
 
 void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
+    if (image_ && !KeepsImageOpen(command.id)) CloseImage();
     switch (command.id) {
         case CommandId::Text:
             PrintText(command.bytes);
@@ -123,7 +137,7 @@ void ReceiptRenderer::Apply(const Command& command) {
             Tab();
             break;
         case CommandId::LineFeed:
-            PrintLine();
+            if (!FeedImage(state_.lineSpacing)) PrintLine();
             break;
         case CommandId::FormFeed:
         case CommandId::PagePrint:
@@ -133,8 +147,9 @@ void ReceiptRenderer::Apply(const Command& command) {
             state_ = PrintState{};
             state_.tabStops = DefaultTabStops();
             line_.clear();
-            lineColumns_ = 0;
+            lineDots_ = 0;
             lineHeight_ = 1;
+            kanjiLead_.clear();
             break;
         case CommandId::PrintMode:
             SetPrintMode(n);
@@ -161,14 +176,37 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::CodeTable:
             state_.codeTable = n;
             break;
-        case CommandId::TabPositions:
-            state_.tabStops.assign(command.bytes.begin() + 2, command.bytes.end() - 1);
+        case CommandId::Font:
+            state_.fontB = (n & 0x0F) != 0;
             break;
+        case CommandId::KanjiModeOn:
+            state_.kanji = true;
+            break;
+        case CommandId::KanjiModeOff:
+            state_.kanji = false;
+            kanjiLead_.clear();
+            break;
+        case CommandId::KanjiCodeSystem:
+            state_.kanjiCodeSystem = n & 0x0F;
+            break;
+        case CommandId::LineSpacing:
+            state_.lineSpacing = n;
+            break;
+        case CommandId::DefaultLineSpacing:
+            state_.lineSpacing = DotsPerLine;
+            break;
+        case CommandId::TabPositions: {
+            // A fall in the positions or a 33rd ends the list without a NUL.
+            auto end = command.bytes.end();
+            if (command.bytes.size() > 2 && command.bytes.back() == 0) --end;
+            state_.tabStops.assign(command.bytes.begin() + 2, end);
+            break;
+        }
         case CommandId::FeedLines:
             FeedTakingPendingLine(n);
             break;
         case CommandId::FeedUnits:
-            FeedTakingPendingLine(n / DotsPerLine);
+            if (!FeedImage(n)) FeedTakingPendingLine(n / DotsPerLine);
             break;
         case CommandId::Cut: {
             // 0, 1, 48, 49 cut at once; 65, 66, 97, 98, 103, 104 feed n units first, and
@@ -182,10 +220,14 @@ void ReceiptRenderer::Apply(const Command& command) {
             Cut(true);
             break;
         case CommandId::DrawerPulse:
-            Note(std::string("cash drawer pulse on pin ") + ((n & 1) != 0 ? "5" : "2"));
+            // The times show what the printer took, so that bytes a client left out and the
+            // printer took from what followed are seen.
+            Note(std::string("cash drawer pulse on pin ") + ((n & 1) != 0 ? "5" : "2") + ": on " +
+                 std::to_string(command.At(3) * PulseUnitMs) + " ms, off " +
+                 std::to_string(command.At(4) * PulseUnitMs) + " ms");
             break;
         case CommandId::BitImage:
-            Box("bit image " + Size(command.Word(3), n > 1 ? 24 : 8));
+            AddBitImageStripe(command);
             break;
         case CommandId::RasterImage: {
             static constexpr std::string_view Scales[] = {"", ", double width", ", double height",
@@ -208,11 +250,11 @@ void ReceiptRenderer::Apply(const Command& command) {
             state_.barcodeHeight = n;
             break;
         case CommandId::Barcode: {
-            const auto data = n <= 6 ? Slice(command.bytes, 3, command.bytes.size() - 1)
-                                     : Slice(command.bytes, 4, 4 + command.At(3));
-            Box("barcode " + std::string(BarcodeSystem(n)) + ", " +
-                    std::to_string(state_.barcodeHeight) + " dots high",
-                data);
+            const BarcodeSystem* system = FindBarcodeSystem(n);
+            const std::string text = HumanReadableText(n, BarcodeData(command));
+            Box("barcode " + std::string(system != nullptr ? system->name : "of unknown type") +
+                    ", " + std::to_string(state_.barcodeHeight) + " dots high",
+                {text.begin(), text.end()});
             break;
         }
         case CommandId::SymbolFunction:
@@ -232,7 +274,12 @@ void ReceiptRenderer::Apply(const Command& command) {
             break;
         case CommandId::Truncated:
             AddMarker("<cut off: " + HexBytes(command.bytes, TruncatedBytesShown) +
-                      (command.bytes.size() > TruncatedBytesShown ? " ..." : "") + ">");
+                      (command.bytes.size() > TruncatedBytesShown ? " ..." : "") +
+                      (command.dropped > 0
+                           ? "; " + Megabytes(command.Length()) + " long, only the first " +
+                                 Megabytes(command.bytes.size()) + " kept"
+                           : "") +
+                      ">");
             break;
         default:
             break;
@@ -240,6 +287,7 @@ void ReceiptRenderer::Apply(const Command& command) {
 }
 
 void ReceiptRenderer::Finish() {
+    if (image_) CloseImage();
     PrintPendingLine();
 }
 
@@ -248,6 +296,7 @@ std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
 }
 
 void ReceiptRenderer::SetPrintMode(std::uint8_t mode) {
+    state_.fontB = (mode & 0x01) != 0;
     state_.bold = (mode & 0x08) != 0;
     state_.heightMagnification = (mode & 0x10) != 0 ? 2 : 1;
     state_.widthMagnification = (mode & 0x20) != 0 ? 2 : 1;
@@ -269,7 +318,9 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
     const CodeTable* table = CodeTableByNumber(state_.codeTable);
     const auto* high = table != nullptr ? HighGlyphs(table->codePage) : nullptr;
     for (const std::uint8_t byte : bytes) {
-        if (byte < 0x7F) {
+        if (state_.kanji) {
+            PrintKanji(byte);
+        } else if (byte < 0x7F) {
             AddCell(std::string(1, static_cast<char>(byte)));
         } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
             AddCell((*high)[byte - 0x80]);
@@ -279,13 +330,101 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style) {
+// Lead bytes of the double-byte codes; JIS has no single-byte characters in Kanji mode.
+std::size_t ReceiptRenderer::KanjiCharacterLength(std::uint8_t lead, std::uint8_t next) const {
+    if (kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0)
+        return lead >= 0x21 && lead <= 0x7E ? 2 : 1;
+    if (lead < 0x81 || lead == 0xFF) return 1;
+    switch (kanjiEncoding_) {
+        case KanjiEncoding::ShiftJis:
+            return lead <= 0x9F || lead >= 0xE0 ? 2 : 1;
+        case KanjiEncoding::Gb18030:
+            return next >= '0' && next <= '9' ? 4 : 2;
+        case KanjiEncoding::Big5:
+            return 2;
+    }
+    return 1;
+}
+
+tools::MultiByteText* ReceiptRenderer::KanjiText() {
+    const bool jis = kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0;
+    const unsigned codePage = jis                                         ? 20932
+                              : kanjiEncoding_ == KanjiEncoding::ShiftJis ? 932
+                              : kanjiEncoding_ == KanjiEncoding::Gb18030  ? 54936
+                                                                          : 950;
+    auto [text, added] = kanjiTexts_.try_emplace(codePage);
+    if (added) text->second = tools::OpenMultiByteText(codePage);
+    return text->second.get();
+}
+
+void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
+    kanjiLead_.push_back(byte);
+    const std::size_t length =
+        KanjiCharacterLength(kanjiLead_[0], kanjiLead_.size() > 1 ? kanjiLead_[1] : 0);
+    // Until the second byte has come, GB18030 counts two: that byte tells two from four.
+    if (kanjiLead_.size() < length) return;
+    std::vector<std::uint8_t> character = std::exchange(kanjiLead_, {});
+    const bool jis = kanjiEncoding_ == KanjiEncoding::ShiftJis && state_.kanjiCodeSystem == 0;
+    if (length == 1 && character[0] < 0x80) {
+        AddCell(std::string(1, static_cast<char>(character[0])));
+        return;
+    }
+    // JIS rows are EUC-JP's with the high bits clear.
+    if (jis)
+        for (std::uint8_t& b : character) b |= 0x80;
+    tools::MultiByteText* text = KanjiText();
+    std::string glyph = text != nullptr ? text->Convert(character) : std::string();
+    if (glyph.empty()) {
+        for (const std::uint8_t b : character) AddMarker("<" + HexByte(jis ? b & 0x7F : b) + ">");
+        return;
+    }
+    // A double-byte character is as wide as two single-byte ones (half-width kana are not).
+    AddCell(std::move(glyph), 0, length > 1 ? 2 : 1);
+}
+
+void ReceiptRenderer::AddBitImageStripe(const Command& command) {
+    const int width = static_cast<int>(command.Word(3));
+    const int height = command.At(2) > 1 ? WideBitImageStripe : BitImageStripe;
+    if (image_ && image_->fed && height == image_->stripeHeight) {
+        image_->width = std::max(image_->width, width);
+        image_->height += height;
+        image_->fed = false;
+        return;
+    }
+    if (image_) CloseImage();
+    PrintPendingLine();
+    image_ = OpenImage{width, height, height, false};
+}
+
+bool ReceiptRenderer::FeedImage(int dots) {
+    if (!image_ || !line_.empty()) return false;
+    if (image_->fed || dots > image_->stripeHeight) {
+        const bool fedAlready = image_->fed;
+        CloseImage();
+        // The feed that printed the image's last stripe leaves no blank line.
+        return !fedAlready;
+    }
+    image_->fed = true;
+    return true;
+}
+
+void ReceiptRenderer::CloseImage() {
+    const OpenImage image = *image_;
+    image_.reset();
+    Box("bit image " + Size(image.width, image.height));
+}
+
+void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns) {
     const bool marker = style == Marker;
-    const std::uint8_t width = marker ? 1 : state_.widthMagnification;
-    if (lineColumns_ + width > columns_) PrintLine();
+    const std::uint8_t width = marker ? 1 : columns * state_.widthMagnification;
+    const int dots = marker         ? FontADots
+                     : columns > 1  ? KanjiDots * state_.widthMagnification
+                     : state_.fontB ? FontBDots * state_.widthMagnification
+                                    : FontADots * state_.widthMagnification;
+    if (lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = state_.alignment;
-    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width});
-    lineColumns_ += width;
+    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width, columns});
+    lineDots_ += dots;
     if (!marker) lineHeight_ = std::max(lineHeight_, state_.heightMagnification);
 }
 
@@ -293,17 +432,20 @@ void ReceiptRenderer::AddMarker(const std::string& text) {
     for (const char c : text) AddCell(std::string(1, c), Marker);
 }
 
+// Tab positions count in characters of the font in use.
 void ReceiptRenderer::Tab() {
+    const int characterDots = state_.fontB ? FontBDots : FontADots;
+    const int used = (lineDots_ + characterDots - 1) / characterDots;
     const auto next = std::find_if(state_.tabStops.begin(), state_.tabStops.end(),
-                                   [this](int stop) { return stop > lineColumns_; });
-    if (next == state_.tabStops.end() || *next > columns_) return;
+                                   [used](int stop) { return stop > used; });
+    if (next == state_.tabStops.end() || *next * characterDots > columns_ * FontADots) return;
     if (line_.empty()) lineAlignment_ = state_.alignment;
-    line_.resize(line_.size() + (*next - lineColumns_), Cell{" "});
-    lineColumns_ = *next;
+    line_.resize(line_.size() + (*next - used), Cell{" "});
+    lineDots_ = *next * characterDots;
 }
 
 void ReceiptRenderer::PrintLine() {
-    const int room = columns_ - lineColumns_;
+    const int room = std::max(0, columns_ * FontADots - lineDots_) / FontADots;
     const int padding = lineAlignment_ == Alignment::Center  ? room / 2
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
@@ -314,7 +456,7 @@ void ReceiptRenderer::PrintLine() {
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
-    lineColumns_ = 0;
+    lineDots_ = 0;
     lineHeight_ = 1;
 }
 
@@ -394,8 +536,9 @@ void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t 
     }
 }
 
-std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns) {
-    ReceiptRenderer renderer(columns);
+std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
+                                       KanjiEncoding kanji) {
+    ReceiptRenderer renderer(columns, kanji);
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     return renderer.TakeLines();

@@ -6,17 +6,25 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "escpos/Command.h"
 #include "escpos/Receipt.h"
+#include "platform/MultiByteText.h"
 
 namespace mox::escpos {
 
+// The double-byte characters of Kanji mode: a printer model's region decides them. The
+// Japanese models take JIS or Shift-JIS as FS C selects.
+enum class KanjiEncoding : std::uint8_t { ShiftJis, Gb18030, Big5 };
+
 class ReceiptRenderer {
   public:
-    explicit ReceiptRenderer(int columns);
+    // `columns` of Font A; Font B fits four characters in the room of three.
+    explicit ReceiptRenderer(int columns, KanjiEncoding kanji = KanjiEncoding::ShiftJis);
 
     void Apply(const Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
@@ -29,6 +37,11 @@ class ReceiptRenderer {
 
     struct PrintState {
         std::uint8_t codeTable = 0;
+        bool fontB = false;
+        bool kanji = false;
+        // n of FS C: 0 JIS, else Shift-JIS.
+        std::uint8_t kanjiCodeSystem = 1;
+        int lineSpacing = 30;
         Alignment alignment = Alignment::Left;
         bool bold = false;
         bool doubleStrike = false;
@@ -48,8 +61,24 @@ class ReceiptRenderer {
         int downloadedHeight = 0;
     };
 
+    // A bit image printed in stripes: each line feed at a spacing no higher than a stripe
+    // joins the next stripe to it.
+    struct OpenImage {
+        int width = 0;
+        int height = 0;
+        int stripeHeight = 0;
+        bool fed = false;
+    };
+
     void PrintText(const std::vector<std::uint8_t>& bytes);
-    void AddCell(std::string glyph, std::uint8_t style = 0);
+    void PrintKanji(std::uint8_t byte);
+    std::size_t KanjiCharacterLength(std::uint8_t lead, std::uint8_t next) const;
+    tools::MultiByteText* KanjiText();
+    void AddBitImageStripe(const Command& command);
+    // True when the feed went to an open image.
+    bool FeedImage(int dots);
+    void CloseImage();
+    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1);
     void AddMarker(const std::string& text);
     void Tab();
     void PrintLine();
@@ -66,9 +95,16 @@ class ReceiptRenderer {
     const std::array<std::string, 128>* HighGlyphs(unsigned codePage);
 
     int columns_;
+    KanjiEncoding kanjiEncoding_;
     PrintState state_;
     std::vector<Cell> line_;
-    int lineColumns_ = 0;
+    // The width the line's characters take, in dots.
+    int lineDots_ = 0;
+    std::optional<OpenImage> image_;
+    // The first bytes of a double-byte character whose rest has not come yet.
+    std::vector<std::uint8_t> kanjiLead_;
+    // Opened on first use, per code page; null where this machine cannot convert.
+    std::map<unsigned, std::unique_ptr<tools::MultiByteText>> kanjiTexts_;
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;
@@ -77,6 +113,7 @@ class ReceiptRenderer {
 };
 
 // The lines a whole stream prints.
-std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns);
+std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
+                                       KanjiEncoding kanji = KanjiEncoding::ShiftJis);
 
 }  // namespace mox::escpos

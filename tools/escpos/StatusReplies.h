@@ -1,15 +1,38 @@
 #pragma once
-// What a healthy, idle printer answers to the status requests among the commands it receives.
+// What a printer answers to the status and identity requests among the commands it receives,
+// in the condition it is in.
 
+#include <array>
 #include <cstdint>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "escpos/Command.h"
 
 namespace mox::escpos {
 
-// DLE EOT n (n 1 to 4) and GS r n (n 1, 2, 4, 49, 50, 52): online, cover closed, paper loaded,
-// no error, drawer closed. Nothing for any other command.
-std::optional<std::uint8_t> HealthyStatusReply(const Command& command);
+struct PrinterCondition {
+    bool paperOut = false;
+    bool coverOpen = false;
+    // Taken offline without a cause it reports.
+    bool offline = false;
+    // What GS I tells of the printer.
+    std::string model = "MOX-T80 virtual";
+    std::string firmware = "1.00";
+    std::string maker = "MoxPrinter";
+    std::string serial = "VP0000001";
+    // Of GS I 69: the double-byte font the model has, if any.
+    std::string fonts = "KANJI JAPANESE";
+
+    // Paper in, cover shut, online: it prints.
+    bool Ready() const { return !paperOut && !coverOpen && !offline; }
+};
+
+// The bytes sent back for DLE EOT n (1-4, 7), GS r n (1, 2, 4, 49, 50, 52) and GS I n (1-3,
+// 49-51, 65-69); nothing for any other command.
+std::vector<std::uint8_t> StatusReply(const Command& command, const PrinterCondition& condition);
+
+// The four bytes GS a enables: sent when enabled, after each cut and at the end of a job.
+std::array<std::uint8_t, 4> AutomaticStatus(const PrinterCondition& condition);
 
 }  // namespace mox::escpos

@@ -265,10 +265,10 @@ void ShowReceipt(CollectedReceipt& receipt, int columns) {
         "\nThe receipt as the virtual printer printed it (%d columns, %s, %s answered):\n\n",
         columns, Counted(summary.bytes, "byte").c_str(),
         Counted(summary.statusReplies, "status request").c_str());
-    const bool styled = tools::StandardOutputIsTerminal();
+    const StyleShown shown = ChooseStyles(false);
     std::printf("  %s\n", PaperTop(columns).c_str());
     for (const escpos::ReceiptLine& line : receipt.Lines())
-        std::printf("  %s\n", PaperLine(line, columns, styled).c_str());
+        std::printf("  %s\n", PaperLine(line, columns, shown).c_str());
     if (summary.pictureWritten)
         std::printf("\nThe picture of the receipt: %s\n", summary.picture.c_str());
     else if (const auto why = picture::PicturesUnavailable())
@@ -284,13 +284,14 @@ int RunDemo(const Arguments& args) {
         return ExitSuccess;
     }
     const int columns = PaperWidth(options);
-    std::string error;
+    tools::ListenError error;
     const auto listener = tools::ListenTcp(Loopback, 0, error);
-    if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error);
+    if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error.reason);
     CollectedReceipt receipt;
     VirtualPrinter printer(columns, receipt, nullptr, DemoPicture(options, columns));
     std::thread server([&] {
-        if (const auto connection = listener->Accept())
+        std::string acceptError;
+        if (const auto connection = listener->Accept(acceptError))
             printer.Serve(*connection, connection->Peer(), false);
     });
 

@@ -19,7 +19,10 @@ void CheckHexText(std::string_view hexText) {
         }
         anyDigit = true;
     }
-    if (!anyDigit) throw UsageError("--hex has no bytes; give them as --hex \"1B 40\"");
+    if (!anyDigit) {
+        throw UsageError(std::string(hexText.empty() ? "--hex is empty" : "--hex has no bytes") +
+                         "; give the bytes to send, as --hex \"1B 40\"");
+    }
 }
 
 }  // namespace mox::print

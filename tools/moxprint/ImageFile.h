@@ -16,11 +16,11 @@ struct RgbaImage {
 };
 
 // Neither side may exceed this: a larger picture is no receipt logo, and its pixels alone would
-// take gigabytes.
-inline constexpr int LargestImageSide = 16384;
+// take more than 256 MiB.
+inline constexpr int LargestImageSide = 8192;
 
 // Throws UsageError, naming the option and the file, when the file cannot be read, is neither
-// PNG nor JPEG, is damaged, or is larger than LargestImageSide.
+// PNG nor JPEG, cannot be decoded, or is larger than LargestImageSide.
 RgbaImage ReadImageFile(const std::string& option, const std::string& path);
 
 }  // namespace mox::print

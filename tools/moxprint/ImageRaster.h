@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "moxprint/ImageFile.h"
+#include "picture/DotImage.h"
 
 namespace mox::print {
 
 enum class Dithering { FloydSteinberg, Threshold };
 
 // One byte a dot, 1 for black, row after row.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> dots;
-};
+using Bitmap = picture::DotImage;
 
 // The most rows one GS v 0 command carries: the height then fits in yL alone, and a band as
 // wide as 80 mm paper (576 dots) is under 18 KiB, so no command outgrows a small printer's

@@ -159,10 +159,8 @@ PrintJob::PrintJob(const Options& options) {
         } else if (name == "--file") {
             auto file = std::make_shared<RawFile>("--file", value);
             items_.push_back({std::to_string(file->Size()) + " bytes", [file](PrinterPort& port) {
-                                  ProgressBar bar(static_cast<std::size_t>(file->Size()));
-                                  file->SendTo(port, [&](std::uint64_t done) {
-                                      bar.Update(static_cast<std::size_t>(done));
-                                  });
+                                  ProgressBar bar(file->Size());
+                                  file->SendTo(port, [&](std::uint64_t done) { bar.Update(done); });
                               }});
         } else if (name == "--image") {
             const Bitmap bitmap = RasterizeImage(ReadImageFile("--image", value),

@@ -3,23 +3,24 @@
 // is not a terminal or the job is small.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace mox::print {
 
 class ProgressBar {
   public:
     // Jobs above this size (bytes, or characters of text) get a bar.
-    static constexpr std::size_t ShownAbove = 64 * 1024;
+    static constexpr std::uint64_t ShownAbove = 64 * 1024;
 
-    explicit ProgressBar(std::size_t total);
+    explicit ProgressBar(std::uint64_t total);
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
     ~ProgressBar();
 
-    void Update(std::size_t done);
+    void Update(std::uint64_t done);
 
   private:
-    std::size_t total_;
+    std::uint64_t total_;
     bool shown_;
     int drawnPercent_ = -1;
 };

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +12,7 @@
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
+#include "moxprint/ReceiptPresenter.h"
 #include "moxprint/TerminalReceipt.h"
 #include "moxprint/VirtualPrinter.h"
 #include "platform/PseudoTerminal.h"
@@ -19,11 +23,15 @@ namespace {
 
 constexpr const char* Help =
     R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR] [--width 32|42|48]
+                     [--max-clients N] [--idle-timeout S] [--paper-out] [--cover-open]
+                     [--offline] [--model NAME] [--firmware VERSION]
+                     [--kanji shift-jis|gb18030|big5] [--marks]
 
 The virtual printer. It takes jobs on TCP, as a network printer does, answers the status requests
-DLE EOT n and GS r n as a healthy printer, and shows each job as a receipt: text in the selected
-code table, styles, alignment, feeds, cuts, boxes for images, barcodes and 2D codes, and anything
-it does not know as hex. It runs until stopped (Ctrl+C).
+DLE EOT n, GS r n, GS I n and GS a n as a printer in its condition would, and shows each job as a
+receipt: text in the selected code table, font, styles and alignment, feeds, cuts, boxes for
+images, barcodes and 2D codes, and anything it does not know as hex. It runs until stopped
+(Ctrl+C).
 
   --listen HOST:PORT  where to take TCP connections (default 127.0.0.1:9100; port 0 takes any
                       free port)
@@ -33,16 +41,42 @@ it does not know as hex. It runs until stopped (Ctrl+C).
   --png DIR           also draw each job as a picture of the printed receipt, DIR/job-N.png
                       (N counts the jobs from 1; the folder is made if missing; not in the
                       Windows build)
-  --width N           the paper's width in characters: 32, 42 or 48 (default 48)
+  --width N           the paper's width in Font A characters: 32, 42 or 48 (default 48)
+  --max-clients N     connections served at once; more are closed at once (default 64)
+  --idle-timeout S    close a connection that sends nothing for S seconds (default 60)
+  --paper-out         report the paper out, and the printer offline for it
+  --cover-open        report the cover open, and the printer offline for it
+  --offline           report the printer offline
+  --model NAME        the model name GS I 67 answers (default "MOX-T80 virtual")
+  --firmware VERSION  the firmware version GS I 65 answers (default "1.00")
+  --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
+                      FS C 0), gb18030 or big5
+  --marks             where standard output is no terminal, show bold, underline and reverse
+                      as **bold**, _underline_ and ==reverse==
+
+Terminal colours follow NO_COLOR and TERM=dumb.
 
 Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {
-    {"--listen", true}, {"--pty", false}, {"--raw", true}, {"--png", true}, {"--width", true}};
+    {"--listen", true},     {"--pty", false},        {"--raw", true},
+    {"--png", true},        {"--width", true},       {"--max-clients", true},
+    {"--idle-timeout", true}, {"--paper-out", false}, {"--cover-open", false},
+    {"--offline", false},   {"--model", true},       {"--firmware", true},
+    {"--kanji", true},      {"--marks", false}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
+constexpr int DefaultMaxClients = 64;
+constexpr int DefaultIdleSeconds = 60;
+// Replies of GS I carry text up to a NUL.
+constexpr std::size_t MaxIdText = 64;
+// Descriptors kept for what is not a client: standard streams, the listener, the pseudo-terminal,
+// the raw file, code page converters.
+constexpr int SpareDescriptors = 32;
+constexpr auto FirstAcceptBackOff = std::chrono::milliseconds(10);
+constexpr auto LastAcceptBackOff = std::chrono::milliseconds(1000);
 
 struct ListenAddress {
     std::uint32_t ip = Loopback;
@@ -63,13 +97,51 @@ ListenAddress ParseListen(const std::string& text) {
     return {*ip, static_cast<std::uint16_t>(*port)};
 }
 
+std::string IdText(const Options& options, const char* name, std::string fallback) {
+    const auto text = options.Value(name);
+    if (!text) return fallback;
+    const bool printable =
+        std::all_of(text->begin(), text->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (text->empty() || text->size() > MaxIdText || !printable)
+        throw UsageError(std::string(name) + " takes 1 to " + std::to_string(MaxIdText) +
+                         " printable ASCII characters, not '" + *text + "'");
+    return *text;
+}
+
+escpos::KanjiEncoding KanjiOption(const Options& options) {
+    const auto kanji = options.Value("--kanji");
+    if (!kanji || *kanji == "shift-jis") return escpos::KanjiEncoding::ShiftJis;
+    if (*kanji == "gb18030") return escpos::KanjiEncoding::Gb18030;
+    if (*kanji == "big5") return escpos::KanjiEncoding::Big5;
+    throw UsageError("--kanji takes shift-jis, gb18030 or big5, not '" + *kanji + "'");
+}
+
+PrinterSettings Settings(const Options& options) {
+    PrinterSettings settings;
+    settings.columns = PaperWidth(options);
+    settings.kanji = KanjiOption(options);
+    settings.idleTimeout =
+        std::chrono::seconds(options.Number("--idle-timeout", 1, 24 * 3600, DefaultIdleSeconds));
+    escpos::PrinterCondition& condition = settings.condition;
+    condition.paperOut = options.Has("--paper-out");
+    condition.coverOpen = options.Has("--cover-open");
+    condition.offline = options.Has("--offline");
+    condition.model = IdText(options, "--model", condition.model);
+    condition.firmware = IdText(options, "--firmware", condition.firmware);
+    static constexpr const char* Fonts[] = {"KANJI JAPANESE", "CHINA GB18030", "TAIWAN BIG-5"};
+    condition.fonts = Fonts[static_cast<int>(settings.kanji)];
+    return settings;
+}
+
 // What the threads that serve channels share; it lives as long as the last of them.
 struct Printer {
-    Printer(int columns, std::optional<PictureFiles> pictures)
-        : receipt(columns), printer(columns, receipt, &raw, std::move(pictures)) {}
+    Printer(PrinterSettings settings, StyleShown shown, std::optional<PictureFiles> pictures)
+        : receipt(settings.columns, shown),
+          printer(std::move(settings), receipt, &raw, std::move(pictures)) {}
     TerminalReceipt receipt;
     RawRecorder raw;
     VirtualPrinter printer;
+    std::atomic<int> clients = 0;
 };
 
 // Each job's picture as DIR/job-N.png.
@@ -85,6 +157,17 @@ PictureFiles PictureFolder(const std::string& folder, int columns) {
             [path](int job) { return (path / ("job-" + std::to_string(job) + ".png")).string(); }};
 }
 
+// Whatever a client sends, its end is its own: the server and the other jobs go on.
+void ServeGuarded(Printer& shared, tools::Channel& channel, const std::string& source,
+                  bool pauseEndsJob) {
+    try {
+        shared.printer.Serve(channel, source, pauseEndsJob);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "moxprint serve: the job from %s ended: %s\n", source.c_str(),
+                     e.what());
+    }
+}
+
 }  // namespace
 
 int RunServe(const Arguments& args) {
@@ -93,12 +176,23 @@ int RunServe(const Arguments& args) {
         std::fputs(Help, stdout);
         return ExitSuccess;
     }
-    const int columns = PaperWidth(options);
+    PrinterSettings settings = Settings(options);
+    const int columns = settings.columns;
+    int maxClients =
+        static_cast<int>(options.Number("--max-clients", 1, 100000, DefaultMaxClients));
+    // Clients beyond the descriptors are refused rather than left to exhaust them.
+    if (const auto limit = tools::DescriptorLimit();
+        limit && maxClients > *limit - SpareDescriptors) {
+        maxClients = std::max(1, *limit - SpareDescriptors);
+        std::printf("moxprint serve: at most %d clients at once, for a limit of %d descriptors\n",
+                    maxClients, *limit);
+    }
     const ListenAddress listen =
         options.Has("--listen") ? ParseListen(*options.Value("--listen")) : ListenAddress{};
     std::optional<PictureFiles> pictures;
     if (const auto folder = options.Value("--png")) pictures = PictureFolder(*folder, columns);
-    const auto shared = std::make_shared<Printer>(columns, std::move(pictures));
+    const auto shared = std::make_shared<Printer>(
+        std::move(settings), ChooseStyles(options.Has("--marks")), std::move(pictures));
     if (const auto raw = options.Value("--raw"); raw && !shared->raw.Open(*raw))
         throw UsageError("--raw " + *raw +
                          ": cannot make the file; give a path in a folder you "
@@ -110,11 +204,18 @@ int RunServe(const Arguments& args) {
         pty = tools::OpenPseudoTerminal(error);
         if (!pty) throw UsageError("--pty: " + error + "; use --listen alone");
     }
-    const auto listener = tools::ListenTcp(listen.ip, listen.port, error);
+    tools::ListenError listenError;
+    const auto listener = tools::ListenTcp(listen.ip, listen.port, listenError);
     if (!listener) {
-        throw PrinterFailure("cannot listen on " + FormatIpv4(listen.ip) + ":" +
-                             std::to_string(listen.port) + " (" + error +
-                             "); choose another port, e.g. --listen 127.0.0.1:0");
+        const std::string address = FormatIpv4(listen.ip);
+        throw PrinterFailure("cannot listen on " + address + ":" + std::to_string(listen.port) +
+                             " (" + listenError.reason + "); " +
+                             (listenError.addressUnavailable
+                                  ? address +
+                                        " is no address of this machine: give one of its own, e.g. "
+                                        "--listen 127.0.0.1:" +
+                                        std::to_string(listen.port)
+                                  : "choose another port, e.g. --listen " + address + ":0"));
     }
     std::printf("moxprint serve: virtual printer of %d columns ready on net:%s:%u\n", columns,
                 FormatIpv4(listen.ip).c_str(), listener->Port());
@@ -122,16 +223,41 @@ int RunServe(const Arguments& args) {
         std::printf("moxprint serve: virtual printer ready on com:%s (or lpt:%s)\n",
                     pty->DeviceName().c_str(), pty->DeviceName().c_str());
         std::thread([shared, pty] {
-            shared->printer.Serve(*pty, pty->DeviceName(), true);
+            ServeGuarded(*shared, *pty, pty->DeviceName(), true);
         }).detach();
     }
     std::fflush(stdout);
-    while (std::shared_ptr<tools::TcpConnection> connection = listener->Accept()) {
-        std::thread([shared, connection] {
-            shared->printer.Serve(*connection, connection->Peer(), false);
-        }).detach();
+    auto backOff = FirstAcceptBackOff;
+    for (;;) {
+        std::shared_ptr<tools::TcpConnection> connection = listener->Accept(error);
+        if (!connection) {
+            // Out of descriptors or a connection given up: later ones may still be taken.
+            std::fprintf(stderr, "moxprint serve: cannot take a connection (%s); trying again\n",
+                         error.c_str());
+            std::this_thread::sleep_for(backOff);
+            backOff = std::min(backOff * 2, LastAcceptBackOff);
+            continue;
+        }
+        backOff = FirstAcceptBackOff;
+        if (shared->clients >= maxClients) {
+            std::fprintf(stderr,
+                         "moxprint serve: refused %s: %d clients are connected (--max-clients)\n",
+                         connection->Peer().c_str(), maxClients);
+            continue;
+        }
+        ++shared->clients;
+        try {
+            std::thread([shared, connection] {
+                ServeGuarded(*shared, *connection, connection->Peer(), false);
+                --shared->clients;
+            }).detach();
+        } catch (const std::exception& e) {
+            // Out of threads or memory for now: this client is turned away, the server goes on.
+            --shared->clients;
+            std::fprintf(stderr, "moxprint serve: refused %s: %s\n", connection->Peer().c_str(),
+                         e.what());
+        }
     }
-    throw PrinterFailure("the virtual printer stopped taking connections");
 }
 
 }  // namespace mox::print

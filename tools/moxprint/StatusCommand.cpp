@@ -1,5 +1,9 @@
+#include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
@@ -12,9 +16,11 @@ namespace {
 
 constexpr const char* Help = R"(Usage: moxprint status --to PORT [--wait MS] [--timeout MS]
 
-Asks the printer for its real-time status (DLE EOT 1 to 4), waits a bounded time for each answer
-and says in words what the printer reports: online or offline, cover open, feed button, paper near
-end or out, errors; or that it answered nothing.
+Asks the printer for its real-time status (DLE EOT 1 to 4, and 7 for ink), its sensors (GS r 1
+and 2), its automatic status (GS a, enabled for one answer and disabled again) and its IDs (GS I
+1 to 3, and 65 to 69 for firmware, maker, model, serial number and fonts), waits a bounded time
+for each answer and says in words what the printer reports: online or offline, cover open, feed
+button, paper near end or out, errors, the drawer, what model it is; or that it answered nothing.
 
   --to PORT      net:HOST[:PORT], com:NAME[:BAUD[:8N1]], lpt:NAME or usb[:VID:PID]
                  (see moxprint print --help)
@@ -29,6 +35,118 @@ constexpr KnownOption Known[] = {{"--to", true}, {"--wait", true}, {"--timeout",
 
 constexpr std::uint8_t Dle = 0x10;
 constexpr std::uint8_t Eot = 0x04;
+constexpr std::uint8_t Gs = 0x1D;
+constexpr std::uint8_t InkStatus = 7;
+constexpr std::uint8_t AllAutomaticStatus = 0x0F;
+// GS I 65 to 69 answer "_", text and a NUL.
+constexpr std::uint8_t TextReplyHeader = 0x5F;
+constexpr std::size_t MaxTextReply = 80;
+
+struct IdRequest {
+    std::uint8_t n;  // of GS I n
+    const char* topic;
+};
+
+constexpr IdRequest TextIds[] = {
+    {65, "firmware"}, {66, "maker"}, {67, "model"}, {68, "serial number"}, {69, "fonts"}};
+
+// Asks and waits for the answer, a bounded time for each byte.
+class Asker {
+  public:
+    Asker(PrinterPort& port, std::chrono::milliseconds wait) : port_(port), wait_(wait) {}
+
+    void Send(std::initializer_list<std::uint8_t> request) {
+        port_.WriteAll(std::vector<std::uint8_t>(request));
+    }
+
+    std::optional<std::uint8_t> Byte(std::initializer_list<std::uint8_t> request) {
+        Send(request);
+        std::uint8_t reply = 0;
+        if (port_.ReadWithin({&reply, 1}, wait_) == 0) return std::nullopt;
+        return reply;
+    }
+
+    bool Bytes(std::initializer_list<std::uint8_t> request, std::span<std::uint8_t> reply) {
+        Send(request);
+        for (std::size_t got = 0; got < reply.size();) {
+            const std::size_t count = port_.ReadWithin(reply.subspan(got), wait_);
+            if (count == 0) return false;
+            got += count;
+        }
+        return true;
+    }
+
+    // "_" text NUL; nothing when no answer or another form came.
+    std::optional<std::string> Text(std::initializer_list<std::uint8_t> request) {
+        const auto header = Byte(request);
+        if (header != TextReplyHeader) return std::nullopt;
+        std::string text;
+        std::uint8_t byte = 0;
+        while (text.size() < MaxTextReply && port_.ReadWithin({&byte, 1}, wait_) == 1) {
+            if (byte == 0) return text;
+            text += static_cast<char>(byte);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    PrinterPort& port_;
+    std::chrono::milliseconds wait_;
+};
+
+void NoAnswer(const char* topic, std::chrono::milliseconds wait) {
+    std::printf("  %-14s --    no answer within %lld ms\n", topic,
+                static_cast<long long>(wait.count()));
+}
+
+void ByteLine(const char* topic, std::uint8_t byte, const std::string& words = {}) {
+    std::printf("  %-14s 0x%02X%s%s\n", topic, byte, words.empty() ? "" : "  ", words.c_str());
+}
+
+// The sensors, the automatic status and the IDs: what a printer tells beyond DLE EOT 1 to 4.
+void ReportMore(Asker& ask, std::chrono::milliseconds wait) {
+    if (const auto ink = ask.Byte({Dle, Eot, InkStatus, 1}))
+        ByteLine("ink", *ink,
+                 IsStatusByte(*ink) ? DescribeStatus(InkStatus, *ink) : "not a status byte");
+    else
+        NoAnswer("ink", wait);
+    if (const auto paper = ask.Byte({Gs, 'r', 1}))
+        ByteLine("paper sensor", *paper, DescribePaperSensor(*paper));
+    else
+        NoAnswer("paper sensor", wait);
+    if (const auto drawer = ask.Byte({Gs, 'r', 2}))
+        ByteLine("drawer", *drawer, DescribeDrawer(*drawer));
+    else
+        NoAnswer("drawer", wait);
+
+    std::array<std::uint8_t, 4> automatic{};
+    const bool answered = ask.Bytes({Gs, 'a', AllAutomaticStatus}, automatic);
+    // Off again, so that the printer sends nothing unasked to the next program.
+    ask.Send({Gs, 'a', 0});
+    if (!answered) {
+        NoAnswer("automatic", wait);
+    } else {
+        std::printf("  %-14s %02X %02X %02X %02X  %s\n", "automatic", automatic[0], automatic[1],
+                    automatic[2], automatic[3],
+                    IsAutomaticStatus(automatic) ? DescribeAutomaticStatus(automatic).c_str()
+                                                 : "not an automatic status");
+    }
+
+    const auto model = ask.Byte({Gs, 'I', 1});
+    if (!model) {
+        NoAnswer("model ID", wait);
+        return;
+    }
+    ByteLine("model ID", *model);
+    if (const auto type = ask.Byte({Gs, 'I', 2})) ByteLine("type ID", *type, DescribeTypeId(*type));
+    if (const auto rom = ask.Byte({Gs, 'I', 3})) ByteLine("ROM version", *rom);
+    for (const IdRequest& id : TextIds) {
+        if (const auto text = ask.Text({Gs, 'I', id.n}))
+            std::printf("  %-14s %s\n", id.topic, text->c_str());
+        else
+            NoAnswer(id.topic, wait);
+    }
+}
 
 }  // namespace
 
@@ -43,24 +161,22 @@ int RunStatus(const Arguments& args) {
     const std::chrono::milliseconds timeout{options.Number("--timeout", 1, 600000, 3000)};
 
     const auto port = PrinterPort::Open(address, timeout);
+    Asker ask(*port, wait);
     std::printf("Status of %s:\n", address.text.c_str());
     int answered = 0;
     std::optional<std::string> state;
     std::string troubles;
     for (const StatusRequest& request : StatusRequests) {
-        const std::uint8_t ask[] = {Dle, Eot, request.n};
-        port->WriteAll(ask);
-        std::uint8_t reply = 0;
-        if (port->ReadWithin({&reply, 1}, wait) == 0) {
-            std::printf("  %-14s --    no answer within %lld ms\n", request.topic,
-                        static_cast<long long>(wait.count()));
+        const auto reply = ask.Byte({Dle, Eot, request.n});
+        if (!reply) {
+            NoAnswer(request.topic, wait);
             continue;
         }
         ++answered;
         const std::string words =
-            IsStatusByte(reply) ? DescribeStatus(request.n, reply) : "not a status byte";
-        std::printf("  %-14s 0x%02X  %s\n", request.topic, reply, words.c_str());
-        if (!IsStatusByte(reply)) continue;
+            IsStatusByte(*reply) ? DescribeStatus(request.n, *reply) : "not a status byte";
+        ByteLine(request.topic, *reply, words);
+        if (!IsStatusByte(*reply)) continue;
         if (request.n == 1) state = words;
         const bool healthy = words == DescribeStatus(request.n, 0x12);
         if (request.n > 1 && !healthy) troubles += ", " + words;
@@ -71,6 +187,7 @@ int RunStatus(const Arguments& args) {
             "within " +
             std::to_string(wait.count()) + " ms each");
     }
+    ReportMore(ask, wait);
     std::printf("The printer is %s%s.\n", state.value_or("of unknown state").c_str(),
                 troubles.c_str());
     return ExitSuccess;

@@ -17,6 +17,10 @@ std::string Listed(std::uint8_t byte, const std::vector<Flag>& flags, const char
     return words.empty() ? none : words;
 }
 
+std::string Joined(const std::string& a, const std::string& b) {
+    return a + ", " + b;
+}
+
 }  // namespace
 
 bool IsStatusByte(std::uint8_t byte) {
@@ -43,9 +47,44 @@ std::string DescribeStatus(std::uint8_t n, std::uint8_t byte) {
                           "no error");
         case 4:
             return Listed(byte, {{0x0C, "paper near end"}, {0x60, "paper out"}}, "paper present");
+        case 7:
+            return Listed(byte, {{0x0C, "ink near end"}, {0x60, "ink out"}}, "ink present");
         default:
             return "unknown request";
     }
+}
+
+std::string DescribePaperSensor(std::uint8_t byte) {
+    return Listed(byte, {{0x03, "paper near end"}, {0x0C, "paper out"}}, "paper present");
+}
+
+std::string DescribeDrawer(std::uint8_t byte) {
+    return (byte & 0x01) != 0 ? "drawer connector pin 3 high" : "drawer connector pin 3 low";
+}
+
+bool IsAutomaticStatus(std::span<const std::uint8_t, 4> bytes) {
+    return (bytes[0] & 0x93) == 0x10 && (bytes[1] & 0x90) == 0 && (bytes[2] & 0x90) == 0 &&
+           (bytes[3] & 0x90) == 0;
+}
+
+std::string DescribeAutomaticStatus(std::span<const std::uint8_t, 4> bytes) {
+    std::string words = (bytes[0] & 0x08) != 0 ? "offline" : "online";
+    words = Joined(
+        words, Listed(bytes[0], {{0x20, "cover open"}, {0x40, "paper being fed"}}, "cover closed"));
+    words = Joined(
+        words, Listed(bytes[2], {{0x03, "paper near end"}, {0x0C, "paper out"}}, "paper present"));
+    return Joined(words, Listed(bytes[1],
+                                {{0x04, "mechanical error"},
+                                 {0x08, "autocutter error"},
+                                 {0x20, "unrecoverable error"},
+                                 {0x40, "error that clears by itself"}},
+                                "no error"));
+}
+
+std::string DescribeTypeId(std::uint8_t byte) {
+    return Listed(
+        byte, {{0x01, "double-byte characters"}, {0x02, "autocutter"}, {0x04, "customer display"}},
+        "no options");
 }
 
 }  // namespace mox::print

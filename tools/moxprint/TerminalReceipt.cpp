@@ -2,36 +2,44 @@
 
 #include <cstdio>
 
-#include "moxprint/ReceiptPresenter.h"
-#include "platform/Terminal.h"
-
 namespace mox::print {
 
 std::string Counted(std::uint64_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-TerminalReceipt::TerminalReceipt(int columns)
-    : columns_(columns), styled_(tools::StandardOutputIsTerminal()) {}
+TerminalReceipt::TerminalReceipt(int columns, StyleShown shown)
+    : columns_(columns), shown_(shown) {}
 
 void TerminalReceipt::JobStarted(int job, const std::string& source) {
     const std::lock_guard lock(mutex_);
-    std::printf("== job %d from %s ==\n%s\n", job, source.c_str(), PaperTop(columns_).c_str());
-    std::fflush(stdout);
+    unprinted_[job] = source;
 }
 
-void TerminalReceipt::Printed(int, const std::vector<escpos::ReceiptLine>& lines) {
+void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& lines) {
+    if (lines.empty()) return;
     const std::lock_guard lock(mutex_);
+    if (const auto first = unprinted_.find(job); first != unprinted_.end()) {
+        std::printf("== job %d from %s ==\n%s\n", job, first->second.c_str(),
+                    PaperTop(columns_).c_str());
+        unprinted_.erase(first);
+    }
     for (const escpos::ReceiptLine& line : lines)
-        std::printf("%s\n", PaperLine(line, columns_, styled_).c_str());
+        std::printf("%s\n", PaperLine(line, columns_, shown_).c_str());
     std::fflush(stdout);
 }
 
 void TerminalReceipt::JobEnded(int job, const JobSummary& summary) {
     const std::lock_guard lock(mutex_);
-    std::printf("== end of job %d: %s, %s answered ==\n", job,
-                Counted(summary.bytes, "byte").c_str(),
-                Counted(summary.statusReplies, "status request").c_str());
+    const std::string counts = Counted(summary.bytes, "byte") + ", " +
+                               Counted(summary.statusReplies, "status request") + " answered";
+    if (const auto unprinted = unprinted_.find(job); unprinted != unprinted_.end()) {
+        std::printf("== job %d from %s printed nothing: %s ==\n", job, unprinted->second.c_str(),
+                    counts.c_str());
+        unprinted_.erase(unprinted);
+    } else {
+        std::printf("== end of job %d: %s ==\n", job, counts.c_str());
+    }
     if (!summary.picture.empty())
         std::printf("== job %d %s %s ==\n", job,
                     summary.pictureWritten ? "drawn in" : "not drawn:", summary.picture.c_str());

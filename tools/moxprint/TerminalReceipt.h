@@ -1,15 +1,18 @@
 #pragma once
-// Shows the virtual printer's jobs on standard output as they print.
+// Shows the virtual printer's jobs on standard output as they print. A job that prints nothing,
+// such as one of status requests only, is one line.
 
+#include <map>
 #include <mutex>
 
+#include "moxprint/ReceiptPresenter.h"
 #include "moxprint/VirtualPrinter.h"
 
 namespace mox::print {
 
 class TerminalReceipt final : public ReceiptSink {
   public:
-    explicit TerminalReceipt(int columns);
+    TerminalReceipt(int columns, StyleShown shown);
 
     void JobStarted(int job, const std::string& source) override;
     void Printed(int job, const std::vector<escpos::ReceiptLine>& lines) override;
@@ -17,8 +20,10 @@ class TerminalReceipt final : public ReceiptSink {
 
   private:
     int columns_;
-    bool styled_;
+    StyleShown shown_;
     std::mutex mutex_;
+    // The source of each job that has printed nothing yet.
+    std::map<int, std::string> unprinted_;
 };
 
 // "1 byte", "2 bytes": a count with its noun.

@@ -1,10 +1,9 @@
 #include "moxprint/VirtualPrinter.h"
 
 #include <optional>
+#include <thread>
 
 #include "escpos/Decoder.h"
-#include "escpos/ReceiptRenderer.h"
-#include "escpos/StatusReplies.h"
 #include "moxprint/PictureOutput.h"
 
 namespace mox::print {
@@ -16,11 +15,18 @@ constexpr auto ReadWait = 100ms;
 constexpr auto JobPause = 500ms;
 constexpr std::size_t ReadBytes = 4096;
 
-// One job in progress: its decoder, its receipt and what it has received.
+// One job in progress: its decoder, its receipt and what it has received. Status replies go back
+// on the channel at once.
 class Job {
   public:
-    Job(int number, int columns, const PictureFiles* pictures)
-        : number_(number), renderer_(columns), pictures_(pictures) {
+    Job(int number, const PrinterSettings& settings, tools::Channel& channel,
+        std::uint8_t& automaticStatus, const PictureFiles* pictures)
+        : number_(number),
+          condition_(settings.condition),
+          channel_(channel),
+          automaticStatus_(automaticStatus),
+          renderer_(settings.columns, settings.kanji),
+          pictures_(pictures) {
         if (pictures_ == nullptr) return;
         try {
             picture_ = picture::StartJobPicture(pictures_->paper);
@@ -32,46 +38,79 @@ class Job {
     int Number() const { return number_; }
     const JobSummary& Summary() const { return summary_; }
 
-    // The lines printed by these bytes; status replies go back on the channel at once.
-    std::vector<escpos::ReceiptLine> Take(std::span<const std::uint8_t> bytes,
-                                          tools::Channel& channel) {
+    // The lines printed by these bytes.
+    std::vector<escpos::ReceiptLine> Take(std::span<const std::uint8_t> bytes) {
         summary_.bytes += bytes.size();
         std::vector<escpos::Command> commands;
         decoder_.Feed(bytes, commands);
-        Apply(commands, channel);
-        return renderer_.TakeLines();
+        Apply(commands);
+        return TakeLines();
     }
 
-    std::vector<escpos::ReceiptLine> Finish(tools::Channel& channel) {
+    std::vector<escpos::ReceiptLine> Finish() {
         std::vector<escpos::Command> commands;
         decoder_.Finish(commands);
-        Apply(commands, channel);
+        Apply(commands);
         renderer_.Finish();
+        SendAutomaticStatus();
         if (picture_) {
             summary_.picture = WritePicture(pictures_->pathOf(number_), picture_->Finish(),
                                             pictures_->paper, summary_.pictureWritten);
         }
-        return renderer_.TakeLines();
+        return TakeLines();
     }
 
   private:
-    void Apply(const std::vector<escpos::Command>& commands, tools::Channel& channel) {
+    void Apply(const std::vector<escpos::Command>& commands) {
         for (const escpos::Command& command : commands) {
-            if (const auto reply = escpos::HealthyStatusReply(command)) {
-                channel.Write({&*reply, 1});
+            const auto reply = escpos::StatusReply(command, condition_);
+            if (!reply.empty()) {
+                channel_.Write(reply);
                 ++summary_.statusReplies;
             }
             renderer_.Apply(command);
+            if (command.id == escpos::CommandId::AutomaticStatusBack) {
+                automaticStatus_ = command.At(2);
+                SendAutomaticStatus();
+            }
+            if (command.id == escpos::CommandId::Cut ||
+                command.id == escpos::CommandId::LegacyPartialCut)
+                SendAutomaticStatus();
             if (picture_) picture_->Apply(command);
         }
     }
 
+    void SendAutomaticStatus() {
+        if (automaticStatus_ == 0) return;
+        const auto status = escpos::AutomaticStatus(condition_);
+        channel_.Write(status);
+    }
+
+    // A printer that is not ready holds the job; the receipt says so before its first line.
+    std::vector<escpos::ReceiptLine> TakeLines() {
+        std::vector<escpos::ReceiptLine> lines = renderer_.TakeLines();
+        if (lines.empty() || condition_.Ready() || notReadyShown_) return lines;
+        notReadyShown_ = true;
+        std::string why = condition_.paperOut    ? "paper out"
+                          : condition_.coverOpen ? "cover open"
+                                                 : "offline";
+        lines.insert(lines.begin(),
+                     {escpos::LineKind::Note,
+                      escpos::AsciiCells("[ " + why + ": a real printer would not print this ]")});
+        return lines;
+    }
+
     int number_;
+    const escpos::PrinterCondition& condition_;
+    tools::Channel& channel_;
+    // n of the last GS a on the channel: it outlives the job on a channel that stays open.
+    std::uint8_t& automaticStatus_;
     escpos::Decoder decoder_;
     escpos::ReceiptRenderer renderer_;
     const PictureFiles* pictures_;
     std::unique_ptr<picture::JobPicture> picture_;
     JobSummary summary_;
+    bool notReadyShown_ = false;
 };
 
 }  // namespace
@@ -90,28 +129,39 @@ void RawRecorder::Append(std::span<const std::uint8_t> bytes) {
 
 void VirtualPrinter::Serve(tools::Channel& channel, const std::string& source, bool pauseEndsJob) {
     std::optional<Job> job;
+    std::uint8_t automaticStatus = 0;
     std::uint8_t buffer[ReadBytes];
     auto lastData = std::chrono::steady_clock::now();
     const auto endJob = [&] {
-        sink_.Printed(job->Number(), job->Finish(channel));
+        sink_.Printed(job->Number(), job->Finish());
         sink_.JobEnded(job->Number(), job->Summary());
         job.reset();
     };
     for (;;) {
         const tools::ReadResult read = channel.Read(buffer, ReadWait);
+        const auto now = std::chrono::steady_clock::now();
         if (read.outcome == tools::ReadResult::Outcome::Data) {
             const std::span<const std::uint8_t> bytes(buffer, read.count);
-            lastData = std::chrono::steady_clock::now();
+            lastData = now;
             if (!job) {
-                job.emplace(++jobs_, columns_, pictures_ ? &*pictures_ : nullptr);
+                job.emplace(++jobs_, settings_, channel, automaticStatus,
+                            pictures_ ? &*pictures_ : nullptr);
                 sink_.JobStarted(job->Number(), source);
             }
             if (raw_ != nullptr) raw_->Append(bytes);
-            const auto lines = job->Take(bytes, channel);
+            const auto lines = job->Take(bytes);
             if (!lines.empty()) sink_.Printed(job->Number(), lines);
-        } else if (read.outcome == tools::ReadResult::Outcome::Idle) {
-            if (job && pauseEndsJob && std::chrono::steady_clock::now() - lastData >= JobPause)
-                endJob();
+        } else if (read.outcome == tools::ReadResult::Outcome::Idle ||
+                   (pauseEndsJob && read.outcome == tools::ReadResult::Outcome::Failed)) {
+            if (job && pauseEndsJob && now - lastData >= JobPause) endJob();
+            if (!pauseEndsJob && settings_.idleTimeout.count() > 0 &&
+                now - lastData >= settings_.idleTimeout) {
+                if (job) endJob();
+                return;
+            }
+            // A channel that failed for now is tried again after a pause, not in a busy loop.
+            if (read.outcome == tools::ReadResult::Outcome::Failed)
+                std::this_thread::sleep_for(ReadWait);
         } else {
             if (job) endJob();
             return;

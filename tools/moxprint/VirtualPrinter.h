@@ -1,8 +1,9 @@
 #pragma once
-// The virtual printer: takes jobs from channels, answers their status requests as a healthy
-// printer, and renders each job as a receipt for a sink to show.
+// The virtual printer: takes jobs from channels, answers their status requests as a printer in
+// its condition would, and renders each job as a receipt for a sink to show.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "escpos/Receipt.h"
+#include "escpos/ReceiptRenderer.h"
+#include "escpos/StatusReplies.h"
 #include "picture/JobPicture.h"
 #include "platform/Channel.h"
 
@@ -54,19 +57,39 @@ class RawRecorder {
     std::ofstream file_;
 };
 
+struct PrinterSettings {
+    int columns = 48;
+    escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis;
+    escpos::PrinterCondition condition;
+    // A connection that sends nothing for this long is closed; zero for never.
+    std::chrono::milliseconds idleTimeout{0};
+};
+
 class VirtualPrinter {
   public:
     // With `pictures`, each job is also drawn as a PNG file.
+    VirtualPrinter(PrinterSettings settings, ReceiptSink& sink, RawRecorder* raw,
+                   std::optional<PictureFiles> pictures = std::nullopt)
+        : settings_(std::move(settings)), sink_(sink), raw_(raw), pictures_(std::move(pictures)) {}
+    // A healthy printer of `columns` that never times a connection out.
     VirtualPrinter(int columns, ReceiptSink& sink, RawRecorder* raw,
                    std::optional<PictureFiles> pictures = std::nullopt)
-        : columns_(columns), sink_(sink), raw_(raw), pictures_(std::move(pictures)) {}
+        : VirtualPrinter(OfColumns(columns), sink, raw, std::move(pictures)) {}
 
-    // Serves the channel until it closes. A job is what one connection sends; on a channel that
-    // stays open (a pseudo-terminal), a pause ends the job instead.
+    // Serves the channel until it closes, fails or stays idle past the time-out. A job is what
+    // one connection sends; on a channel that stays open (a pseudo-terminal), a pause ends the
+    // job instead, and the channel is served until it fails. Throws what running out of memory
+    // throws.
     void Serve(tools::Channel& channel, const std::string& source, bool pauseEndsJob);
 
   private:
-    int columns_;
+    static PrinterSettings OfColumns(int columns) {
+        PrinterSettings settings;
+        settings.columns = columns;
+        return settings;
+    }
+
+    PrinterSettings settings_;
     ReceiptSink& sink_;
     RawRecorder* raw_;
     std::optional<PictureFiles> pictures_;

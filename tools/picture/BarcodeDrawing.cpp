@@ -134,7 +134,8 @@ std::optional<BarcodeBars> EncodeBarcode(std::uint8_t system, std::span<const st
     const auto* bytes = reinterpret_cast<const unsigned char*>(encoding->data.data());
     if (ZBarcode_Encode(symbol.get(), bytes, static_cast<int>(encoding->data.size())) >= ZINT_ERROR)
         return std::nullopt;
-    BarcodeBars bars{DotImage(symbol->width, 1), reinterpret_cast<const char*>(symbol->text)};
+    BarcodeBars bars{DotImage::Blank(symbol->width, 1),
+                     reinterpret_cast<const char*>(symbol->text)};
     // zint keeps each row's modules as bits, the lowest bit first.
     for (int x = 0; x < symbol->width; ++x)
         if (((symbol->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0) bars.modules.Set(x, 0);

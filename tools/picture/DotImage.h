@@ -1,6 +1,6 @@
 #pragma once
-// A small picture of printer dots, one byte per dot: a glyph, a symbol or a bit image before it
-// goes on the paper.
+// A picture of printer dots, one byte per dot: a glyph, a symbol or an image before it goes on
+// the paper (or, in moxprint print, before it is sent as a raster image).
 
 #include <cstdint>
 #include <vector>
@@ -13,9 +13,10 @@ struct DotImage {
     // Row by row, 1 for a dot, 0 for none.
     std::vector<std::uint8_t> dots;
 
-    DotImage() = default;
-    DotImage(int w, int h)
-        : width(w), height(h), dots(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+    // w x h dots, none set.
+    static DotImage Blank(int w, int h) {
+        return {w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
+    }
 
     bool At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x] != 0; }
     void Set(int x, int y) { dots[static_cast<std::size_t>(y) * width + x] = 1; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
 #include "escpos/PaperCut.h"
 #include "picture/BarcodeDrawing.h"
@@ -274,7 +275,7 @@ void PictureRenderer::PrintBitImage(const Command& command) {
     const int columns = std::min<int>(command.Word(3), AreaWidth() / scaleX + 1);
     // An image of no columns takes no room, so it must not take a place in the line either.
     if (columns == 0) return;
-    auto image = std::make_shared<DotImage>(columns, bytesPerColumn * 8);
+    auto image = std::make_shared<DotImage>(DotImage::Blank(columns, bytesPerColumn * 8));
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < image->height; ++row)
             if (ColumnDot(data, bytesPerColumn, column, row)) image->Set(column, row);
@@ -316,11 +317,8 @@ void PictureRenderer::DrawHri(const std::string& text, PrinterFont font, int lef
 }
 
 void PictureRenderer::PrintBarcode(const Command& command) {
-    // GS k m d1 ... NUL (m 0-6), or GS k m n d1 ... dn (m 65 and up).
     const std::uint8_t m = command.At(2);
-    std::span<const std::uint8_t> data = Tail(command, m <= 6 ? 3 : 4);
-    if (m <= 6 && !data.empty() && data.back() == 0) data = data.first(data.size() - 1);
-    if (m > 6) data = data.first(std::min<std::size_t>(data.size(), command.At(3)));
+    const std::span<const std::uint8_t> data = BarcodeData(command);
     PrintPendingLine();
     const auto bars = EncodeBarcode(m, data);
     if (!bars) return;

@@ -60,7 +60,6 @@ bool ReadPng(std::FILE* file, PngReader& reader, RgbaImage& image, const std::st
     if (!reader.png) return false;
     reader.info = png_create_info_struct(reader.png);
     if (!reader.info) return false;
-    png_set_user_limits(reader.png, LargestImageSide, LargestImageSide);
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_init_io(reader.png, file);
     png_read_info(reader.png, reader.info);
@@ -145,11 +144,12 @@ RgbaImage ReadImageFile(const std::string& option, const std::string& path) {
     if (IsPng(head, got)) {
         PngReader reader;
         if (!ReadPng(file.get(), reader, image, what))
-            throw UsageError(what + ": the PNG file is damaged (" + reader.message + ")");
+            throw UsageError(what + ": cannot decode the PNG file (" + reader.message + ")");
     } else if (IsJpeg(head, got)) {
         JpegReader reader;
         if (!ReadJpeg(file.get(), reader, image, what))
-            throw UsageError(what + ": the JPEG file is damaged (" + reader.errors.message + ")");
+            throw UsageError(what + ": cannot decode the JPEG file (" + reader.errors.message +
+                             ")");
     } else {
         throw UsageError(what + ": the file is neither PNG nor JPEG; give a .png or .jpg file");
     }

@@ -4,9 +4,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -57,13 +59,16 @@ class PosixListener final : public TcpListener {
 
     std::uint16_t Port() const override { return port_; }
 
-    std::unique_ptr<TcpConnection> Accept() override {
+    std::unique_ptr<TcpConnection> Accept(std::string& error) override {
         while (!stopped_) {
             sockaddr_in peer{};
             socklen_t size = sizeof peer;
-            const int fd = accept(fd_, reinterpret_cast<sockaddr*>(&peer), &size);
+            const int fd = accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
             if (fd < 0 && errno == EINTR) continue;
-            if (fd < 0) return nullptr;
+            if (fd < 0) {
+                error = std::strerror(errno);
+                return nullptr;
+            }
             if (stopped_) {
                 close(fd);
                 return nullptr;
@@ -75,6 +80,8 @@ class PosixListener final : public TcpListener {
         }
         return nullptr;
     }
+
+    bool Stopped() const override { return stopped_; }
 
     // Shutting a listening socket down wakes an accept that waits on it.
     void Stop() override {
@@ -90,10 +97,10 @@ class PosixListener final : public TcpListener {
 
 }  // namespace
 
-std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std::string& error) {
+std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, ListenError& error) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error.reason = std::strerror(errno);
         return nullptr;
     }
     const int yes = 1;
@@ -103,13 +110,20 @@ std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(ip);
     socklen_t size = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, SOMAXCONN) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        error = std::strerror(errno);
+        error = {std::strerror(errno), errno == EADDRNOTAVAIL};
         close(fd);
         return nullptr;
     }
     return std::make_unique<PosixListener>(fd, ntohs(address.sin_port));
+}
+
+std::optional<int> DescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 30));
 }
 
 std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {

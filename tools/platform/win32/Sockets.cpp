@@ -69,11 +69,14 @@ class WinsockListener final : public TcpListener {
 
     std::uint16_t Port() const override { return port_; }
 
-    std::unique_ptr<TcpConnection> Accept() override {
+    std::unique_ptr<TcpConnection> Accept(std::string& error) override {
         sockaddr_in peer{};
         int size = sizeof peer;
         const SOCKET socket = accept(socket_, reinterpret_cast<sockaddr*>(&peer), &size);
-        if (socket == INVALID_SOCKET) return nullptr;
+        if (socket == INVALID_SOCKET) {
+            error = LastSocketError();
+            return nullptr;
+        }
         if (stopped_) {
             closesocket(socket);
             return nullptr;
@@ -83,6 +86,8 @@ class WinsockListener final : public TcpListener {
         return std::make_unique<WinsockConnection>(
             socket, std::string(address) + ":" + std::to_string(ntohs(peer.sin_port)));
     }
+
+    bool Stopped() const override { return stopped_; }
 
     // Closing a listening socket ends an accept that waits on it.
     void Stop() override {
@@ -97,14 +102,14 @@ class WinsockListener final : public TcpListener {
 
 }  // namespace
 
-std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std::string& error) {
+std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, ListenError& error) {
     if (!StartWinsock()) {
-        error = "WinSock did not start";
+        error.reason = "WinSock did not start";
         return nullptr;
     }
     const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET) {
-        error = LastSocketError();
+        error.reason = LastSocketError();
         return nullptr;
     }
     sockaddr_in address{};
@@ -114,11 +119,16 @@ std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, std
     int size = sizeof address;
     if (bind(socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(socket, 16) != 0 ||
         getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        error = LastSocketError();
+        error = {LastSocketError(), WSAGetLastError() == WSAEADDRNOTAVAIL};
         closesocket(socket);
         return nullptr;
     }
     return std::make_unique<WinsockListener>(socket, ntohs(address.sin_port));
+}
+
+// Windows sockets are not counted against a per-process limit.
+std::optional<int> DescriptorLimit() {
+    return std::nullopt;
 }
 
 std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {

@@ -3,7 +3,8 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, errors, usb-list, render, serve-png)
+#        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
+#         big-command, clients, render, serve-png)
 #        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
 #        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
 #        for the Windows build's test to compare with
@@ -44,12 +45,36 @@ expect_printed() {
     expect_text "$work/serve.out" "$1"
 }
 
-# start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin; sets port and,
-# with --pty, pty.
+# start_serve [OPTIONS]: the virtual printer, keeping what it receives in raw.bin (unless
+# keep_raw is empty) and run through serve_wrapper; sets port and, with --pty, pty.
 source "$here/virtual-printer.sh"
+serve_wrapper=()
+keep_raw=yes
 start_serve() {
-    start_virtual_printer "$moxprint" serve --listen 127.0.0.1:0 --raw "$work/raw.bin" "$@"
+    local raw=()
+    [ -n "$keep_raw" ] && raw=(--raw "$work/raw.bin")
+    start_virtual_printer "${serve_wrapper[@]}" "$moxprint" serve --listen 127.0.0.1:0 \
+        "${raw[@]}" "$@"
     pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://' || true)
+}
+
+stop_serve() {
+    kill "$serve_pid" 2>/dev/null || true
+    wait "$serve_pid" 2>/dev/null || true
+    serve_pid=
+}
+
+# serve_memory FIELD: VmRSS or VmHWM of the virtual printer, in KiB.
+serve_memory() {
+    awk -v field="$1:" '$1 == field { print $2 }' "/proc/$serve_pid/status"
+}
+
+# expect_status_answered: a new client still gets the printer's status.
+expect_status_answered() {
+    kill -0 "$serve_pid" 2>/dev/null || fail "serve ended"
+    "$moxprint" status --to "net:127.0.0.1:$port" --wait 2000 >"$work/status.out" 2>&1 ||
+        fail "status exited $?: $(cat "$work/status.out")"
+    expect_text "$work/status.out" "printer        0x12  online"
 }
 
 # wait_for_bytes COUNT: until raw.bin holds COUNT bytes.
@@ -104,6 +129,19 @@ make_picture_job() {
 }
 
 case_demo() {
+    # On a terminal in colour, unless NO_COLOR or TERM=dumb says otherwise.
+    command -v script >/dev/null || fail "script (bsdutils) is missing"
+    (cd "$work" && TERM=xterm script -qec "$moxprint demo" /dev/null) >"$work/out" 2>&1 ||
+        fail "demo on a terminal exited $?: $(cat "$work/out")"
+    grep -qF $'\x1b[0;1m' "$work/out" || fail "no bold on a terminal: $(head -c 3000 "$work/out")"
+    (cd "$work" && NO_COLOR=1 TERM=xterm script -qec "$moxprint demo" /dev/null) \
+        >"$work/out" 2>&1 ||
+        fail "demo with NO_COLOR exited $?"
+    ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences despite NO_COLOR"
+    (cd "$work" && TERM=dumb script -qec "$moxprint demo" /dev/null) >"$work/out" 2>&1 ||
+        fail "demo with TERM=dumb exited $?"
+    ! grep -qF $'\x1b[' "$work/out" || fail "colour sequences on TERM=dumb"
+
     # The picture goes into the current folder unless --png says where.
     (cd "$work" && "$moxprint" demo) >"$work/out" 2>&1 || fail "demo exited $?: $(cat "$work/out")"
     expect_text "$work/out" "M O X   C A F É"
@@ -156,14 +194,14 @@ case_print_net() {
 }
 
 case_print_pty() {
-    start_serve --pty --width 32
+    start_serve --pty --width 32 --marks
     [ -n "$pty" ] || fail "serve --pty named no device"
     make_job "$work/job.bin"
     "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
         fail "print to com:$pty exited $?: $(cat "$work/out")"
     wait_for_bytes "$(stat -c %s "$work/job.bin")"
     cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received on the COM port differ"
-    expect_printed "|           End to end           |"
+    expect_printed "|           **End to end**           |"
     expect_printed "|--------- partial cut ----------|"
 
     "$moxprint" print --to "lpt:$pty" --hex "1B 40 4C 50 54 0A" >"$work/out" 2>&1 ||
@@ -171,16 +209,81 @@ case_print_pty() {
     wait_for_bytes $(($(stat -c %s "$work/job.bin") + 6))
     printf '\x1b@LPT\n' | cmp - <(tail -c 6 "$work/raw.bin") || fail "the LPT job differs"
     expect_printed "|LPT"
+
+    # A command declaring more than one may hold, on the pseudo-terminal: received to its end
+    # and shown cut off; the port still answers.
+    { printf '\x1d8L\x00\x00\x00\x01'; head -c 16777216 /dev/zero; printf '\npty after\n'; } \
+        >"$pty" || fail "writing to $pty failed"
+    expect_printed "|0 ...; 16 MiB long, only the fir|"
+    expect_printed "|pty after"
+    "$moxprint" status --to "com:$pty" >"$work/out" 2>&1 || fail "status --to com:$pty exited $?"
+    expect_text "$work/out" "The printer is online."
 }
 
 case_status() {
-    start_serve --pty
+    start_serve --pty --model "POS-80 test" --firmware 2.05
     local to
     for to in "net:127.0.0.1:$port" "com:$pty"; do
         "$moxprint" status --to "$to" >"$work/out" 2>&1 || fail "status --to $to exited $?"
         expect_text "$work/out" "printer        0x12  online"
         expect_text "$work/out" "paper          0x12  paper present"
+        expect_text "$work/out" "ink            0x12  ink present"
+        expect_text "$work/out" "paper sensor   0x00  paper present"
+        expect_text "$work/out" "drawer         0x00  drawer connector pin 3 low"
+        expect_text "$work/out" "automatic      10 00 00 00  online, cover closed, paper present, no error"
+        expect_text "$work/out" "type ID        0x02  autocutter"
+        expect_text "$work/out" "firmware       2.05"
+        expect_text "$work/out" "model          POS-80 test"
         expect_text "$work/out" "The printer is online."
+    done
+    # A job of status requests only prints no receipt.
+    expect_printed "== job 1 from 127.0.0.1:"
+    expect_printed "printed nothing: 52 bytes, 15 status requests answered =="
+    ! grep -q "^ ____" "$work/serve.out" || fail "a job of status requests printed a receipt"
+
+    # GS a: the automatic status at once, and again after a cut.
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf '\x1da\x0f' >&3
+    [ "$(timeout 5 head -c 4 <&3 | xxd -p)" = 10000000 ] || fail "no automatic status after GS a"
+    printf 'cut\n\x1dV\x00' >&3
+    [ "$(timeout 5 head -c 4 <&3 | xxd -p)" = 10000000 ] || fail "no automatic status after a cut"
+    exec 3>&-
+}
+
+# Each state is answered as a printer in it would, told in words, and the receipt says that a
+# real printer would hold the job.
+case_states() {
+    local state
+    for state in paper-out cover-open offline; do
+        start_serve "--$state"
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
+            fail "status of --$state exited $?: $(cat "$work/out")"
+        expect_text "$work/out" "printer        0x1A  offline"
+        case $state in
+            paper-out)
+                expect_text "$work/out" "offline cause  0x32  printing stopped: paper out"
+                expect_text "$work/out" "paper          0x7E  paper near end, paper out"
+                expect_text "$work/out" "paper sensor   0x0F  paper near end, paper out"
+                expect_text "$work/out" "automatic      18 00 0F 00  offline, cover closed, paper near end, paper out"
+                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end, paper out."
+                ;;
+            cover-open)
+                expect_text "$work/out" "offline cause  0x16  cover open"
+                expect_text "$work/out" "paper sensor   0x00  paper present"
+                expect_text "$work/out" "automatic      38 00 00 00  offline, cover open, paper present"
+                expect_text "$work/out" "The printer is offline, cover open."
+                ;;
+            offline)
+                expect_text "$work/out" "offline cause  0x12  no cause to be offline"
+                expect_text "$work/out" "automatic      18 00 00 00  offline, cover closed, paper present"
+                expect_text "$work/out" "The printer is offline."
+                ;;
+        esac
+        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>&1 ||
+            fail "print exited $?: $(cat "$work/out")"
+        expect_printed "[ ${state/-/ }: a real printer would not print this ]"
+        expect_printed "|held"
+        stop_serve
     done
 }
 
@@ -201,6 +304,12 @@ case_errors() {
         "$moxprint" print --to "net:127.0.0.1:$port" --text x --barcode EAN13:4006381333932
     expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour
+    # The address in use is named with its port; the remedy is another port.
+    expect_exit 1 "cannot listen on 127.0.0.1:$port (Address already in use); choose another port" \
+        "$moxprint" serve --listen "127.0.0.1:$port"
+    expect_exit 2 "--kanji takes shift-jis, gb18030 or big5, not 'utf8'" "$moxprint" serve --kanji utf8
+    expect_exit 2 "--max-clients takes a whole number from 1 to 100000, not '0'" \
+        "$moxprint" serve --max-clients 0
     # Nothing of the failed jobs reached the printer.
     [ ! -s "$work/raw.bin" ] || fail "a failed job sent $(xxd "$work/raw.bin")"
 }
@@ -264,6 +373,89 @@ case_usb_list() {
     expect_text "$work/out" "0416:5011  /dev/bus/usb/001/002                     <- --to usb:0416:5011"
     expect_text "$work/out" "046D:C52B  /dev/bus/usb/001/003                     <- --to usb:046D:C52B"
     [ "$(grep -c 'OpenUsb takes' "$work/out")" -eq 1 ] || fail "more than one printer marked"
+}
+
+# 1,100 connections that send nothing, against a server limited to 1,024 descriptors: a cap of
+# clients within the descriptors and an idle time-out keep them from being held, and the server
+# goes on taking connections.
+case_idle_clients() {
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    ulimit -n 4096 || fail "this shell cannot open the test's 1,100 connections"
+    keep_raw=
+    serve_wrapper=(prlimit --nofile=1024:1024 --)
+
+    # More clients allowed than descriptors: those beyond the descriptors are refused.
+    start_serve --max-clients 2000
+    expect_printed "at most 992 clients at once, for a limit of 1024 descriptors"
+    node "$here/idle-clients.js" "$port" 1100 3000 >"$work/clients.out" ||
+        fail "idle-clients.js exited $?"
+    expect_text "$work/clients.out" "connected 1100 closed-by-server 108 failed 0"
+    expect_printed "992 clients are connected (--max-clients)"
+    expect_status_answered
+    stop_serve
+
+    start_serve --idle-timeout 1
+    node "$here/idle-clients.js" "$port" 1100 4000 >"$work/clients.out" ||
+        fail "idle-clients.js exited $?"
+    # 64 served until they had been idle a second, the rest refused at once.
+    expect_text "$work/clients.out" "connected 1100 closed-by-server 1100 failed 0"
+    expect_printed "refused 127.0.0.1:"
+    expect_printed "64 clients are connected (--max-clients)"
+    expect_status_answered
+}
+
+# A command declaring 64 MiB of data is passed over as it arrives, not kept.
+case_big_command() {
+    keep_raw=
+    start_serve
+    local before after
+    before=$(serve_memory VmRSS)
+    { printf '\x1d8L\x00\x00\x00\x04'; head -c 67108864 /dev/zero; printf '\nafter\n'; } \
+        >"/dev/tcp/127.0.0.1/$port" || fail "sending the job failed"
+    expect_printed "<cut off: 1D 38 4C 00 00 00 04 00 ...; 64 MiB lo"
+    expect_printed "only the first 4 MiB kept>"
+    expect_printed "|after"
+    after=$(serve_memory VmHWM)
+    echo "serve memory: $before KiB before, at most $after KiB after"
+    [ $((after - before)) -lt 24576 ] ||
+        fail "serve grew from $before KiB to $after KiB for one command"
+    expect_status_answered
+}
+
+# Receipts of two third-party libraries, as point-of-sale programs print them: styles, a barcode
+# of fixed length, CODE128, QR codes and images come out as what they are.
+case_clients() {
+    local modules
+    modules=$(cd "$here/../../.." && pwd)/build/clients/node_modules
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    [ -d "$modules/node-thermal-printer" ] && [ -d "$modules/escpos" ] ||
+        fail "the client libraries are not installed in $modules; run scripts/install-dependencies.sh"
+    start_serve --marks
+    node "$here/../clients/print-receipt.js" node-thermal-printer "$port" "$modules" \
+        >"$work/out" 2>&1 || fail "node-thermal-printer's job failed: $(cat "$work/out")"
+    expect_printed "== end of job 1:"
+    expect_text "$work/serve.out" "|                  **NTP RECEIPT**                   |"
+    expect_text "$work/serve.out" "|_underlined_"
+    expect_text "$work/serve.out" "|==inverted=="
+    expect_text "$work/serve.out" "|Coffee                                      3.20|"
+    expect_text "$work/serve.out" "|| barcode UPC-A, 162 dots high                 ||"
+    expect_text "$work/serve.out" "|| 012345678905                                 ||"
+    expect_text "$work/serve.out" "|| NTP-128                                      ||"
+    expect_text "$work/serve.out" "|| https://example.com/ntp                      ||"
+    expect_text "$work/serve.out" "|| raster image 40 x 48 dots                    ||"
+    expect_text "$work/serve.out" "|after the image"
+    expect_text "$work/serve.out" "|=================== full cut ===================|"
+
+    node "$here/../clients/print-receipt.js" escpos "$port" "$modules" >"$work/out" 2>&1 ||
+        fail "escpos's job failed: $(cat "$work/out")"
+    expect_printed "== end of job 2:"
+    expect_text "$work/serve.out" "ESCPOS RECEIPT"
+    expect_text "$work/serve.out" "|| barcode EAN-13, 100 dots high                ||"
+    expect_text "$work/serve.out" "|| 4006381333931                                ||"
+    expect_text "$work/serve.out" "|| https://example.com/escpos                   ||"
+    # Its image comes as two stripes of 24 dots with ESC 3 0 between: one image.
+    expect_text "$work/serve.out" "|| bit image 40 x 48 dots                       ||"
+    [ "$(grep -c "bit image" "$work/serve.out")" -eq 1 ] || fail "the stripes printed apart"
 }
 
 case_reference_job() {

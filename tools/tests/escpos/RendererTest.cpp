@@ -24,7 +24,8 @@ std::vector<std::string> Texts(const std::vector<ReceiptLine>& lines) {
 class RenderTest : public testing::TestWithParam<RenderCase> {};
 
 TEST_P(RenderTest, PrintsTheLines) {
-    const auto lines = RenderReceipt(DecodeAll(AsBytes(GetParam().bytes)), GetParam().columns);
+    const auto lines =
+        RenderReceipt(DecodeAll(AsBytes(GetParam().bytes)), GetParam().columns, GetParam().kanji);
     EXPECT_EQ(Texts(lines), GetParam().lines);
     if (GetParam().styles.empty()) return;
     ASSERT_GE(lines.size(), GetParam().styles.size());
@@ -35,7 +36,7 @@ TEST_P(RenderTest, PrintsTheLines) {
 // A printer that gets its job in small pieces prints the same receipt.
 TEST_P(RenderTest, PrintsTheSameLinesFromPieces) {
     Decoder decoder;
-    ReceiptRenderer renderer(GetParam().columns);
+    ReceiptRenderer renderer(GetParam().columns, GetParam().kanji);
     std::vector<Command> commands;
     for (const std::uint8_t byte : AsBytes(GetParam().bytes)) {
         decoder.Feed({&byte, 1}, commands);
@@ -58,7 +59,7 @@ TEST(ReceiptLineTest, KindsTellPrintFromFramesCutsAndNotes) {
     for (const ReceiptLine& line : lines) kinds.push_back(line.kind);
     EXPECT_EQ(kinds, (std::vector{LineKind::Text, LineKind::Cut, LineKind::Box, LineKind::Box,
                                   LineKind::Box, LineKind::Note}));
-    EXPECT_EQ(lines.back().Text(), " [ cash drawer pulse on pin 5 ]");
+    EXPECT_EQ(lines.back().Text(), "[ cash drawer pulse on pin 5: on 2 ms, off 2 ms ]");
 }
 
 }  // namespace

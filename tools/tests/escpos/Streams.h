@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "escpos/ReceiptRenderer.h"
+
 namespace mox::escpos::test {
 
 using namespace std::string_literals;
@@ -27,6 +29,7 @@ struct RenderCase {
     // The styles of each line (ReceiptLine::Styles); empty when the case is about text only.
     std::vector<std::string> styles = {};
     bool independentlyParsed = true;
+    KanjiEncoding kanji = KanjiEncoding::ShiftJis;
 };
 
 inline const std::vector<DecodeCase> DecodeCases = {
@@ -90,6 +93,52 @@ inline const std::vector<DecodeCase> DecodeCases = {
     // The stream ends inside a command.
     {"lone prefix at the end", "ab\x1b"s, {"text 2", "truncated 1"}, false},
     {"cut-off raster image", "\x1dv0\x00\x10\x00\x10\x00\x01\x02"s, {"truncated 10"}, false},
+    // A barcode takes what its system allows; the rest is new data.
+    {"UPC-A without NUL ends at 12 digits",
+     "\x1dk\x00"
+     "012345678905\x1dv0\x00\x01\x00\x01\x00\xff"s,
+     {"GS k 15", "GS v 0 9"},
+     false},
+    {"UPC-A of 11 digits and NUL",
+     "\x1dk\x00"
+     "01234567890\0"s,
+     {"GS k 15"},
+     false},
+    {"EAN-13 ends at 13 digits",
+     "\x1dk\x02"
+     "4006381333931x"s,
+     {"GS k 16", "text 1"},
+     false},
+    {"EAN-8 ends at a byte outside its digits",
+     "\x1dk\x03"
+     "9638507\n"s,
+     {"GS k 10", "LF 1"},
+     false},
+    {"CODE39 ends at a byte outside its set",
+     "\x1dk\x04"
+     "AB-12\x1b@"s,
+     {"GS k 8", "ESC @ 2"},
+     false},
+    {"second form with a count out of range",
+     "\x1dkA\x05"
+     "12345"s,
+     {"GS k 4", "text 5"},
+     false},
+    {"tab positions end at a fall",
+     "\x1b"
+     "D\x28\x30\x29x"s,
+     {"ESC D 4", "text 2"},
+     false},
+    {"tab positions end after 32",
+     "\x1b"
+     "D\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14"
+     "\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x20!"s,
+     {"ESC D 34", "text 1"},
+     false},
+    {"printer ID and automatic status",
+     "\x1dI\x43\x1d"
+     "a\x0f"s,
+     {"GS I 3", "GS a 3"}},
 };
 
 inline const std::vector<RenderCase> RenderCases = {
@@ -209,11 +258,82 @@ inline const std::vector<RenderCase> RenderCases = {
      32,
      {"+" + std::string(30, '-') + "+", "| barcode CODE39, 80 dots high |",
       "| 12345                        |", "+" + std::string(30, '-') + "+"}},
+    // The code set selector is not printed under the bars.
     {"CODE128 barcode",
      "\x1dkI\x05{BA-1"s,
      42,
      {"+" + std::string(40, '-') + "+", "| barcode CODE128, 162 dots high         |",
-      "| {BA-1                                  |", "+" + std::string(40, '-') + "+"}},
+      "| A-1                                    |", "+" + std::string(40, '-') + "+"}},
+    {"CODE128 code set C shows two digits a byte",
+     "\x1dkI\x06{C\x0c\x22{{"s,
+     42,
+     {"+" + std::string(40, '-') + "+", "| barcode CODE128, 162 dots high         |",
+      "| 1234{                                  |", "+" + std::string(40, '-') + "+"}},
+    {"UPC-A without NUL leaves the raster image after it",
+     "\x1dk\x00"
+     "012345678905\x1dv0\x00\x01\x00\x01\x00\xff"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| barcode UPC-A, 162 dots high |",
+      "| 012345678905                 |", "+" + std::string(30, '-') + "+",
+      "+" + std::string(30, '-') + "+", "| raster image 8 x 1 dots      |",
+      "+" + std::string(30, '-') + "+"},
+     {},
+     false},
+    {"bit image stripes at line spacing 0 are one image",
+     "\x1b"
+     "3\x00\x1b*\x21\x02\x00"
+     "abcdef\n\x1b*\x21\x02\x00"
+     "abcdef\n\x1b*\x21\x01\x00"
+     "abc\n\x1b"
+     "2after\n"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| bit image 2 x 72 dots        |",
+      "+" + std::string(30, '-') + "+", "after"}},
+    {"bit image stripes at the default spacing are apart, without blank lines",
+     "\x1b*\x00\x01\x00\x01\n\x1b*\x00\x01\x00\x01\n"
+     "x\n"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| bit image 1 x 8 dots         |",
+      "+" + std::string(30, '-') + "+", "+" + std::string(30, '-') + "+",
+      "| bit image 1 x 8 dots         |", "+" + std::string(30, '-') + "+", "x"}},
+    // 48 columns of Font A are 64 of Font B on 80 mm paper.
+    {"Font B fits four characters in the room of three",
+     "\x1bM\x01" + std::string(70, 'b') + "\n\x1b!\x00"s + std::string(50, 'a') + "\n"s,
+     48,
+     {std::string(64, 'b'), std::string(6, 'b'), std::string(48, 'a'), std::string(2, 'a')}},
+    {"Font B by ESC !",
+     "\x1b!\x01" + std::string(43, 'b') + "\n"s,
+     32,
+     {std::string(42, 'b'), "b"}},
+    {"Kanji mode in Shift-JIS",
+     "\x1c&\x93\xfa\x96\x7b"
+     "A\x1c.\xe9\n"s,
+     32,
+     {"\xe6\x97\xa5\xe6\x9c\xac"
+      "A\xce\x98"}},
+    {"Kanji mode in JIS after FS C 0",
+     "\x1c"
+     "C\x00\x1c&\x46\x7c\x4b\x5c\n"s,
+     32,
+     {"\xe6\x97\xa5\xe6\x9c\xac"}},
+    {"Kanji mode in GB18030",
+     "\x1c&\xd6\xd0\xce\xc4\x81\x30\x81\x30\n"s,
+     32,
+     {"\xe4\xb8\xad\xe6\x96\x87\xc2\x80"},
+     {},
+     true,
+     KanjiEncoding::Gb18030},
+    {"Kanji mode in Big5",
+     "\x1c&\xa4\xa4\xa4\xe5\n"s,
+     32,
+     {"\xe4\xb8\xad\xe6\x96\x87"},
+     {},
+     true,
+     KanjiEncoding::Big5},
+    {"double-byte characters take two columns",
+     "\x1c&\x93\xfa\x93\xfa\x93\xfa\n"s,
+     4,
+     {"\xe6\x97\xa5\xe6\x97\xa5", "\xe6\x97\xa5"}},
     {"QR code box",
      "\x1d(k\x03\x00\x31\x43\x06\x1d(k\x03\x00\x31\x45\x31"
      "\x1d(k\x0c\x00\x31\x50\x30https://x\x1d(k\x03\x00\x31\x51\x30"s,
@@ -222,7 +342,15 @@ inline const std::vector<RenderCase> RenderCases = {
       "| correction M                           |", "| https://x                              |",
       "+" + std::string(40, '-') + "+"}},
     {"unknown bytes in hex", "\x1b~A\x07\n"s, 32, {"<1B 7E>A<07>"}, {"8888888.8888"}},
-    {"drawer pulse note", "\x1bp\x00\x19\xfa"s, 42, {"      [ cash drawer pulse on pin 2 ]"}},
+    {"drawer pulse note",
+     "\x1bp\x00\x19\xfa"s,
+     42,
+     {"[ cash drawer pulse on pin 2: on 50 ms, off 500 ms ]"}},
+    // The client left out t1 and t2: the printer took them from the bytes after.
+    {"drawer pulse without its times",
+     "\x1bp\x00\n\x1b@Hi\n"s,
+     42,
+     {"[ cash drawer pulse on pin 2: on 20 ms, off 54 ms ]", "@Hi"}},
     {"status requests print nothing", "\x10\x04\x01\x1dr\x01ok\n"s, 32, {"ok"}},
     {"cut-off command at the end",
      "a\x1dv0\x00\x10"s,

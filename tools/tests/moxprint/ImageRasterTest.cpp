@@ -122,12 +122,12 @@ TEST(ImageRasterTest, RefusesWhatIsNoPicture) {
         whole.read(head.data(), static_cast<std::streamsize>(head.size()));
         std::ofstream(cut, std::ios::binary) << head;
     }
-    EXPECT_NE(message(cut).find("damaged"), std::string::npos);
+    EXPECT_NE(message(cut).find("cannot decode the PNG file"), std::string::npos);
     std::remove(cut.c_str());
 }
 
 TEST(ImageRasterTest, TallImagesGoInBandsOfWholeRows) {
-    Bitmap bitmap{10, 600, std::vector<std::uint8_t>(6000)};
+    Bitmap bitmap = Bitmap::Blank(10, 600);
     bitmap.dots[0] = 1;                          // the first dot
     bitmap.dots[std::size_t(599) * 10 + 9] = 1;  // the last
     const std::vector<std::uint8_t> bytes = RasterCommands(bitmap);

@@ -2,6 +2,7 @@
 
 #include "moxprint/CommandLine.h"
 #include "moxprint/Failures.h"
+#include "moxprint/ReceiptPresenter.h"
 #include "moxprint/ResultMeanings.h"
 #include "moxprint/StatusReport.h"
 #include "moxprint/Utf16.h"
@@ -39,7 +40,25 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{2, 0x36, "cover open, printing stopped: paper out"},
                     StatusCase{3, 0x5A, "autocutter error, error that clears by itself"},
                     StatusCase{4, 0x12, "paper present"}, StatusCase{4, 0x1E, "paper near end"},
-                    StatusCase{4, 0x72, "paper out"}));
+                    StatusCase{4, 0x72, "paper out"}, StatusCase{7, 0x12, "ink present"},
+                    StatusCase{7, 0x72, "ink out"}));
+
+TEST(StatusWordsTest, TellsTheSensorsTheAutomaticStatusAndTheType) {
+    EXPECT_EQ(DescribePaperSensor(0x00), "paper present");
+    EXPECT_EQ(DescribePaperSensor(0x03), "paper near end");
+    EXPECT_EQ(DescribePaperSensor(0x0F), "paper near end, paper out");
+    EXPECT_EQ(DescribeDrawer(0x01), "drawer connector pin 3 high");
+    const std::uint8_t healthy[] = {0x10, 0, 0, 0};
+    const std::uint8_t troubled[] = {0x38, 0x08, 0x0C, 0};
+    const std::uint8_t notStatus[] = {0x12, 0, 0, 0};
+    EXPECT_TRUE(IsAutomaticStatus(healthy));
+    EXPECT_TRUE(IsAutomaticStatus(troubled));
+    EXPECT_FALSE(IsAutomaticStatus(notStatus));
+    EXPECT_EQ(DescribeAutomaticStatus(healthy), "online, cover closed, paper present, no error");
+    EXPECT_EQ(DescribeAutomaticStatus(troubled),
+              "offline, cover open, paper out, autocutter error");
+    EXPECT_EQ(DescribeTypeId(0x03), "double-byte characters, autocutter");
+}
 
 TEST(StatusWordsTest, KnowsAStatusByteByItsFixedBits) {
     EXPECT_TRUE(IsStatusByte(0x12));
@@ -47,6 +66,34 @@ TEST(StatusWordsTest, KnowsAStatusByteByItsFixedBits) {
     EXPECT_FALSE(IsStatusByte(0x00));
     EXPECT_FALSE(IsStatusByte(0x92));
     EXPECT_FALSE(IsStatusByte(0x13));
+}
+
+escpos::ReceiptLine StyledLine() {
+    // "a", bold "bc", bold and underlined "d", plain "e", reversed "f".
+    escpos::ReceiptLine line;
+    line.cells = escpos::AsciiCells("a");
+    for (const auto& [text, style] : std::initializer_list<std::pair<const char*, std::uint8_t>>{
+             {"bc", escpos::Bold},
+             {"d", escpos::Bold | escpos::Underlined},
+             {"e", 0},
+             {"f", escpos::Reversed}}) {
+        const auto cells = escpos::AsciiCells(text, style);
+        line.cells.insert(line.cells.end(), cells.begin(), cells.end());
+    }
+    return line;
+}
+
+TEST(PaperLineTest, MarksStylesInPlainText) {
+    EXPECT_EQ(PaperLine(StyledLine(), 10, StyleShown::Marks), "|a**bc_d_**e==f==    |");
+    EXPECT_EQ(PaperLine(StyledLine(), 10, StyleShown::None), "|abcdef    |");
+    EXPECT_EQ(PaperLine(StyledLine(), 10, StyleShown::Colours),
+              "|a\x1b[0;1mbc\x1b[0;1;4md\x1b[0me\x1b[0;7mf\x1b[0m    |");
+}
+
+TEST(PaperLineTest, ADoubleByteCharacterFillsItsTwoColumns) {
+    escpos::ReceiptLine line;
+    line.cells = {escpos::Cell{"\xe6\x97\xa5", 0, 2, 2}, escpos::Cell{"x", 0, 2, 1}};
+    EXPECT_EQ(PaperLine(line, 6, StyleShown::None), "|\xe6\x97\xa5x   |");
 }
 
 TEST(ResultMeaningTest, PrinterDataCallsShareTheirWritersCodes) {

@@ -6,7 +6,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +161,13 @@ TEST(MoxprintTest, UsageErrorExitsTwo) {
     EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
 }
 
+// The Windows build has no QR encoder: --qr-image is refused before any connection.
+TEST(MoxprintTest, QrImageIsAUsageErrorHere) {
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("no QR encoder"), std::string::npos) << job.output;
+}
+
 TEST(MoxprintTest, DemoPrintsTheReceipt) {
     const Finished demo = RunMoxprint(L"demo");
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
@@ -172,10 +178,11 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
 }
 
 TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
-    const std::string job =
+    const char bytes[] =
         "\x1b@\x1b"
         "a\x01Windows job\n\x1dV\x00";
-    // Where moxprint runs: the program's folder, whatever the test's working folder.
+    const std::string job(bytes, sizeof bytes - 1);
+    // moxprint.exe runs in its own folder, so the job goes there.
     const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
     std::ofstream(jobFile, std::ios::binary) << job;
     const Finished text = RunMoxprint(L"render render-job.bin");
