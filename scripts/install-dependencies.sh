@@ -15,6 +15,9 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
                g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools time mono-mcs mono-runtime
                fp-compiler
+               # The binding tests: Debian's python3 with pip, and the Free Pascal sources that
+               # make the i386-win32 cross-compiler Debian does not ship
+               python3 python3-pip python3-setuptools python3-wheel fp-units-rtl fpc-source
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries

@@ -21,6 +21,11 @@ std::vector<int> PrintSettings::DefaultTabStops() {
     return stops;
 }
 
+int PrintSettings::SymbolOption(std::uint8_t cn, std::uint8_t fn, int fallback, int index) const {
+    const auto found = symbolOptions.find({cn, fn});
+    return found == symbolOptions.end() ? fallback : found->second[index];
+}
+
 bool PrintSettings::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
     switch (command.id) {
@@ -98,6 +103,7 @@ bool PrintSettings::Apply(const Command& command) {
             if (cn == QrCodeSymbol && fn == 'C') qrModuleSize = std::clamp<int>(value, 1, 16);
             if (cn == QrCodeSymbol && fn == 'E' && value >= '0' && value <= '3')
                 qrErrorLevel = "LMQH"[value - '0'];
+            if (fn < 'P') symbolOptions[{cn, fn}] = {value, command.At(8)};
             if (fn == 'P')
                 symbolData[cn].assign(
                     command.bytes.begin() + std::min<std::size_t>(8, command.bytes.size()),

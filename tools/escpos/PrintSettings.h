@@ -3,8 +3,10 @@
 // table, tabs, line spacing, margins, and the parameters of barcodes and QR codes. Every renderer
 // of a job keeps one and hands it each command.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "escpos/Command.h"
@@ -45,9 +47,13 @@ struct PrintSettings {
     char qrErrorLevel = 'L';
     // The data stored for each 2D symbol type (cn of GS ( k), printed by its print function.
     std::map<std::uint8_t, std::vector<std::uint8_t>> symbolData;
+    // The first two parameter bytes of the other setting functions of GS ( k, by cn and fn.
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::array<std::uint8_t, 2>> symbolOptions;
 
     // Takes a setting command (ESC @ starts afresh); false for any other command.
     bool Apply(const Command& command);
+    // The first parameter of GS ( k function fn for symbol type cn, or `fallback` when unset.
+    int SymbolOption(std::uint8_t cn, std::uint8_t fn, int fallback, int index = 0) const;
     // Bold to the eye: emphasized or double-strike.
     bool Heavy() const { return bold || doubleStrike; }
 

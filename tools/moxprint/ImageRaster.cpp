@@ -55,7 +55,7 @@ GreyImage ScaledToWidth(const GreyImage& grey, int width) {
 constexpr int Middle = 128;
 
 Bitmap Threshold(const GreyImage& grey) {
-    Bitmap bitmap = Bitmap::Blank(grey.width, grey.height);
+    Bitmap bitmap(grey.width, grey.height);
     for (std::size_t i = 0; i < grey.levels.size(); ++i)
         bitmap.dots[i] = grey.levels[i] < Middle ? 1 : 0;
     return bitmap;
@@ -63,7 +63,7 @@ Bitmap Threshold(const GreyImage& grey) {
 
 // The error of each dot goes 7/16 to the right, 3/16 below left, 5/16 below, 1/16 below right.
 Bitmap FloydSteinberg(const GreyImage& grey) {
-    Bitmap bitmap = Bitmap::Blank(grey.width, grey.height);
+    Bitmap bitmap(grey.width, grey.height);
     // Two rows of accumulated error, one spare column on each side.
     std::vector<int> current(std::size_t(grey.width) + 2);
     std::vector<int> next(current.size());

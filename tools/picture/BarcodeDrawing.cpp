@@ -3,7 +3,10 @@
 #include <zint.h>
 
 #include <algorithm>
-#include <memory>
+#include <utility>
+
+#include "escpos/Barcodes.h"
+#include "picture/ZintSymbol.h"
 
 namespace mox::picture {
 namespace {
@@ -79,9 +82,11 @@ std::optional<Encoding> EncodingOf(std::uint8_t system, std::span<const std::uin
         case Code93:
             return Encoding{BARCODE_CODE93, text};
         case Code128:
-            return Encoding{BARCODE_CODE128, Code128Characters(data)};
+            return Encoding{BARCODE_CODE128, escpos::HumanReadableText(Code128, data)};
         case Gs1_128:
-            return Encoding{BARCODE_GS1_128, Code128Characters(data), GS1_MODE | GS1PARENS_MODE};
+            // Its data is written as Code 128's, with the FNC1 selectors.
+            return Encoding{BARCODE_GS1_128, escpos::HumanReadableText(Code128, data),
+                            GS1_MODE | GS1PARENS_MODE};
         case DataBarOmni:
         case DataBarTruncated:
             return Encoding{BARCODE_DBAR_OMN, text};
@@ -98,48 +103,14 @@ std::optional<Encoding> EncodingOf(std::uint8_t system, std::span<const std::uin
 
 }  // namespace
 
-std::string Code128Characters(std::span<const std::uint8_t> data) {
-    std::string characters;
-    bool codeSetC = false;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const std::uint8_t byte = data[i];
-        if (byte == '{' && i + 1 < data.size()) {
-            const std::uint8_t what = data[++i];
-            if (what == 'C') codeSetC = true;
-            if (what == 'A' || what == 'B') codeSetC = false;
-            if (what == '{') characters += '{';
-            // Shifts and function characters change the bars, not the text.
-            continue;
-        }
-        if (codeSetC) {
-            if (byte > 99) continue;
-            characters += static_cast<char>('0' + byte / 10);
-            characters += static_cast<char>('0' + byte % 10);
-        } else {
-            characters += static_cast<char>(byte);
-        }
-    }
-    return characters;
-}
-
 std::optional<BarcodeBars> EncodeBarcode(std::uint8_t system, std::span<const std::uint8_t> data) {
     if (system <= 6) system = static_cast<std::uint8_t>(system + UpcA);
     const auto encoding = EncodingOf(system, data);
-    if (!encoding || encoding->data.empty()) return std::nullopt;
-    const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                          ZBarcode_Delete);
-    if (!symbol) return std::nullopt;
-    symbol->symbology = encoding->symbology;
-    symbol->input_mode = encoding->inputMode;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(encoding->data.data());
-    if (ZBarcode_Encode(symbol.get(), bytes, static_cast<int>(encoding->data.size())) >= ZINT_ERROR)
-        return std::nullopt;
-    BarcodeBars bars{DotImage::Blank(symbol->width, 1),
-                     reinterpret_cast<const char*>(symbol->text)};
-    // zint keeps each row's modules as bits, the lowest bit first.
-    for (int x = 0; x < symbol->width; ++x)
-        if (((symbol->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0) bars.modules.Set(x, 0);
-    return bars;
+    if (!encoding) return std::nullopt;
+    auto symbol = EncodeWithZint({encoding->symbology, encoding->data, encoding->inputMode});
+    // Only the single-row symbologies of GS k.
+    if (!symbol || symbol->modules.height != 1) return std::nullopt;
+    return BarcodeBars{std::move(symbol->modules), std::move(symbol->text)};
 }
 
 }  // namespace mox::picture

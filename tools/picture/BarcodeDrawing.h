@@ -22,8 +22,4 @@ struct BarcodeBars {
 // symbology cannot hold, which a printer does not print either.
 std::optional<BarcodeBars> EncodeBarcode(std::uint8_t system, std::span<const std::uint8_t> data);
 
-// Code 128 data as GS k sends it ("{A", "{B", "{C" code sets, "{S" shift, "{1".."{4" FNC, "{{"
-// a brace; in code set C a byte per two digits) as the characters it encodes.
-std::string Code128Characters(std::span<const std::uint8_t> data);
-
 }  // namespace mox::picture

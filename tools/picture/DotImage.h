@@ -13,10 +13,9 @@ struct DotImage {
     // Row by row, 1 for a dot, 0 for none.
     std::vector<std::uint8_t> dots;
 
+    DotImage() = default;
     // w x h dots, none set.
-    static DotImage Blank(int w, int h) {
-        return {w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
-    }
+    DotImage(int w, int h) : width(w), height(h), dots(static_cast<std::size_t>(w) * h) {}
 
     bool At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x] != 0; }
     void Set(int x, int y) { dots[static_cast<std::size_t>(y) * width + x] = 1; }

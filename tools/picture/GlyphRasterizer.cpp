@@ -78,7 +78,7 @@ std::shared_ptr<const DotImage> GlyphRasterizer::Glyph(char32_t character, Print
 
 DotImage GlyphRasterizer::Render(char32_t character, PrinterFont font, bool bold) {
     const CellSize cell = FontCell(font);
-    DotImage image = DotImage::Blank(cell.width, cell.height);
+    DotImage image(cell.width, cell.height);
     FT_Face face = faces_->faces[bold ? 1 : 0][font == PrinterFont::A ? 0 : 1];
     if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return image;
     const FT_GlyphSlot slot = face->glyph;

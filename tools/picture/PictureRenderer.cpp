@@ -8,6 +8,7 @@
 #include "escpos/PaperCut.h"
 #include "picture/BarcodeDrawing.h"
 #include "picture/QrDrawing.h"
+#include "picture/SymbolDrawing.h"
 #include "platform/CodePageGlyphs.h"
 
 namespace mox::picture {
@@ -116,9 +117,7 @@ void PictureRenderer::Apply(const Command& command) {
             break;
         case CommandId::SymbolFunction:
             // The settings took the other functions.
-            if (command.At(5) == escpos::QrCodeSymbol && command.At(6) == 'Q')
-                PrintQr(settings_.symbolData[escpos::QrCodeSymbol], settings_.qrModuleSize,
-                        settings_.qrErrorLevel);
+            if (command.At(6) == 'Q') PrintSymbol(command.At(5));
             break;
         case CommandId::TwoDimensionalCode: {
             // ESC Z m n k dL dH data: version, error level letter, module size.
@@ -275,7 +274,7 @@ void PictureRenderer::PrintBitImage(const Command& command) {
     const int columns = std::min<int>(command.Word(3), AreaWidth() / scaleX + 1);
     // An image of no columns takes no room, so it must not take a place in the line either.
     if (columns == 0) return;
-    auto image = std::make_shared<DotImage>(DotImage::Blank(columns, bytesPerColumn * 8));
+    auto image = std::make_shared<DotImage>(DotImage(columns, bytesPerColumn * 8));
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < image->height; ++row)
             if (ColumnDot(data, bytesPerColumn, column, row)) image->Set(column, row);
@@ -327,7 +326,9 @@ void PictureRenderer::PrintBarcode(const Command& command) {
     const CellSize cell = FontCell(settings_.hriFont);
     const int textWidth = static_cast<int>(bars->text.size()) * cell.width;
     const int left = BlockLeft(width);
-    const int textLeft = left + (width - textWidth) / 2;
+    // Centred under the bars, but never off the paper when it is the wider.
+    const int textLeft = std::clamp(left + (width - textWidth) / 2, AreaLeft(),
+                                    std::max(AreaLeft(), AreaLeft() + AreaWidth() - textWidth));
     int top = cursorY_;
     if (settings_.hriAbove) {
         DrawHri(bars->text, settings_.hriFont, textLeft, top);
@@ -351,6 +352,21 @@ void PictureRenderer::PrintQr(std::span<const std::uint8_t> data, int moduleSize
     const int width = modules->width * moduleSize;
     canvas_.Draw(*modules, BlockLeft(width), cursorY_, moduleSize, moduleSize);
     EndBlock(modules->height * moduleSize);
+}
+
+void PictureRenderer::PrintSymbol(std::uint8_t cn) {
+    const auto& data = settings_.symbolData[cn];
+    if (cn == escpos::QrCodeSymbol) {
+        PrintQr(data, settings_.qrModuleSize, settings_.qrErrorLevel);
+        return;
+    }
+    PrintPendingLine();
+    const auto symbol = EncodeSymbol(cn, data, settings_);
+    if (!symbol) return;
+    const int width = symbol->modules.width * symbol->moduleWidth;
+    canvas_.Draw(symbol->modules, BlockLeft(width), cursorY_, symbol->moduleWidth,
+                 symbol->moduleHeight);
+    EndBlock(symbol->modules.height * symbol->moduleHeight);
 }
 
 void PictureRenderer::ApplyGraphicsFunction(const Command& command, std::size_t functionIndex) {

@@ -85,6 +85,8 @@ class PictureRenderer {
     void DrawHri(const std::string& text, PrinterFont font, int left, int top);
     void PrintQr(std::span<const std::uint8_t> data, int moduleSize, char errorLevel,
                  int version = 0);
+    // The print function of GS ( k for symbol type cn.
+    void PrintSymbol(std::uint8_t cn);
     void ApplyGraphicsFunction(const escpos::Command& command, std::size_t functionIndex);
     int AreaLeft() const;
     int AreaWidth() const;

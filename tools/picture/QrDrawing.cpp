@@ -31,7 +31,7 @@ std::optional<DotImage> QrModules(std::span<const std::uint8_t> data, char error
         QRcode_encodeData(static_cast<int>(data.size()), data.data(), version, Level(errorLevel)),
         QRcode_free);
     if (!code) return std::nullopt;
-    DotImage modules = DotImage::Blank(code->width, code->width);
+    DotImage modules(code->width, code->width);
     for (int y = 0; y < code->width; ++y)
         for (int x = 0; x < code->width; ++x)
             if ((code->data[y * code->width + x] & 1) != 0) modules.Set(x, y);

@@ -88,10 +88,20 @@ std::uint8_t ParityOf(tcflag_t cflag) noexcept {
     return odd ? OddParity : EvenParity;
 }
 
-// Lines without modem control, pseudo-terminals among them, refuse this; they have no line to
-// set.
+// Lines without modem control, pseudo-terminals among them, refuse these ioctls. The first
+// refusal is noted in the descriptor's record, and none is tried on it again.
+bool ModemLinesCall(int fd, unsigned long request, int* lines) noexcept {
+    HandleRecord* record = FindHandleRecord(fd);
+    if (record != nullptr && record->withoutModemLines) return false;
+    if (ioctl(fd, request, lines) == 0) return true;
+    if (record != nullptr && (errno == ENOTTY || errno == EINVAL)) {
+        record->withoutModemLines = true;
+    }
+    return false;
+}
+
 void SetModemLine(int fd, int line, bool on) noexcept {
-    ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+    ModemLinesCall(fd, on ? TIOCMBIS : TIOCMBIC, &line);
 }
 
 }  // namespace
@@ -115,7 +125,7 @@ Bool GetCommState(OsHandle file, Dcb* dcb) {
     block.xonChar = static_cast<char>(line.startCharacter);
     block.xoffChar = static_cast<char>(line.stopCharacter);
     int modemLines = 0;
-    const bool hasModemLines = ioctl(*fd, TIOCMGET, &modemLines) == 0;
+    const bool hasModemLines = ModemLinesCall(*fd, TIOCMGET, &modemLines);
     block.fDtrControl =
         hasModemLines && (modemLines & TIOCM_DTR) ? DtrControlEnable : DtrControlDisable;
     if ((line.controlFlags & CRTSCTS) != 0) {

@@ -63,12 +63,19 @@ OsHandle OpenDevice(std::string_view name, Dword shareMode, Dword creationDispos
     if (!fd.IsOpen()) return FailOpen(error);
     if (blocking && !ClearNonBlocking(fd.Get())) return FailOpen(Win32ErrorFromErrno(errno));
 
-    const bool terminal = isatty(fd.Get()) == 1;
     HandleRecord record;
-    record.terminal = terminal;
-    if (!StartHandleRecord(fd.Get(), std::move(record))) return FailOpen(ErrorNotEnoughMemory);
-    if (shareMode == 0 && terminal && ioctl(fd.Get(), TIOCEXCL) == 0) {
-        FindHandleRecord(fd.Get())->exclusiveTerminal = true;
+    if (shareMode == 0) {
+        // TIOCEXCL takes a terminal for this open and tells it from anything else at once.
+        record.exclusiveTerminal = ioctl(fd.Get(), TIOCEXCL) == 0;
+        record.terminal = record.exclusiveTerminal || (errno != ENOTTY && isatty(fd.Get()) == 1);
+    } else {
+        record.terminal = isatty(fd.Get()) == 1;
+    }
+    const bool exclusive = record.exclusiveTerminal;
+    if (!StartHandleRecord(fd.Get(), std::move(record))) {
+        // A pseudo-terminal would stay exclusive after the close.
+        if (exclusive) ioctl(fd.Get(), TIOCNXCL);
+        return FailOpen(ErrorNotEnoughMemory);
     }
     return fd.Release();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What Windows keeps for each open handle and Linux does not: the time-outs of the port,
-// whether the open took the terminal for itself, and for a USB device reached through libusb
-// the claimed interface that its reads and writes go to. A descriptor's record is made when the
-// backend opens it and dropped when it is closed. Like the rest of the library, used from one
-// thread at a time.
+// whether the open took the terminal for itself, whether the descriptor is a socket, and for a USB
+// device reached through libusb the claimed interface that its reads and writes go to. A
+// descriptor's record is made when the backend opens it and dropped when it is closed. Like the
+// rest of the library, used from one thread at a time.
 
 #include <optional>
 
@@ -26,6 +26,10 @@ struct HandleRecord {
     bool terminal = false;
     // TIOCEXCL was set and must be cleared again at close.
     bool exclusiveTerminal = false;
+    // The line refused a modem-line ioctl: it has none to read or set.
+    bool withoutModemLines = false;
+    // Made by socket(): the socket calls know their sockets by this, without asking the system.
+    bool socket = false;
     // Set when a USB device is reached through libusb rather than a kernel driver's node: reads
     // and writes are bulk transfers, and dropping the record releases the device before its
     // descriptor is closed.

@@ -2,11 +2,10 @@
 // callers must keep the same calling order on both platforms, so a socket call made before
 // WSAStartup fails here as it does on Windows.
 
-#include <sys/stat.h>
-
 #include <climits>
 
 #include "core/Platform.h"
+#include "core/platform/posix/PosixHandleRecords.h"
 #include "core/platform/posix/PosixSocketErrors.h"
 #include "core/platform/posix/PosixSocketLayer.h"
 
@@ -43,8 +42,8 @@ bool SocketsLayerStarted() noexcept {
 }
 
 std::optional<int> SocketDescriptor(Socket s) noexcept {
-    struct stat status {};
-    if (s > INT_MAX || fstat(static_cast<int>(s), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+    const HandleRecord* record = s <= INT_MAX ? FindHandleRecord(static_cast<int>(s)) : nullptr;
+    if (record == nullptr || !record->socket) {
         SocketFailure(WsaENotSock);
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace mox::platform::posix {
 bool SocketsLayerStarted() noexcept;
 
 // The descriptor a socket value holds; nothing, with WSAENOTSOCK as the last error, for a value
-// that is no open socket.
+// that is no socket made by socket() and not yet closed.
 std::optional<int> SocketDescriptor(Socket s) noexcept;
 
 // Like SocketDescriptor, and nothing, with WSANOTINITIALISED, while the layer is not started.

@@ -3,6 +3,7 @@
 
 // Before the system headers: glibc may make htons a macro, which would rewrite its declaration.
 #include "core/Platform.h"
+#include "core/platform/posix/PosixHandleRecords.h"
 #include "core/platform/posix/PosixSocketErrors.h"
 #include "core/platform/posix/PosixSocketLayer.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace mox::platform {
 
@@ -64,6 +66,12 @@ Socket socket(int addressFamily, int type, int protocol) {
     if (type != SockStream) return NoSocket(WsaESockTNoSupport);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
     if (fd < 0) return NoSocket(WsaErrorFromErrno(errno));
+    HandleRecord record;
+    record.socket = true;
+    if (!StartHandleRecord(fd, std::move(record))) {
+        close(fd);
+        return NoSocket(WsaENoBufs);
+    }
     return static_cast<Socket>(fd);
 }
 
@@ -116,6 +124,7 @@ int recv(Socket s, void* buffer, int length, int flags) {
 int closesocket(Socket s) {
     const std::optional<int> fd = SocketDescriptor(s);
     if (!fd) return SocketError;
+    DropHandleRecord(*fd);
     const int closed = close(*fd);
     if (!SocketsLayerStarted()) return SocketFailure(WsaNotInitialised);
     // Linux releases the descriptor even when close reports an error.

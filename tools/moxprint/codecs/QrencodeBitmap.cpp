@@ -28,7 +28,7 @@ Bitmap QrBitmap(const std::string& text, int moduleDots, QrErrorLevel level, int
                          "), wider than the paper's " + std::to_string(widthDots) +
                          "; choose a smaller --qr-size");
     }
-    Bitmap bitmap = Bitmap::Blank(side, side);
+    Bitmap bitmap(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int moduleX = x / moduleDots - QuietModules;

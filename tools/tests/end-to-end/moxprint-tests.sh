@@ -430,7 +430,7 @@ case_clients() {
     command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
     [ -d "$modules/node-thermal-printer" ] && [ -d "$modules/escpos" ] ||
         fail "the client libraries are not installed in $modules; run scripts/install-dependencies.sh"
-    start_serve --marks
+    start_serve --marks --png "$work/pictures"
     node "$here/../clients/print-receipt.js" node-thermal-printer "$port" "$modules" \
         >"$work/out" 2>&1 || fail "node-thermal-printer's job failed: $(cat "$work/out")"
     expect_printed "== end of job 1:"
@@ -456,6 +456,14 @@ case_clients() {
     # Its image comes as two stripes of 24 dots with ESC 3 0 between: one image.
     expect_text "$work/serve.out" "|| bit image 40 x 48 dots                       ||"
     [ "$(grep -c "bit image" "$work/serve.out")" -eq 1 ] || fail "the stripes printed apart"
+
+    # Their pictures: the codes read back (but for node-thermal-printer's QR code, which its
+    # image touches, leaving no quiet zone for a reader).
+    expect_printed "== job 2 drawn in $work/pictures/job-2.png"
+    expect_scanned "$work/pictures/job-1.png" "CODE-128:NTP-128"
+    expect_scanned "$work/pictures/job-1.png" "012345678905"
+    expect_scanned "$work/pictures/job-2.png" "QR-Code:https://example.com/escpos"
+    expect_scanned "$work/pictures/job-2.png" "EAN-13:4006381333931"
 }
 
 case_reference_job() {

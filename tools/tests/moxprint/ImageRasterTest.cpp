@@ -127,7 +127,7 @@ TEST(ImageRasterTest, RefusesWhatIsNoPicture) {
 }
 
 TEST(ImageRasterTest, TallImagesGoInBandsOfWholeRows) {
-    Bitmap bitmap = Bitmap::Blank(10, 600);
+    Bitmap bitmap(10, 600);
     bitmap.dots[0] = 1;                          // the first dot
     bitmap.dots[std::size_t(599) * 10 + 9] = 1;  // the last
     const std::vector<std::uint8_t> bytes = RasterCommands(bitmap);

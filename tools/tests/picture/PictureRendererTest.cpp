@@ -78,6 +78,38 @@ TEST(QrCodeTest, PrintWithoutStoredDataPrintsNothing) {
     EXPECT_EQ(printed.Renderer().FedRows(), 30);
 }
 
+TEST(SymbolTest, DataMatrixHasItsFinderAndClockEdges) {
+    // cn 54: module size 4, store, print.
+    const Printed printed(Init + SymbolFunction("6C\x04") + SymbolFunction("6P0HELLO WORLD") +
+                          SymbolFunction("6Q0"));
+    const Box box = printed.Bounds();
+    ASSERT_EQ(box.Width(), box.Height());
+    ASSERT_EQ(box.Width() % 4, 0);
+    const int size = box.Width() / 4;
+    EXPECT_GE(size, 10);
+    const auto module = [&](int x, int y) { return printed.At(box.left + x * 4 + 1, y * 4 + 1); };
+    for (int i = 0; i < size; ++i) {
+        EXPECT_TRUE(module(0, i)) << "left edge, row " << i;
+        EXPECT_TRUE(module(i, size - 1)) << "bottom edge, column " << i;
+        EXPECT_EQ(module(i, 0), i % 2 == 0) << "top clock, column " << i;
+        EXPECT_EQ(module(size - 1, i), i % 2 == 1) << "right clock, row " << i;
+    }
+}
+
+TEST(SymbolTest, Pdf417RowsStartWithTheStartPatternInTheirHeight) {
+    // cn 48: module width 2, rows 4 module widths high.
+    const Printed printed(Init + SymbolFunction("0C\x02") + SymbolFunction("0D\x04") +
+                          SymbolFunction("0P0PDF417 on a receipt") + SymbolFunction("0Q0"));
+    const int rows = printed.Renderer().FedRows();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(rows % 8, 0);
+    for (int y = 0; y < rows; y += 8) {
+        // A bar of 8 modules, then a space.
+        EXPECT_EQ(printed.DotsIn(y, y + 8, 0, 16), 16 * 8) << "row at " << y;
+        EXPECT_EQ(printed.DotsIn(y, y + 8, 16, 18), 0) << "row at " << y;
+    }
+}
+
 struct BarcodeCase {
     std::string name;
     std::string command;  // GS k and its data
@@ -161,6 +193,17 @@ TEST(BarcodeTest, HumanReadableTextGoesBelowOrAbove) {
     EXPECT_LT(fontB.Renderer().FedRows(), below.Renderer().FedRows());
 }
 
+TEST(BarcodeTest, TextWiderThanTheBarsStaysOnThePaper) {
+    // One-dot modules: 95 dots of bars under 13 digits of 12 dots.
+    const Printed printed(Init +
+                          "\x1dw\x01\x1dh\x28\x1dH\x02\x1dkC\x0c"
+                          "590123412345");
+    // Every digit, as many dots as the same digits printed as text.
+    const int digits = Printed(Init + "5901234123457").DotsIn(0, 24);
+    EXPECT_EQ(printed.DotsIn(40, printed.Renderer().FedRows()), digits);
+    EXPECT_LT(printed.Bounds(40).left, 3);
+}
+
 TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
     // Letters in an EAN-13, and a length it does not have.
     for (const std::string& bad : {"\x1dkC\x0c"
@@ -170,14 +213,6 @@ TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
         const Printed printed(Init + bad + "x\n");
         EXPECT_EQ(printed.Renderer().FedRows(), 30) << bad;
     }
-}
-
-TEST(BarcodeTest, Code128TextLeavesOutTheCodeSetMarks) {
-    const auto text = [](const std::string& data) { return Code128Characters(AsBytes(data)); };
-    EXPECT_EQ(text("{BABC-1234"), "ABC-1234");
-    EXPECT_EQ(text("{C\x0c\x22\x38"), "123456");
-    EXPECT_EQ(text("{BNo{C\x01\x63"), "No0199");
-    EXPECT_EQ(text("{B{{x{1"), "{x");
 }
 
 // The dots of one line of text, printed in a style.

@@ -28,7 +28,7 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-// Runs moxprint.exe with the arguments, in this program's folder, and waits for it to end.
+// Runs moxprint.exe with the arguments and waits for it to end.
 Finished RunMoxprint(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -44,9 +44,8 @@ Finished RunMoxprint(const std::wstring& arguments) {
     const std::wstring program = ProgramFolder() + L"moxprint.exe";
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    const std::wstring folder = ProgramFolder();
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        0, nullptr, folder.c_str(), &startup, &process);
+                                        0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     Finished finished;
     EXPECT_TRUE(started) << "cannot start moxprint.exe, error " << GetLastError();
