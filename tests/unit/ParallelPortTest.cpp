@@ -269,23 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          UnreachableCase{"ClosedLastByHandle0", 2, {2}, 0})),
     UnreachableCaseName);
 
-// ---- WriteLpt ----
-
-TEST_F(ParallelPortTest, WriteLptDropsOnlyInputRightBeforeEveryWrite) {
-    const uint32_t handle = OpenPort();
-    const OsHandle port = OsHandleAt(1);
-    const char data[] = "receipt";
-    fake.ForgetCalls();
-
-    EXPECT_EQ(WriteLpt(handle, data, 5), 5);
-    EXPECT_EQ(WriteLpt(0, data + 1, 3), 3);
-    EXPECT_EQ(fake.Functions(), Repeated(PurgedWrite, 2));
-    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, DropInput}));
-    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
-                ElementsAre(TransferArgs{port, data, 5, nullptr},
-                            TransferArgs{port, data + 1, 3, nullptr}));
-    EXPECT_EQ(CloseLpt(handle), 1);
-}
+// ---- WriteLpt (its purge before every write: PortHandleCallsTest.cpp) ----
 
 struct WriteCase {
     const char* label;

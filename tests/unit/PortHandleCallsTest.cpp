@@ -1,5 +1,6 @@
 // The read, write and close calls that the serial, parallel and USB ports share in shape: handles
-// that name no port, and reads that ask the platform for the low 16 bits of their count.
+// that name no port, writes that hand the caller's buffer on in place, and reads that ask the
+// platform for the low 16 bits of their count.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,16 +35,38 @@ struct Transport {
     int32_t (*close)(uint32_t handle);
     int32_t writeToNoPort;
     std::vector<OsHandle> (*osHandles)();
+    // The calls of one write: serial and parallel ports drop unread input right before it.
+    Functions eachWrite;
 };
 
 const Transport Transports[] = {
-    {"Serial", [] {}, [] { return OpenComW("COM3", 9600, 0, 8, 1, 0); }, ReadCom, WriteCom,
-     CloseCom, 0, [] { return OsHandlesIn(ComPortTable); }},
-    {"Parallel", [] {}, [] { return OpenLptW("LPT1"); }, ReadLpt, WriteLpt, CloseLpt, 0,
-     [] { return OsHandlesIn(LptPortTable); }},
-    {"Usb", [] { AddDeviceInterface(UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix)); },
-     [] { return OpenUsbEx(0x1FC9, 1); }, ReadUsb, WriteUsb, CloseUsb, MOX_USB_INVALID_HANDLE,
-     [] { return OsHandlesIn(UsbPortTable); }},
+    {"Serial",
+     [] {},
+     [] { return OpenComW("COM3", 9600, 0, 8, 1, 0); },
+     ReadCom,
+     WriteCom,
+     CloseCom,
+     0,
+     [] { return OsHandlesIn(ComPortTable); },
+     {"PurgeComm", "WriteFile"}},
+    {"Parallel",
+     [] {},
+     [] { return OpenLptW("LPT1"); },
+     ReadLpt,
+     WriteLpt,
+     CloseLpt,
+     0,
+     [] { return OsHandlesIn(LptPortTable); },
+     {"PurgeComm", "WriteFile"}},
+    {"Usb",
+     [] { AddDeviceInterface(UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix)); },
+     [] { return OpenUsbEx(0x1FC9, 1); },
+     ReadUsb,
+     WriteUsb,
+     CloseUsb,
+     MOX_USB_INVALID_HANDLE,
+     [] { return OsHandlesIn(UsbPortTable); },
+     {"WriteFile"}},
 };
 
 std::string NameOf(const Transport& transport) {
@@ -125,6 +148,34 @@ INSTANTIATE_TEST_SUITE_P(
                                          InvalidHandle{0, 65536}, InvalidHandle{1, 2},
                                          InvalidHandle{2, 3}, InvalidHandle{2, 0x00050003})),
     InvalidHandleCaseName);
+
+// ---- Writes ----
+
+class WriteInPlaceTest : public PortHandleCallsTest,
+                         public ::testing::WithParamInterface<Transport> {};
+
+TEST_P(WriteInPlaceTest, EveryWriteHandsTheCallersBytesOnAfterItsPurge) {
+    const Transport& transport = GetParam();
+    transport.prepare();
+    const uint32_t handle = Open(transport);
+    const OsHandle port = transport.osHandles().at(0);
+    const char data[] = "receipt";
+    fake.ForgetCalls();
+
+    EXPECT_EQ(transport.write(handle, data, 5), 5);
+    EXPECT_EQ(transport.write(0, data + 1, 3), 3);
+    EXPECT_EQ(fake.Functions(), Repeated(transport.eachWrite, 2));
+    // Unread input only: output the caller handed over is never dropped.
+    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"),
+                ::testing::Each(PurgeArgs{port, PurgeRxClear}));
+    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
+                ElementsAre(TransferArgs{port, data, 5, nullptr},
+                            TransferArgs{port, data + 1, 3, nullptr}));
+    CloseAll(transport);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, WriteInPlaceTest, ::testing::ValuesIn(Transports),
+                         [](const auto& info) { return NameOf(info.param); });
 
 // ---- Reads ----
 

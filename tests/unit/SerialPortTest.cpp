@@ -242,23 +242,7 @@ TEST_F(SerialPortTest, OpenComAWithoutAPortGivesTheInvalidHandle) {
     EXPECT_EQ(fake.Functions(), Functions{"CreateFileA"});
 }
 
-// ---- WriteCom ----
-
-TEST_F(SerialPortTest, WriteComDropsOnlyInputRightBeforeEveryWrite) {
-    const uint32_t handle = OpenPort();
-    const OsHandle port = OsHandleAt(1);
-    const char data[] = "receipt";
-    fake.ForgetCalls();
-
-    EXPECT_EQ(WriteCom(handle, data, 5), 5);
-    EXPECT_EQ(WriteCom(0, data + 1, 3), 3);
-    EXPECT_EQ(fake.Functions(), Repeated(PurgedWrite, 2));
-    EXPECT_THAT(fake.ArgsOf<PurgeArgs>("PurgeComm"), ::testing::Each(PurgeArgs{port, DropInput}));
-    EXPECT_THAT(fake.ArgsOf<TransferArgs>("WriteFile"),
-                ElementsAre(TransferArgs{port, data, 5, nullptr},
-                            TransferArgs{port, data + 1, 3, nullptr}));
-    EXPECT_NE(CloseCom(handle), 0);
-}
+// ---- WriteCom (its purge before every write: PortHandleCallsTest.cpp) ----
 
 struct WriteCase {
     const char* label;
