@@ -4,7 +4,10 @@
 # 127.0.0.1, in the background with its output in $work/serve.out; sets serve_pid and port once
 # it is ready.
 start_virtual_printer() {
-    "$@" >"$work/serve.out" 2>&1 &
+    # Emptied here, not by the child's redirection: a child slow to start would leave the last
+    # server's "ready" line to be read, with its port.
+    : >"$work/serve.out"
+    "$@" >>"$work/serve.out" 2>&1 &
     serve_pid=$!
     for _ in $(seq 400); do
         grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break
