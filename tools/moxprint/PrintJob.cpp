@@ -128,8 +128,9 @@ PrintJob::PrintJob(const Options& options) {
         if (!notShown.empty()) warnings.push_back(notShown);
         auto text = std::make_shared<const std::u16string>(*Utf8ToUtf16(utf8));
         const std::uint32_t codePage = settings.codePage;
-        items_.push_back({std::to_string(characters.size()) + " characters of text in code page " +
-                              std::to_string(codePage),
+        items_.push_back({std::to_string(characters.size()) +
+                              (characters.size() == 1 ? " character" : " characters") +
+                              " of text in code page " + std::to_string(codePage),
                           [text, codePage](PrinterPort& port) {
                               ProgressBar bar(text->size());
                               SendText(port, *text, codePage,

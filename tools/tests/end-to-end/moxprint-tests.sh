@@ -168,6 +168,9 @@ case_help() {
         "$moxprint" help "$command" >"$work/out" 2>&1 || fail "moxprint help $command exited $?"
         expect_text "$work/out" "Usage: moxprint $command"
     done
+    "$moxprint" --version >"$work/out" 2>&1 || fail "moxprint --version exited $?"
+    grep -qE '^moxprint [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" ||
+        fail "moxprint --version printed: $(cat "$work/out")"
 }
 
 case_print_net() {
@@ -191,6 +194,8 @@ case_print_net() {
     printf '\x1bt\x13Gr\x81\xe1e\n\n\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
         fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
     expect_printed "|Grüße"
+    # What was sent, item by item.
+    expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: code table PC858, 5 characters of text in code page 858, 2 line feeds, full cut"
 }
 
 case_print_pty() {

@@ -208,6 +208,16 @@ TEST_F(PrintJobTest, DrawerPulseOnEitherPin) {
     EXPECT_EQ(commands[2].bytes, pin2);
 }
 
+// The library sends up to 100 line feeds as asked (99 above that), so the report holds at the
+// top of --feed's range.
+TEST_F(PrintJobTest, FeedSendsAndReportsTheLinesAsked) {
+    testing::internal::CaptureStdout();
+    const std::vector<Command> commands = Print({"--feed", "100"});
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Names(commands), std::vector<std::string>(100, "LF"));
+    EXPECT_NE(report.find(": 100 line feeds\n"), std::string::npos) << report;
+}
+
 TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
     const std::vector<Command> commands =
         Print({"--image", FixturePath("ramp.png"), "--text", "Thanks", "--feed", "1", "--qr",
