@@ -15,9 +15,9 @@
 namespace mox::platform {
 namespace {
 
-// The run the backend starts with and the most it gives iconv at once; the cases hold for any
-// value, these put them where the present one cuts.
-constexpr std::size_t RunUnits = 16 * 1024;
+// The most the backend gives iconv at once (RunUnits in PosixNarrowing.cpp). The cases hold for
+// any value; this one puts them where the present backend cuts.
+constexpr std::size_t RunUnits = 4096;
 
 std::string Narrow(std::uint32_t codePage, const std::u16string& text) {
     const int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
