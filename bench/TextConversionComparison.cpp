@@ -15,7 +15,7 @@ namespace mox::bench {
 namespace {
 
 constexpr std::size_t TextUnits = 1u << 20;
-constexpr int32_t SerialKind = 2;
+constexpr int32_t SerialKind = MOX_KIND_COM;
 
 struct Sample {
     std::uint32_t codePage;

@@ -3,7 +3,9 @@
 // ports by their names, USB printers by the path discovery found), set its time-outs (serial and
 // parallel), read (all three), and write after dropping unread input (serial and parallel; USB
 // writes go straight to WriteFile). The unit tests hold these steps to their exact platform
-// calls; tests/conformance holds both binaries to what arrives at the far end.
+// calls; tests/conformance holds both binaries to what arrives at the far end; tests/integration
+// holds the Linux library to them on files, FIFOs and termios, tests/wine the DLL to the
+// time-outs and settings a port holds, and tests/usbfixture and tests/umockdev the USB open.
 
 #include <cstdint>
 #include <string>

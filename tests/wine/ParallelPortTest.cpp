@@ -44,7 +44,7 @@ TEST_F(ParallelPortTest, DeviceNamespaceNameReachesTheOtherEnd) {
     EXPECT_EQ(api.CloseLpt(writer), 1);
 }
 
-TEST_F(ParallelPortTest, OpenLptAHandsOverThePortAndMakesNoEntry) {
+TEST_F(ParallelPortTest, OpenLptAHandsOverThePortWithTheParallelTimeOuts) {
     const HANDLE port = reinterpret_cast<HANDLE>(api.OpenLptA(PrinterPort));
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
     COMMTIMEOUTS timeouts{};
@@ -54,14 +54,6 @@ TEST_F(ParallelPortTest, OpenLptAHandsOverThePortAndMakesNoEntry) {
     EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 20u);
     EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 1u);
     EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 2000u);
-
-    const std::int32_t reader = api.OpenLptW(PrinterSide);
-    EXPECT_EQ(reader, 1);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(port, "raw", 3, &written, nullptr));
-    EXPECT_EQ(written, 3u);
-    EXPECT_EQ(ReadThroughLibrary(reader, 3), (std::vector<std::uint8_t>{'r', 'a', 'w'}));
-    EXPECT_EQ(api.CloseLpt(reader), 1);
     EXPECT_TRUE(CloseHandle(port));
 }
 

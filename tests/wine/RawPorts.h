@@ -1,5 +1,5 @@
 #pragma once
-// Reading the far end of a port "cable" with the plain Win32 calls, apart from the library.
+// Bytes for a port "cable", and reading its far end until they are all in.
 
 #include <windows.h>
 
@@ -34,11 +34,4 @@ std::vector<std::uint8_t> ReadUpTo(std::size_t count, ReadSome&& readSome) {
     }
     bytes.resize(received);
     return bytes;
-}
-
-inline std::vector<std::uint8_t> ReadFromRawPort(HANDLE port, std::size_t count) {
-    return ReadUpTo(count, [port](std::uint8_t* destination, std::size_t wanted) -> std::size_t {
-        DWORD got = 0;
-        return ReadFile(port, destination, static_cast<DWORD>(wanted), &got, nullptr) ? got : 0;
-    });
 }
