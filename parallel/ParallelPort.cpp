@@ -78,6 +78,9 @@ int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data
         WriteInPieces(data, length, [&device](const std::uint8_t* piece, std::uint32_t count) {
             return DropInputAndWrite(device.Get(), piece, count);
         });
+    // No FlushFileBuffers before the close, unlike comportwrite: it knows no time-out, and a
+    // printer that stopped taking bytes would hold the call for ever, where each piece's write
+    // already gives up after its own time-out.
     CloseHandle(device.Release());
     // Every parallel open leaves its entry behind, emptied; a full table just records no more.
     LptPortTable.AppendEntry({MakeDeviceNameField(name), NullHandle});

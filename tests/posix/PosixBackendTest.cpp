@@ -3,7 +3,10 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -334,6 +338,109 @@ TEST(Write, BadHandleAndTimeoutOnAFullLine) {
     EXPECT_GE(Since(start), 98ms);
     CloseHandle(port);
 }
+
+// Signals that land in a write: the handler is installed without SA_RESTART, so that each one
+// interrupts the wait it lands in, as a program's timer signal does.
+std::atomic<int> interruptions{0};
+
+class Interrupted {
+  public:
+    // Signals the calling thread every 2 ms, for at most 5 s.
+    Interrupted() : target_(pthread_self()) {
+        struct sigaction counting {};
+        counting.sa_handler = [](int) { ++interruptions; };
+        sigemptyset(&counting.sa_mask);
+        sigaction(SIGUSR1, &counting, &previous_);
+        interruptions = 0;
+        sender_ = std::thread([this] {
+            const auto end = Clock::now() + 5s;
+            while (!stop_ && Clock::now() < end) {
+                pthread_kill(target_, SIGUSR1);
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    Interrupted(const Interrupted&) = delete;
+    Interrupted& operator=(const Interrupted&) = delete;
+    ~Interrupted() {
+        stop_ = true;
+        sender_.join();
+        sigaction(SIGUSR1, &previous_, nullptr);
+    }
+
+  private:
+    pthread_t target_;
+    struct sigaction previous_ {};
+    std::atomic<bool> stop_ = false;
+    std::thread sender_;
+};
+
+struct InterruptedWriteCase {
+    const char* name;
+    Dword writeTimeoutMs;  // 0: none
+    // The far end takes everything, a little at a time; otherwise it takes nothing.
+    bool drained;
+};
+
+void PrintTo(const InterruptedWriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InterruptedWriteTest : public ::testing::TestWithParam<InterruptedWriteCase> {};
+
+// A signal neither ends the write early nor gives it a deadline of its own: it goes on with the
+// one it began with.
+TEST_P(InterruptedWriteTest, GoesOnWithTheSameDeadline) {
+    const InterruptedWriteCase& c = GetParam();
+    Pty pty;
+    const OsHandle port = Open(pty.path);
+    CommTimeouts timeouts{0, 0, 0, 0, c.writeTimeoutMs};
+    SetCommTimeouts(port, &timeouts);
+    std::string sent(1024 * 1024, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 31 + i / 251);
+
+    std::string received;
+    std::thread printer([&] {
+        if (!c.drained) return;
+        char buffer[4096];
+        while (received.size() < sent.size()) {
+            pollfd line{pty.master, POLLIN, 0};
+            if (poll(&line, 1, 3000) <= 0) break;
+            const ssize_t n = read(pty.master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    Dword written = 0;
+    Bool result = 0;
+    std::chrono::milliseconds elapsed{};
+    {
+        const Interrupted signals;
+        const auto start = Clock::now();
+        result = WriteFile(port, sent.data(), static_cast<Dword>(sent.size()), &written, nullptr);
+        elapsed = Since(start);
+    }
+    printer.join();
+    CloseHandle(port);
+
+    EXPECT_TRUE(result);
+    EXPECT_GT(interruptions, 20) << "the signals did not land in the write";
+    if (c.drained) {
+        EXPECT_EQ(written, sent.size());
+        EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " arrived";
+    } else {
+        EXPECT_GT(written, 0u);
+        EXPECT_LT(written, sent.size());
+        EXPECT_GE(elapsed, std::chrono::milliseconds{c.writeTimeoutMs - 2});
+        EXPECT_LT(elapsed, std::chrono::milliseconds{c.writeTimeoutMs + 700});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedWriteTest,
+                         ::testing::Values(InterruptedWriteCase{"StalledLineTimesOut", 300, false},
+                                           InterruptedWriteCase{"SlowLineGetsEveryByte", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- line settings and purge
 
