@@ -12,8 +12,9 @@
  * adds or removes an entry, never while it waits on a device or the network, so a read that
  * waits on one port does not hold up an open, write or close of another on a second thread.
  * Handles stay positions: a close moves the later handles of its kind for every thread. Two
- * threads using the same port at once get what the operating system gives for two such calls,
- * and a port closed by one thread while another uses it fails that use as a closed handle does. */
+ * threads using the same port at once get what the operating system gives for two such calls.
+ * Closing a port while another thread still uses it is the caller's race to avoid: the system
+ * may hand the closed port's OS handle to the next open, which that use would then reach. */
 #ifndef MOX_PRINTER_DLL_H
 #define MOX_PRINTER_DLL_H
 
