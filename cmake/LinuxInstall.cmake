@@ -54,8 +54,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# moxprint draws receipt pictures with fonts it opens by path, which no binary's links show.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# moxprint draws receipt pictures with fonts it opens by path, which no binary's links show; it
+# draws none unless all of them are there.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-droid-fallback")
 # A shlibs file and the ldconfig trigger, so that the loader finds the new library at once.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

@@ -1,5 +1,5 @@
-# The Windows release package: cmake --install of this build, zipped by the target
-# windows-package. The DLL and moxprint.exe sit at the top, beside a usage text and the licence;
+# The Windows release package: cmake --install of this build, stripped of the static runtime's
+# debug sections, zipped by the target windows-package. The DLL and moxprint.exe sit at the top, beside a usage text and the licence;
 # include/ holds the header, lib/ the import libraries for MinGW and for Microsoft's linker and
 # the .def they are made from.
 set(CMAKE_INSTALL_BINDIR .)
@@ -29,7 +29,7 @@ set(MOX_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/${MOX_WINDOWS_PACKAGE_NAME}.zip)
 set(stage ${PROJECT_BINARY_DIR}/windows-package)
 add_custom_command(OUTPUT ${MOX_WINDOWS_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --strip
             --prefix ${stage}/${MOX_WINDOWS_PACKAGE_NAME}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
             ${CMAKE_COMMAND} -E tar cf ${MOX_WINDOWS_PACKAGE} --format=zip ${MOX_WINDOWS_PACKAGE_NAME}

@@ -9,12 +9,14 @@ set -euo pipefail
 # package.
 demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                libpng-dev libjpeg62-turbo-dev libqrencode-dev libzint-dev libfreetype-dev
-               fonts-dejavu-core fonts-droid-fallback libstb-dev)
+               fonts-dejavu-core fonts-droid-fallback)
 
 # Everything the test suites need beyond that (Node.js comes separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
                g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools time mono-mcs mono-runtime
                fp-compiler
+               # The Windows moxprint's picture decoder (the Linux one uses libpng and libjpeg)
+               libstb-dev
                # The binding tests: Debian's python3 with pip, and the Free Pascal sources that
                # make the i386-win32 cross-compiler Debian does not ship
                python3 python3-pip python3-setuptools python3-wheel fp-units-rtl fpc-source

@@ -78,7 +78,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/MoxPrinterDll.pc | 
     fail "the package's pkg-config file does not name the prefix /usr"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libusb-1.0-0 fonts-dejavu-core; do
+for package in libc6 libstdc++6 libusb-1.0-0 fonts-dejavu-core fonts-droid-fallback; do
     [[ "$depends, " == *"$package "* || "$depends, " == *"$package,"* ]] ||
         fail "the package does not depend on $package: $depends"
 done
