@@ -354,6 +354,23 @@ def stdcall_argument_sizes(path):
 
 BINDINGS = (csharp_binding, python_binding, pascal_binding, vb6_binding)
 
+# The packaged bindings carry the library's version, which the project states once.
+VERSIONED_BINDINGS = (
+    ("bindings/csharp/MoxPrinter.csproj", r"<Version>([^<]*)</Version>"),
+    ("bindings/python/pyproject.toml", r'^version = "([^"]*)"'),
+)
+
+
+def version_problems(root):
+    project = re.search(r"project\(MoxPrinterDll VERSION (\S+)", read(os.path.join(root, "CMakeLists.txt")))
+    problems = []
+    for path, pattern in VERSIONED_BINDINGS:
+        found = re.search(pattern, read(os.path.join(root, path)), re.MULTILINE)
+        if not found or found.group(1) != project.group(1):
+            problems.append("%s: version %s, the project's is %s" % (path, found.group(1) if found else "missing",
+                                                                     project.group(1)))
+    return problems
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -364,7 +381,10 @@ def main():
     sizes = stdcall_argument_sizes(arguments.stdcall_def) if arguments.stdcall_def else {}
     if arguments.stdcall_def and sorted(sizes) != sorted(api.functions):
         raise SystemExit("%s does not list the %d exports" % (arguments.stdcall_def, len(api.functions)))
-    failed = False
+    versions = version_problems(arguments.root)
+    for problem in versions:
+        print("FAIL " + problem)
+    failed = bool(versions)
     for read_binding in BINDINGS:
         binding = read_binding(arguments.root)
         problems = compare(api, binding, sizes)

@@ -68,6 +68,8 @@ DRIFTS = [
     # The header moves, the bindings stay: every binding drifts.
     (HEADER, "#define MOX_LPT_WRITE_FAILED (-2)", "#define MOX_LPT_WRITE_FAILED (-5)",
      "VB6: MOX_LPT_WRITE_FAILED is -2, the header says -5"),
+    ("bindings/python/pyproject.toml", 'version = "', 'version = "0.',
+     "bindings/python/pyproject.toml: version 0."),
     (HEADER, "int32_t MOX_API CloseUsb(uint32_t handle);", "int32_t MOX_API CloseUsb(uint32_t handle, int32_t how);",
      "Pascal: CloseUsb takes 1 arguments, the header says 2"),
 ]
@@ -77,7 +79,7 @@ class CheckCatchesDrift(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="check-bindings.")
         self.addCleanup(shutil.rmtree, self.root)
-        for part in ("MoxPrinterDll.def", "include", "bindings"):
+        for part in ("CMakeLists.txt", "MoxPrinterDll.def", "include", "bindings"):
             source = os.path.join(SOURCE, part)
             target = os.path.join(self.root, part)
             (shutil.copytree if os.path.isdir(source) else shutil.copy)(source, target)
