@@ -1,5 +1,7 @@
 #include "core/DeviceFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace mox {
@@ -8,14 +10,24 @@ using namespace platform;
 
 std::u16string WidenDeviceName(const char* name) {
     if (name == nullptr) return {};
-    const int units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, nullptr, 0);
-    if (units <= 0) return {};
+    const std::size_t bytes = std::strlen(name) + 1;
+    if (bytes > INT32_MAX) return {};
     try {
-        std::u16string wide(static_cast<std::size_t>(units), u'\0');
-        if (MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(), units) !=
-            units) {
-            return {};
+        // One call in the pages in use, where a byte gives at most one UTF-16 unit; a page that
+        // gives more is asked for the size first.
+        std::u16string wide(bytes, u'\0');
+        int units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(),
+                                        static_cast<int>(bytes));
+        if (units == 0 && GetLastError() == ErrorInsufficientBuffer) {
+            units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, nullptr, 0);
+            if (units <= 0) return {};
+            wide.assign(static_cast<std::size_t>(units), u'\0');
+            if (MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(), units) !=
+                units) {
+                return {};
+            }
         }
+        if (units <= 0) return {};
         wide.resize(static_cast<std::size_t>(units) - 1);  // drop the converted terminator
         return wide;
     } catch (const std::bad_alloc&) {

@@ -69,5 +69,14 @@ TEST_F(FakePlatformTest, AConvertibleNameStillOpens) {
     EXPECT_EQ(CloseLpt(1), 1);
 }
 
+// A page that gives more UTF-16 units than the name has bytes refuses the first buffer; the name
+// is then sized and still opens as it is.
+TEST_F(FakePlatformTest, ANameWiderThanItsBytesStillOpens) {
+    fake.Script("MultiByteToWideChar", Fails(ErrorInsufficientBuffer));
+    ASSERT_EQ(OpenLptW("caf\xC3\xA9"), 1);
+    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW").at(0).name, "caf\xC3\xA9");
+    EXPECT_EQ(CloseLpt(1), 1);
+}
+
 }  // namespace
 }  // namespace mox
