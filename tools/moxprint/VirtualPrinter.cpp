@@ -61,11 +61,13 @@ class Job {
         Apply(commands);
         renderer_.Finish();
         SendAutomaticStatus();
-        if (picture_) {
+        std::vector<escpos::ReceiptLine> lines = TakeLines();
+        // A job that printed nothing, such as one of status requests, leaves no picture either.
+        if (picture_ && printedAnything_) {
             summary_.picture = WritePicture(pictures_->pathOf(number_), picture_->Finish(),
                                             pictures_->paper, summary_.pictureWritten);
         }
-        return TakeLines();
+        return lines;
     }
 
   private:
@@ -99,6 +101,7 @@ class Job {
     // A printer that is not ready holds the job; the receipt says so before its first line.
     std::vector<escpos::ReceiptLine> TakeLines() {
         std::vector<escpos::ReceiptLine> lines = renderer_.TakeLines();
+        if (!lines.empty()) printedAnything_ = true;
         if (lines.empty() || condition_.Ready() || notReadyShown_) return lines;
         notReadyShown_ = true;
         std::string why = condition_.paperOut    ? "paper out"
@@ -122,6 +125,7 @@ class Job {
     std::unique_ptr<picture::JobPicture> picture_;
     JobSummary summary_;
     bool notReadyShown_ = false;
+    bool printedAnything_ = false;
 };
 
 }  // namespace

@@ -274,7 +274,7 @@ case_states() {
                 expect_text "$work/out" "paper          0x7E  paper near end, paper out"
                 expect_text "$work/out" "paper sensor   0x0F  paper near end, paper out"
                 expect_text "$work/out" "automatic      18 00 0F 00  offline, cover closed, paper near end, paper out"
-                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end, paper out."
+                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end."
                 ;;
             cover-open)
                 expect_text "$work/out" "offline cause  0x16  cover open"
@@ -366,6 +366,12 @@ case_serve_png() {
     "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/half.bin" >"$work/out" 2>&1 ||
         fail "print exited $?: $(cat "$work/out")"
     expect_printed "== job 3 drawn in $work/pictures/job-3.png"
+    # A job of status requests prints nothing, and draws nothing.
+    "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
+        fail "status exited $?: $(cat "$work/out")"
+    expect_printed "== job 4 from 127.0.0.1:"
+    ! grep -q "== job 4 drawn" "$work/serve.out" || fail "a job of status requests was drawn"
+    [ ! -e "$work/pictures/job-4.png" ] || fail "a job of status requests left a picture"
     expect_exit 2 "--png $work/job.bin: cannot make the folder" \
         "$moxprint" serve --listen 127.0.0.1:0 --png "$work/job.bin"
 }
