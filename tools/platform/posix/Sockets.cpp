@@ -16,6 +16,8 @@
 namespace mox::tools {
 namespace {
 
+constexpr int AnswerBufferBytes = 16384;
+
 class PosixConnection final : public TcpConnection {
   public:
     PosixConnection(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
@@ -80,6 +82,9 @@ class PosixListener final : public TcpListener {
                 close(fd);
                 return nullptr;
             }
+            // A printer's answers are a few bytes each: a client that reads none of them fills
+            // this soon, rather than megabytes of kernel memory.
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &AnswerBufferBytes, sizeof AnswerBufferBytes);
             char address[INET_ADDRSTRLEN] = "?";
             inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
             return std::make_unique<PosixConnection>(

@@ -425,7 +425,7 @@ case_unread_answers() {
     command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
     keep_raw=
     start_serve --idle-timeout 1 --max-clients 1
-    node "$here/unread-answers.js" "$port" 4000 >"$work/client.out" ||
+    node "$here/unread-answers.js" "$port" 60000 >"$work/client.out" ||
         fail "unread-answers.js exited $?"
     expect_text "$work/client.out" "closed-by-server yes"
     expect_printed "status requests answered; closed, as the client took no answers =="
