@@ -43,7 +43,8 @@ images, barcodes and 2D codes, and anything it does not know as hex. It runs unt
                       Windows build)
   --width N           the paper's width in Font A characters: 32, 42 or 48 (default 48)
   --max-clients N     connections served at once; more are closed at once (default 64)
-  --idle-timeout S    close a connection that sends nothing for S seconds (default 60)
+  --idle-timeout S    close a connection that sends nothing, or takes none of its answers,
+                      for S seconds (default 60)
   --paper-out         report the paper out, and the printer offline for it
   --cover-open        report the cover open, and the printer offline for it
   --offline           report the printer offline

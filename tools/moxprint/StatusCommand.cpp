@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -148,6 +149,18 @@ void ReportMore(Asker& ask, std::chrono::milliseconds wait) {
     }
 }
 
+// Each trouble once in the summary, though two requests report it ("printing stopped: paper
+// out" and "paper out").
+void AddTroubles(std::string& troubles, const std::string& words) {
+    std::size_t at = 0;
+    while (at < words.size()) {
+        const std::size_t end = std::min(words.find(", ", at), words.size());
+        const std::string trouble = words.substr(at, end - at);
+        if (troubles.find(trouble) == std::string::npos) troubles += ", " + trouble;
+        at = end + 2;
+    }
+}
+
 }  // namespace
 
 int RunStatus(const Arguments& args) {
@@ -179,7 +192,7 @@ int RunStatus(const Arguments& args) {
         if (!IsStatusByte(*reply)) continue;
         if (request.n == 1) state = words;
         const bool healthy = words == DescribeStatus(request.n, 0x12);
-        if (request.n > 1 && !healthy) troubles += ", " + words;
+        if (request.n > 1 && !healthy) AddTroubles(troubles, words);
     }
     if (answered == 0) {
         throw PrinterFailure(

@@ -31,8 +31,9 @@ void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& l
 
 void TerminalReceipt::JobEnded(int job, const JobSummary& summary) {
     const std::lock_guard lock(mutex_);
-    const std::string counts = Counted(summary.bytes, "byte") + ", " +
-                               Counted(summary.statusReplies, "status request") + " answered";
+    const std::string counts =
+        Counted(summary.bytes, "byte") + ", " + Counted(summary.statusReplies, "status request") +
+        " answered" + (summary.answersRefused ? "; closed, as the client took no answers" : "");
     if (const auto unprinted = unprinted_.find(job); unprinted != unprinted_.end()) {
         std::printf("== job %d from %s printed nothing: %s ==\n", job, unprinted->second.c_str(),
                     counts.c_str());

@@ -14,16 +14,22 @@ using namespace std::chrono_literals;
 constexpr auto ReadWait = 100ms;
 constexpr auto JobPause = 500ms;
 constexpr std::size_t ReadBytes = 4096;
+// How long an answer waits for room: on a pseudo-terminal, before its unread answers are
+// dropped; on a connection without an idle time-out, before it is closed.
+constexpr auto PtyAnswerWait = 100ms;
+constexpr auto LongestAnswerWait = 60s;
 
 // One job in progress: its decoder, its receipt and what it has received. Status replies go back
 // on the channel at once.
 class Job {
   public:
     Job(int number, const PrinterSettings& settings, tools::Channel& channel,
-        std::uint8_t& automaticStatus, const PictureFiles* pictures)
+        std::chrono::milliseconds answerWait, std::uint8_t& automaticStatus,
+        const PictureFiles* pictures)
         : number_(number),
           condition_(settings.condition),
           channel_(channel),
+          answerWait_(answerWait),
           automaticStatus_(automaticStatus),
           renderer_(settings.columns, settings.kanji),
           pictures_(pictures) {
@@ -37,6 +43,8 @@ class Job {
 
     int Number() const { return number_; }
     const JobSummary& Summary() const { return summary_; }
+    // The far end took none of an answer within the wait.
+    bool AnswersRefused() const { return summary_.answersRefused; }
 
     // The lines printed by these bytes.
     std::vector<escpos::ReceiptLine> Take(std::span<const std::uint8_t> bytes) {
@@ -53,21 +61,20 @@ class Job {
         Apply(commands);
         renderer_.Finish();
         SendAutomaticStatus();
-        if (picture_) {
+        std::vector<escpos::ReceiptLine> lines = TakeLines();
+        // A job that printed nothing, such as one of status requests, leaves no picture either.
+        if (picture_ && printedAnything_) {
             summary_.picture = WritePicture(pictures_->pathOf(number_), picture_->Finish(),
                                             pictures_->paper, summary_.pictureWritten);
         }
-        return TakeLines();
+        return lines;
     }
 
   private:
     void Apply(const std::vector<escpos::Command>& commands) {
         for (const escpos::Command& command : commands) {
             const auto reply = escpos::StatusReply(command, condition_);
-            if (!reply.empty()) {
-                channel_.Write(reply);
-                ++summary_.statusReplies;
-            }
+            if (!reply.empty() && Answer(reply)) ++summary_.statusReplies;
             renderer_.Apply(command);
             if (command.id == escpos::CommandId::AutomaticStatusBack) {
                 automaticStatus_ = command.At(2);
@@ -82,13 +89,19 @@ class Job {
 
     void SendAutomaticStatus() {
         if (automaticStatus_ == 0) return;
-        const auto status = escpos::AutomaticStatus(condition_);
-        channel_.Write(status);
+        Answer(escpos::AutomaticStatus(condition_));
+    }
+
+    bool Answer(std::span<const std::uint8_t> bytes) {
+        if (!summary_.answersRefused && !channel_.Write(bytes, answerWait_))
+            summary_.answersRefused = true;
+        return !summary_.answersRefused;
     }
 
     // A printer that is not ready holds the job; the receipt says so before its first line.
     std::vector<escpos::ReceiptLine> TakeLines() {
         std::vector<escpos::ReceiptLine> lines = renderer_.TakeLines();
+        if (!lines.empty()) printedAnything_ = true;
         if (lines.empty() || condition_.Ready() || notReadyShown_) return lines;
         notReadyShown_ = true;
         std::string why = condition_.paperOut    ? "paper out"
@@ -103,6 +116,7 @@ class Job {
     int number_;
     const escpos::PrinterCondition& condition_;
     tools::Channel& channel_;
+    std::chrono::milliseconds answerWait_;
     // n of the last GS a on the channel: it outlives the job on a channel that stays open.
     std::uint8_t& automaticStatus_;
     escpos::Decoder decoder_;
@@ -111,6 +125,7 @@ class Job {
     std::unique_ptr<picture::JobPicture> picture_;
     JobSummary summary_;
     bool notReadyShown_ = false;
+    bool printedAnything_ = false;
 };
 
 }  // namespace
@@ -132,6 +147,11 @@ void VirtualPrinter::Serve(tools::Channel& channel, const std::string& source, b
     std::uint8_t automaticStatus = 0;
     std::uint8_t buffer[ReadBytes];
     auto lastData = std::chrono::steady_clock::now();
+    // A client that takes no answers for its idle time is done with as one that sends nothing.
+    const std::chrono::milliseconds answerWait = pauseEndsJob ? PtyAnswerWait
+                                                 : settings_.idleTimeout.count() > 0
+                                                     ? settings_.idleTimeout
+                                                     : LongestAnswerWait;
     const auto endJob = [&] {
         sink_.Printed(job->Number(), job->Finish());
         sink_.JobEnded(job->Number(), job->Summary());
@@ -144,13 +164,17 @@ void VirtualPrinter::Serve(tools::Channel& channel, const std::string& source, b
             const std::span<const std::uint8_t> bytes(buffer, read.count);
             lastData = now;
             if (!job) {
-                job.emplace(++jobs_, settings_, channel, automaticStatus,
+                job.emplace(++jobs_, settings_, channel, answerWait, automaticStatus,
                             pictures_ ? &*pictures_ : nullptr);
                 sink_.JobStarted(job->Number(), source);
             }
             if (raw_ != nullptr) raw_->Append(bytes);
             const auto lines = job->Take(bytes);
             if (!lines.empty()) sink_.Printed(job->Number(), lines);
+            if (job->AnswersRefused() && !pauseEndsJob) {
+                endJob();
+                return;
+            }
         } else if (read.outcome == tools::ReadResult::Outcome::Idle ||
                    (pauseEndsJob && read.outcome == tools::ReadResult::Outcome::Failed)) {
             if (job && pauseEndsJob && now - lastData >= JobPause) endJob();

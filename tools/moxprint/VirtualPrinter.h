@@ -24,6 +24,8 @@ namespace mox::print {
 struct JobSummary {
     std::uint64_t bytes = 0;
     int statusReplies = 0;
+    // The client took none of an answer for its idle time, and its connection was closed.
+    bool answersRefused = false;
     // With pictures: where the job's picture went, or why it could not be written.
     std::string picture;
     bool pictureWritten = false;
@@ -76,10 +78,10 @@ class VirtualPrinter {
                    std::optional<PictureFiles> pictures = std::nullopt)
         : VirtualPrinter(OfColumns(columns), sink, raw, std::move(pictures)) {}
 
-    // Serves the channel until it closes, fails or stays idle past the time-out. A job is what
-    // one connection sends; on a channel that stays open (a pseudo-terminal), a pause ends the
-    // job instead, and the channel is served until it fails. Throws what running out of memory
-    // throws.
+    // Serves the channel until it closes, fails, or sends nothing or takes none of its answers
+    // past the time-out. A job is what one connection sends; on a channel that stays open (a
+    // pseudo-terminal), a pause ends the job instead, and the channel is served until it fails.
+    // Throws what running out of memory throws.
     void Serve(tools::Channel& channel, const std::string& source, bool pauseEndsJob);
 
   private:

@@ -19,7 +19,9 @@ class Channel {
     virtual ~Channel() = default;
     // Waits at most `idle` for bytes.
     virtual ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds idle) = 0;
-    virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+    // False when the channel failed, or the far end took none of the bytes for `wait` (a
+    // pseudo-terminal drops its unread bytes then instead).
+    virtual bool Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace mox::tools

@@ -37,8 +37,12 @@ class PosixPseudoTerminal final : public PseudoTerminal {
         return {ReadResult::Outcome::Failed};
     }
 
-    bool Write(std::span<const std::uint8_t> bytes) override {
+    bool Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait) override {
         while (!bytes.empty()) {
+            // The pair is held open here, so answers nobody reads pile up until writing
+            // blocks; then they go, as on a line nobody listens to.
+            pollfd room{master_, POLLOUT, 0};
+            if (poll(&room, 1, static_cast<int>(wait.count())) == 0) tcflush(slave_, TCIFLUSH);
             const ssize_t written = write(master_, bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) return false;

@@ -16,6 +16,8 @@
 namespace mox::tools {
 namespace {
 
+constexpr int AnswerBufferBytes = 16384;
+
 class PosixConnection final : public TcpConnection {
   public:
     PosixConnection(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
@@ -35,10 +37,17 @@ class PosixConnection final : public TcpConnection {
         return {count == 0 ? ReadResult::Outcome::Closed : ReadResult::Outcome::Failed};
     }
 
-    bool Write(std::span<const std::uint8_t> bytes) override {
+    bool Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait) override {
         while (!bytes.empty()) {
-            const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A client that reads none of its answers must not hold the thread for ever.
+                pollfd room{fd_, POLLOUT, 0};
+                const int ready = poll(&room, 1, static_cast<int>(wait.count()));
+                if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+                return false;
+            }
             if (sent <= 0) return false;
             bytes = bytes.subspan(static_cast<std::size_t>(sent));
         }
@@ -73,6 +82,9 @@ class PosixListener final : public TcpListener {
                 close(fd);
                 return nullptr;
             }
+            // A printer's answers are a few bytes each: a client that reads none of them fills
+            // this soon, rather than megabytes of kernel memory.
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &AnswerBufferBytes, sizeof AnswerBufferBytes);
             char address[INET_ADDRSTRLEN] = "?";
             inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
             return std::make_unique<PosixConnection>(

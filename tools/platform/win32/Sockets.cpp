@@ -45,7 +45,10 @@ class WinsockConnection final : public TcpConnection {
         return {count == 0 ? ReadResult::Outcome::Closed : ReadResult::Outcome::Failed};
     }
 
-    bool Write(std::span<const std::uint8_t> bytes) override {
+    bool Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait) override {
+        const DWORD timeout = static_cast<DWORD>(wait.count());
+        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+                   sizeof timeout);
         while (!bytes.empty()) {
             const int sent = send(socket_, reinterpret_cast<const char*>(bytes.data()),
                                   static_cast<int>(bytes.size()), 0);

@@ -4,7 +4,7 @@
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
-#         big-command, clients, render, serve-png)
+#         unread-answers, big-command, clients, render, serve-png)
 #        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
 #        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
 #        for the Windows build's test to compare with
@@ -221,6 +221,15 @@ case_print_pty() {
         >"$pty" || fail "writing to $pty failed"
     expect_printed "|0 ...; 16 MiB long, only the fir|"
     expect_printed "|pty after"
+
+    # Status requests whose answers nobody reads: the answers are dropped, the port goes on.
+    local requests=$'\x10\x04\x01'
+    for _ in $(seq 18); do requests=$requests$requests; done
+    printf %s "$requests" >"$work/requests.bin"
+    timeout 20 cat "$work/requests.bin" >"$pty" ||
+        fail "the pseudo-terminal took no more after unread answers"
+    printf 'after unread answers\n' >"$pty"
+    expect_printed "|after unread answers"
     "$moxprint" status --to "com:$pty" >"$work/out" 2>&1 || fail "status --to com:$pty exited $?"
     expect_text "$work/out" "The printer is online."
 }
@@ -270,7 +279,7 @@ case_states() {
                 expect_text "$work/out" "paper          0x7E  paper near end, paper out"
                 expect_text "$work/out" "paper sensor   0x0F  paper near end, paper out"
                 expect_text "$work/out" "automatic      18 00 0F 00  offline, cover closed, paper near end, paper out"
-                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end, paper out."
+                expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end."
                 ;;
             cover-open)
                 expect_text "$work/out" "offline cause  0x16  cover open"
@@ -362,6 +371,12 @@ case_serve_png() {
     "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/half.bin" >"$work/out" 2>&1 ||
         fail "print exited $?: $(cat "$work/out")"
     expect_printed "== job 3 drawn in $work/pictures/job-3.png"
+    # A job of status requests prints nothing, and draws nothing.
+    "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
+        fail "status exited $?: $(cat "$work/out")"
+    expect_printed "== job 4 from 127.0.0.1:"
+    ! grep -q "== job 4 drawn" "$work/serve.out" || fail "a job of status requests was drawn"
+    [ ! -e "$work/pictures/job-4.png" ] || fail "a job of status requests left a picture"
     expect_exit 2 "--png $work/job.bin: cannot make the folder" \
         "$moxprint" serve --listen 127.0.0.1:0 --png "$work/job.bin"
 }
@@ -406,6 +421,19 @@ case_idle_clients() {
     expect_text "$work/clients.out" "connected 1100 closed-by-server 1100 failed 0"
     expect_printed "refused 127.0.0.1:"
     expect_printed "64 clients are connected (--max-clients)"
+    expect_status_answered
+}
+
+# A client that sends status requests and reads none of the answers is closed after the idle
+# time, as one that sends nothing: its place goes to the next client.
+case_unread_answers() {
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    keep_raw=
+    start_serve --idle-timeout 1 --max-clients 1
+    node "$here/unread-answers.js" "$port" 60000 >"$work/client.out" ||
+        fail "unread-answers.js exited $?"
+    expect_text "$work/client.out" "closed-by-server yes"
+    expect_printed "status requests answered; closed, as the client took no answers =="
     expect_status_answered
 }
 

@@ -24,7 +24,9 @@ class RecordingChannel final : public tools::Channel {
         }
         return result;
     }
-    bool Write(std::span<const std::uint8_t> bytes) override { return inner_.Write(bytes); }
+    bool Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait) override {
+        return inner_.Write(bytes, wait);
+    }
 
   private:
     tools::Channel& inner_;
