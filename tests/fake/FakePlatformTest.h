@@ -20,7 +20,8 @@ class FakePlatformTest : public ::testing::Test {
 };
 
 // The device name was widened, however often, from the caller's bytes in the thread's ANSI code
-// page, refusing characters it cannot convert: how many calls and what room they take are the library's own business.
+// page, refusing characters it cannot convert: how many calls and what room they take are the
+// library's own business.
 void ExpectNameReadInTheThreadsAnsiCodePage(const char* name);
 
 // Empties all four port tables, closing nothing.

@@ -27,7 +27,6 @@ namespace {
 
 using namespace posix;
 
-
 constexpr const char* NativeUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr char DefaultCharacter = '?';
