@@ -130,14 +130,16 @@ class ThreadSafetyTest : public LibraryTest {
 
 TEST_F(ThreadSafetyTest, StatusPollingOnOneThreadAndPrintingOnAnotherDoNotDisturbEachOther) {
     ASSERT_EQ(OpenComW(polledLine_.PortPath().c_str(), 9600, 0, 8, 1, 0), 1);
-    std::atomic<bool> stop = false;
+    // The printer stops answering only after the last poll, which would otherwise go unanswered.
+    std::atomic<bool> stopAnswering = false;
     std::size_t answered = 0;
-    std::thread printer([&] { answered = AnswerStatusRequests(stop); });
+    std::thread printer([&] { answered = AnswerStatusRequests(stopAnswering); });
 
+    std::atomic<bool> stopPolling = false;
     std::size_t polls = 0;
     std::size_t failedPolls = 0;
     std::thread poller([&] {
-        while (!stop) {
+        while (!stopPolling) {
             ++polls;
             if (!PollStatus()) ++failedPolls;
         }
@@ -149,8 +151,9 @@ TEST_F(ThreadSafetyTest, StatusPollingOnOneThreadAndPrintingOnAnotherDoNotDistur
     while (failure.empty() && std::chrono::steady_clock::now() < end) {
         failure = ChurnOnce(++rounds);
     }
-    stop = true;
+    stopPolling = true;
     poller.join();
+    stopAnswering = true;
     printer.join();
 
     EXPECT_EQ(failure, "") << "in round " << rounds;
