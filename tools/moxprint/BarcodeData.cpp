@@ -215,20 +215,20 @@ std::string TypeKey(std::string_view type) {
 
 }  // namespace
 
-BarcodeData ParseBarcode(std::string_view spec) {
-    const std::size_t colon = spec.find(':');
+BarcodeData ParseBarcode(std::string_view typeAndData) {
+    const std::size_t colon = typeAndData.find(':');
     if (colon == std::string_view::npos) {
         throw UsageError(
             "--barcode takes TYPE:DATA, such as --barcode EAN13:400638133393; TYPE "
             "is one of " +
             std::string(BarcodeTypeNames));
     }
-    const std::string key = TypeKey(spec.substr(0, colon));
-    const std::string_view data = spec.substr(colon + 1);
+    const std::string key = TypeKey(typeAndData.substr(0, colon));
+    const std::string_view data = typeAndData.substr(colon + 1);
     const auto found = std::find_if(Symbologies().begin(), Symbologies().end(),
                                     [&](const Symbology& s) { return TypeKey(s.name) == key; });
     if (found == Symbologies().end()) {
-        throw UsageError("--barcode: unknown type '" + std::string(spec.substr(0, colon)) +
+        throw UsageError("--barcode: unknown type '" + std::string(typeAndData.substr(0, colon)) +
                          "'; type one of " + BarcodeTypeNames);
     }
     if (data.empty()) Refuse(found->name, "no data after the colon");

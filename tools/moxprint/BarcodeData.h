@@ -19,7 +19,7 @@ struct BarcodeData {
 // case, with or without a dash. A check digit left out of UPC and EAN data is computed; a wrong
 // one is refused. CODE128 data is plain ASCII text: the code sets are chosen here. Throws
 // UsageError saying what is wrong with the data.
-BarcodeData ParseBarcode(std::string_view spec);
+BarcodeData ParseBarcode(std::string_view typeAndData);
 
 // GS k m n d1...dn.
 std::vector<std::uint8_t> BarcodeCommand(const BarcodeData& barcode);

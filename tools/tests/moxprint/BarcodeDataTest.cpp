@@ -10,7 +10,7 @@ namespace {
 using namespace std::string_literals;
 
 struct GoodBarcode {
-    const char* spec;
+    const char* typeAndData;
     std::uint8_t system;
     std::string data;
 };
@@ -18,7 +18,7 @@ struct GoodBarcode {
 class GoodBarcodeTest : public testing::TestWithParam<GoodBarcode> {};
 
 TEST_P(GoodBarcodeTest, ComesOutInThePrintersForm) {
-    const BarcodeData barcode = ParseBarcode(GetParam().spec);
+    const BarcodeData barcode = ParseBarcode(GetParam().typeAndData);
     EXPECT_EQ(barcode.system, GetParam().system);
     EXPECT_EQ(barcode.data, GetParam().data);
     const std::vector<std::uint8_t> command = BarcodeCommand(barcode);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodBarcode{"CODE128:A\tB{", 73, "{BA{A\tB{B{{"}));
 
 struct BadBarcode {
-    const char* spec;
+    const char* typeAndData;
     const char* message;
 };
 
@@ -59,8 +59,8 @@ class BadBarcodeTest : public testing::TestWithParam<BadBarcode> {};
 
 TEST_P(BadBarcodeTest, SaysWhatIsWrong) {
     try {
-        ParseBarcode(GetParam().spec);
-        ADD_FAILURE() << GetParam().spec << " was taken";
+        ParseBarcode(GetParam().typeAndData);
+        ADD_FAILURE() << GetParam().typeAndData << " was taken";
     } catch (const UsageError& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
             << error.what();

@@ -163,7 +163,7 @@ TEST_F(PrintJobTest, QrImageDecodesBackToTheText) {
 
 TEST_F(PrintJobTest, EachBarcodeArrivesWithItsSystemLengthAndData) {
     struct Case {
-        const char* spec;
+        const char* typeAndData;
         std::uint8_t m;
         const char* data;
     };
@@ -180,13 +180,13 @@ TEST_F(PrintJobTest, EachBarcodeArrivesWithItsSystemLengthAndData) {
     };
     std::vector<std::string> args = {
         "--barcode-height", "80", "--barcode-width", "3", "--hri", "below"};
-    for (const Case& c : cases) args.insert(args.end(), {"--barcode", c.spec});
+    for (const Case& c : cases) args.insert(args.end(), {"--barcode", c.typeAndData});
     const std::vector<Command> commands = Print(args);
     const std::vector<Command> barcodes = OfKind(commands, CommandId::Barcode);
     ASSERT_EQ(barcodes.size(), std::size(cases));
     for (std::size_t i = 0; i < barcodes.size(); ++i) {
-        EXPECT_EQ(barcodes[i].At(2), cases[i].m) << cases[i].spec;
-        EXPECT_EQ(barcodes[i].At(3), std::strlen(cases[i].data)) << cases[i].spec;
+        EXPECT_EQ(barcodes[i].At(2), cases[i].m) << cases[i].typeAndData;
+        EXPECT_EQ(barcodes[i].At(3), std::strlen(cases[i].data)) << cases[i].typeAndData;
         EXPECT_EQ(std::string(barcodes[i].bytes.begin() + 4, barcodes[i].bytes.end()),
                   cases[i].data);
     }
