@@ -6,6 +6,7 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/PrintSettings.h"
 #include "platform/CodePageGlyphs.h"
 
 namespace mox::escpos {
@@ -13,8 +14,6 @@ namespace {
 
 // Motion units per line at the default line spacing (1/6 inch).
 constexpr int DotsPerLine = 30;
-constexpr int DefaultTabWidth = 8;
-constexpr int DefaultTabCount = 32;
 constexpr std::size_t TruncatedBytesShown = 8;
 // Character widths in dots: Font A, Font B and a double-byte character of Font A.
 constexpr int FontADots = 12;
@@ -24,12 +23,6 @@ constexpr int BitImageStripe = 8;
 constexpr int WideBitImageStripe = 24;
 // Drawer pulse times count in units of 2 ms.
 constexpr int PulseUnitMs = 2;
-
-std::vector<int> DefaultTabStops() {
-    std::vector<int> stops;
-    for (int i = 1; i <= DefaultTabCount; ++i) stops.push_back(i * DefaultTabWidth);
-    return stops;
-}
 
 std::string HexByte(std::uint8_t byte) {
     static constexpr char Digits[] = "0123456789ABCDEF";
@@ -123,7 +116,7 @@ std::string Megabytes(std::uint64_t bytes) {
 
 ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
     : columns_(columns), kanji_(kanji) {
-    state_.tabStops = DefaultTabStops();
+    state_.tabStops = PrintSettings::DefaultTabStops();
 }
 
 void ReceiptRenderer::Apply(const Command& command) {
@@ -145,7 +138,7 @@ void ReceiptRenderer::Apply(const Command& command) {
             break;
         case CommandId::Initialize:
             state_ = PrintState{};
-            state_.tabStops = DefaultTabStops();
+            state_.tabStops = PrintSettings::DefaultTabStops();
             line_.clear();
             lineDots_ = 0;
             lineHeight_ = 1;
