@@ -15,6 +15,7 @@
 #include "moxprint/QrCode.h"
 #include "moxprint/RawFile.h"
 #include "moxprint/Utf16.h"
+#include "picture/JobPicture.h"
 
 namespace mox::print {
 namespace {
@@ -22,8 +23,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t PowerOnCodePage = 437;
-constexpr int Paper80Dots = 576;
-constexpr int Paper58Dots = 384;
+constexpr int Paper80Dots = picture::Paper80mm.printDots;
+constexpr int Paper58Dots = picture::Paper58mm.printDots;
 constexpr int DefaultQrModuleDots = 6;
 // ESC p m t1 t2: a 50 ms pulse, then 500 ms off, which drawer solenoids take.
 constexpr std::uint8_t DrawerPulseOn = 25;
