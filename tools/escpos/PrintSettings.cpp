@@ -67,9 +67,14 @@ bool PrintSettings::Apply(const Command& command) {
         case CommandId::CodeTable:
             codeTable = n;
             return true;
-        case CommandId::TabPositions:
-            tabStops.assign(command.bytes.begin() + 2, command.bytes.end() - 1);
+        case CommandId::TabPositions: {
+            // A fall in the positions or a 33rd ends the list without a NUL.
+            auto end = command.bytes.end();
+            if (command.bytes.size() > 2 && command.bytes.back() == 0) --end;
+            tabStops.assign(command.bytes.begin() + std::min<std::size_t>(2, command.bytes.size()),
+                            end);
             return true;
+        }
         case CommandId::LineSpacing:
             lineSpacing = n;
             return true;

@@ -13,7 +13,7 @@ namespace mox::escpos {
 namespace {
 
 // Motion units per line at the default line spacing (1/6 inch).
-constexpr int DotsPerLine = 30;
+constexpr int DotsPerLine = PrintSettings::DefaultLineSpacing;
 constexpr std::size_t TruncatedBytesShown = 8;
 // Character widths in dots: Font A, Font B and a double-byte character of Font A.
 constexpr int FontADots = 12;
@@ -115,13 +115,12 @@ std::string Megabytes(std::uint64_t bytes) {
 }  // namespace
 
 ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
-    : columns_(columns), kanji_(kanji) {
-    state_.tabStops = PrintSettings::DefaultTabStops();
-}
+    : columns_(columns), kanji_(kanji) {}
 
 void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
     if (image_ && !KeepsImageOpen(command.id)) CloseImage();
+    if (settings_.Apply(command) && command.id != CommandId::Initialize) return;
     switch (command.id) {
         case CommandId::Text:
             PrintText(command.bytes);
@@ -130,7 +129,7 @@ void ReceiptRenderer::Apply(const Command& command) {
             Tab();
             break;
         case CommandId::LineFeed:
-            if (!FeedImage(state_.lineSpacing)) PrintLine();
+            if (!FeedImage(settings_.lineSpacing)) PrintLine();
             break;
         case CommandId::FormFeed:
         case CommandId::PagePrint:
@@ -138,39 +137,10 @@ void ReceiptRenderer::Apply(const Command& command) {
             break;
         case CommandId::Initialize:
             state_ = PrintState{};
-            state_.tabStops = PrintSettings::DefaultTabStops();
             line_.clear();
             lineDots_ = 0;
             lineHeight_ = 1;
             kanji_.Reset();
-            break;
-        case CommandId::PrintMode:
-            SetPrintMode(n);
-            break;
-        case CommandId::Underline:
-            state_.underline = (n & 3) != 0;
-            break;
-        case CommandId::Bold:
-            state_.bold = (n & 1) != 0;
-            break;
-        case CommandId::DoubleStrike:
-            state_.doubleStrike = (n & 1) != 0;
-            break;
-        case CommandId::Reverse:
-            state_.reverse = (n & 1) != 0;
-            break;
-        case CommandId::CharacterSize:
-            state_.widthMagnification = ((n >> 4) & 7) + 1;
-            state_.heightMagnification = (n & 7) + 1;
-            break;
-        case CommandId::Align:
-            if ((n & 3) <= 2) state_.alignment = static_cast<Alignment>(n & 3);
-            break;
-        case CommandId::CodeTable:
-            state_.codeTable = n;
-            break;
-        case CommandId::Font:
-            state_.fontB = (n & 0x0F) != 0;
             break;
         case CommandId::KanjiModeOn:
             state_.kanji = true;
@@ -182,19 +152,6 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::KanjiCodeSystem:
             kanji_.SetCodeSystem(n);
             break;
-        case CommandId::LineSpacing:
-            state_.lineSpacing = n;
-            break;
-        case CommandId::DefaultLineSpacing:
-            state_.lineSpacing = DotsPerLine;
-            break;
-        case CommandId::TabPositions: {
-            // A fall in the positions or a 33rd ends the list without a NUL.
-            auto end = command.bytes.end();
-            if (command.bytes.size() > 2 && command.bytes.back() == 0) --end;
-            state_.tabStops.assign(command.bytes.begin() + 2, end);
-            break;
-        }
         case CommandId::FeedLines:
             FeedTakingPendingLine(n);
             break;
@@ -239,19 +196,17 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::NvImagePrint:
             Box("NV image " + std::to_string(n));
             break;
-        case CommandId::BarcodeHeight:
-            state_.barcodeHeight = n;
-            break;
         case CommandId::Barcode: {
             const BarcodeSystem* system = FindBarcodeSystem(n);
             const std::string text = HumanReadableText(n, BarcodeData(command));
             Box("barcode " + std::string(system != nullptr ? system->name : "of unknown type") +
-                    ", " + std::to_string(state_.barcodeHeight) + " dots high",
+                    ", " + std::to_string(settings_.barcodeHeight) + " dots high",
                 {text.begin(), text.end()});
             break;
         }
         case CommandId::SymbolFunction:
-            ApplySymbolFunction(command);
+            // The settings took the other functions.
+            PrintSymbol(command.At(5));
             break;
         case CommandId::TwoDimensionalCode:
             Box("QR code", Slice(command.bytes, 7, command.bytes.size()));
@@ -288,17 +243,9 @@ std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
     return std::exchange(printed_, {});
 }
 
-void ReceiptRenderer::SetPrintMode(std::uint8_t mode) {
-    state_.fontB = (mode & 0x01) != 0;
-    state_.bold = (mode & 0x08) != 0;
-    state_.heightMagnification = (mode & 0x10) != 0 ? 2 : 1;
-    state_.widthMagnification = (mode & 0x20) != 0 ? 2 : 1;
-    state_.underline = (mode & 0x80) != 0;
-}
-
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
-    return (state_.bold || state_.doubleStrike ? Bold : 0) | (state_.underline ? Underlined : 0) |
-           (state_.reverse ? Reversed : 0);
+    return (settings_.Heavy() ? Bold : 0) | (settings_.underline != 0 ? Underlined : 0) |
+           (settings_.reverse ? Reversed : 0);
 }
 
 const std::array<std::string, 128>* ReceiptRenderer::HighGlyphs(unsigned codePage) {
@@ -308,7 +255,7 @@ const std::array<std::string, 128>* ReceiptRenderer::HighGlyphs(unsigned codePag
 }
 
 void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
-    const CodeTable* table = CodeTableByNumber(state_.codeTable);
+    const CodeTable* table = CodeTableByNumber(settings_.codeTable);
     const auto* high = table != nullptr ? HighGlyphs(table->codePage) : nullptr;
     for (const std::uint8_t byte : bytes) {
         if (state_.kanji) {
@@ -367,16 +314,20 @@ void ReceiptRenderer::CloseImage() {
 
 void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns) {
     const bool marker = style == Marker;
-    const std::uint8_t width = marker ? 1 : columns * state_.widthMagnification;
-    const int dots = marker         ? FontADots
-                     : columns > 1  ? KanjiDots * state_.widthMagnification
-                     : state_.fontB ? FontBDots * state_.widthMagnification
-                                    : FontADots * state_.widthMagnification;
+    const auto width =
+        static_cast<std::uint8_t>(marker ? 1 : columns * settings_.widthMagnification);
+    const int dots = marker                             ? FontADots
+                     : columns > 1                      ? KanjiDots * settings_.widthMagnification
+                     : settings_.font == PrinterFont::B ? FontBDots * settings_.widthMagnification
+                                                        : FontADots * settings_.widthMagnification;
     if (lineDots_ + dots > columns_ * FontADots) PrintLine();
-    if (line_.empty()) lineAlignment_ = state_.alignment;
+    if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width, columns});
     lineDots_ += dots;
-    if (!marker) lineHeight_ = std::max(lineHeight_, state_.heightMagnification);
+    if (!marker) {
+        lineHeight_ =
+            static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
+    }
 }
 
 void ReceiptRenderer::AddMarker(const std::string& text) {
@@ -385,12 +336,12 @@ void ReceiptRenderer::AddMarker(const std::string& text) {
 
 // Tab positions count in characters of the font in use.
 void ReceiptRenderer::Tab() {
-    const int characterDots = state_.fontB ? FontBDots : FontADots;
+    const int characterDots = settings_.font == PrinterFont::B ? FontBDots : FontADots;
     const int used = (lineDots_ + characterDots - 1) / characterDots;
-    const auto next = std::find_if(state_.tabStops.begin(), state_.tabStops.end(),
+    const auto next = std::find_if(settings_.tabStops.begin(), settings_.tabStops.end(),
                                    [used](int stop) { return stop > used; });
-    if (next == state_.tabStops.end() || *next * characterDots > columns_ * FontADots) return;
-    if (line_.empty()) lineAlignment_ = state_.alignment;
+    if (next == settings_.tabStops.end() || *next * characterDots > columns_ * FontADots) return;
+    if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.resize(line_.size() + (*next - used), Cell{" "});
     lineDots_ = *next * characterDots;
 }
@@ -458,22 +409,13 @@ void ReceiptRenderer::Note(const std::string& text) {
     printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
 }
 
-void ReceiptRenderer::ApplySymbolFunction(const Command& command) {
-    // GS ( k pL pH cn fn parameters
-    const std::uint8_t cn = command.At(5);
-    const std::uint8_t fn = command.At(6);
-    const std::uint8_t value = command.At(7);
-    constexpr std::uint8_t Qr = 49;
-    if (cn == Qr && fn == 'C') state_.qrModuleSize = value;
-    if (cn == Qr && fn == 'E' && value >= '0' && value <= '3')
-        state_.qrErrorLevel = "LMQH"[value - '0'];
-    if (fn == 'P') state_.symbolData[cn] = Slice(command.bytes, 8, command.bytes.size());
-    if (fn != 'Q') return;
+void ReceiptRenderer::PrintSymbol(std::uint8_t cn) {
     std::string label(SymbolName(cn));
-    if (cn == Qr)
-        label += ", " + std::to_string(state_.qrModuleSize) + "-dot modules, error correction " +
-                 state_.qrErrorLevel;
-    Box(label, state_.symbolData[cn]);
+    if (cn == QrCodeSymbol)
+        label += ", " + std::to_string(settings_.qrModuleSize) + "-dot modules, error correction " +
+                 settings_.qrErrorLevel;
+    const auto stored = settings_.symbolData.find(cn);
+    Box(label, stored != settings_.symbolData.end() ? stored->second : std::vector<std::uint8_t>{});
 }
 
 void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t functionIndex) {

@@ -13,6 +13,7 @@
 
 #include "escpos/Command.h"
 #include "escpos/KanjiText.h"
+#include "escpos/PrintSettings.h"
 #include "escpos/Receipt.h"
 
 namespace mox::escpos {
@@ -29,26 +30,9 @@ class ReceiptRenderer {
     std::vector<ReceiptLine> TakeLines();
 
   private:
-    enum class Alignment : std::uint8_t { Left, Center, Right };
-
+    // What the printer keeps beyond the print settings.
     struct PrintState {
-        std::uint8_t codeTable = 0;
-        bool fontB = false;
         bool kanji = false;
-        int lineSpacing = 30;
-        Alignment alignment = Alignment::Left;
-        bool bold = false;
-        bool doubleStrike = false;
-        bool underline = false;
-        bool reverse = false;
-        std::uint8_t widthMagnification = 1;
-        std::uint8_t heightMagnification = 1;
-        std::vector<int> tabStops;
-        int barcodeHeight = 162;
-        int qrModuleSize = 3;
-        char qrErrorLevel = 'L';
-        // The data stored for each 2D symbol type (cn of GS ( k), printed by its print function.
-        std::map<std::uint8_t, std::vector<std::uint8_t>> symbolData;
         int graphicsWidth = 0;
         int graphicsHeight = 0;
         int downloadedWidth = 0;
@@ -80,14 +64,14 @@ class ReceiptRenderer {
     void Cut(bool partial);
     void Box(const std::string& label, const std::vector<std::uint8_t>& content = {});
     void Note(const std::string& text);
-    void ApplySymbolFunction(const Command& command);
+    void PrintSymbol(std::uint8_t cn);
     void ApplyGraphicsFunction(const Command& command, std::size_t functionIndex);
-    void SetPrintMode(std::uint8_t mode);
     std::uint8_t CurrentStyle() const;
     const std::array<std::string, 128>* HighGlyphs(unsigned codePage);
 
     int columns_;
     KanjiText kanji_;
+    PrintSettings settings_;
     PrintState state_;
     std::vector<Cell> line_;
     // The width the line's characters take, in dots.

@@ -236,6 +236,13 @@ inline const std::vector<RenderCase> RenderCases = {
      "D\x04\x0a\0a\tb\tc\n"s,
      32,
      {"a   b     c"}},
+    {"tab stops ended by a fall keep their last",
+     "\x1b"
+     "D\x04\x0a\tb\tc\n"s,
+     32,
+     {"    b     c"},
+     {},
+     false},
     {"long text wraps at the paper width",
      std::string(40, 'x') + "\n",
      32,
