@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
-#include "core/PortTable.h"
+#include "PortTable.h"
 #include "printer/HexText.h"
 
 namespace {

@@ -11,7 +11,7 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                libpng-dev libjpeg62-turbo-dev libqrencode-dev libzint-dev libfreetype-dev
                fonts-dejavu-core fonts-droid-fallback)
 
-# Everything the test suites need beyond that (Node.js comes separately, below).
+# Everything the test suites need beyond that (Node.js and npm come separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
                g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools time mono-mcs mono-runtime
                fp-compiler
@@ -40,31 +40,6 @@ case "${1:-tests}" in
     *) echo "usage: $0 [demo|tests]" >&2; exit 2 ;;
 esac
 
-# The npm packages of moxprint's tests, each folder pinned by its package-lock.json and installed
-# under build/ (not into the source tree) when that lock file changed; the tests then use them
-# offline. tools/tests/npos: the independent ESC/POS parser the decoder is compared with;
-# tools/tests/clients: third-party receipt libraries whose output the virtual printer is tried
-# with. No install scripts and no optional packages: none of their native USB, serial or
-# Bluetooth parts are used.
-install_npm_folder() {
-    local repo source target
-    repo=$(cd "$(dirname "$0")/.." && pwd)
-    source=$repo/tools/tests/$1
-    target=$repo/build/$1
-    cmp -s "$source/package-lock.json" "$target/package-lock.json" &&
-        [ -d "$target/node_modules" ] && return 0
-    echo "Installing the npm packages of tools/tests/$1 into build/$1"
-    mkdir -p "$target"
-    cp "$source/package.json" "$source/package-lock.json" "$target/"
-    npm ci --prefix "$target" --ignore-scripts --omit=optional --no-audit --no-fund \
-        --loglevel=error
-}
-
-install_npm_packages() {
-    install_npm_folder npos
-    install_npm_folder clients
-}
-
 missing=()
 # Node.js from any source will do; Debian's packages only where there is none.
 [ "$purpose" = tests ] && ! command -v npm >/dev/null && missing+=(nodejs npm)
@@ -89,5 +64,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
         -o DPkg::Lock::Timeout=900 "${missing[@]}"
 fi
-[ "$purpose" = tests ] && install_npm_packages
+# The npm packages of moxprint's tests are installed by each build that runs them, from the lock
+# files in tools/tests (see tests/CMakeLists.txt).
 exit 0

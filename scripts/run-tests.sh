@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every suite: the Linux library with its unit and
 # integration tests (plain, under ASan/UBSan and under ThreadSanitizer), then the Windows DLL
-# under Wine. The ThreadSanitizer run takes the library's and moxprint's own suites and leaves out
-# the umockdev test: its emulated printer answers on GLib's thread, and GLib is not built with
-# ThreadSanitizer, so every hand-over there would show as a race. The binding, package and demo
-# tests run no threads of the library's and are left to the other builds.
+# under Wine. tests/CMakeLists.txt says which suite runs in which build, each with its label.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

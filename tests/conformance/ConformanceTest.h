@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/conformance/Platform.h"
-#include "tests/integration/Timing.h"
+#include "tests/support/Timing.h"
 
 namespace mox::conformance {
 

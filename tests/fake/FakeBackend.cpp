@@ -1,4 +1,4 @@
-// The platform functions of core/Platform.h, answered by the recording fake.
+// The platform functions of os/Platform.h, answered by the recording fake.
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 
 namespace mox::platform {
 

@@ -1,4 +1,4 @@
-// The SetupAPI calls of core/Platform.h, answered by the recording fake as 32-bit Windows
+// The SetupAPI calls of os/Platform.h, answered by the recording fake as 32-bit Windows
 // answers them: records checked for their 32-bit sizes, the size query failing with the size
 // reported, and each interface failing only at the step the test chose for it.
 

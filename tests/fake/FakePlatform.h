@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 #include "tests/fake/FakeDeviceSetup.h"
 #include "tests/fake/FakeSockets.h"
 

@@ -1,6 +1,6 @@
 #include "tests/fake/FakePlatformTest.h"
 
-#include "core/PortTables.h"
+#include "PortTables.h"
 
 namespace mox::fake {
 

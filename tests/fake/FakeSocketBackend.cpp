@@ -1,4 +1,4 @@
-// The socket calls of core/Platform.h, answered by the recording fake. Unscripted, they behave
+// The socket calls of os/Platform.h, answered by the recording fake. Unscripted, they behave
 // like WinSock on a network where every connection is made at once: socket needs a start-up,
 // select reports every socket writable, and recv gives what was fed or would block.
 

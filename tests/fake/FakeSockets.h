@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 
 namespace mox::fake {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PortEntries.h"
+#include "PortEntries.h"
 
 namespace mox::fake {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/integration/LibraryTest.h"
-#include "tests/integration/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace mox::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MoxPrinterDll.h"
-#include "tests/integration/Timing.h"
+#include "tests/support/Timing.h"
 
 namespace mox::test {
 

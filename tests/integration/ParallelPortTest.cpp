@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "tests/integration/LibraryTest.h"
-#include "tests/integration/PseudoTerminal.h"
-#include "tests/integration/TempFolder.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempFolder.h"
 
 namespace mox::test {
 namespace {

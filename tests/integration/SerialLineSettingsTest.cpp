@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "tests/integration/LibraryTest.h"
-#include "tests/integration/LineRate.h"
-#include "tests/integration/PseudoTerminal.h"
+#include "tests/support/LineRate.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace mox::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "tests/integration/LibraryTest.h"
-#include "tests/integration/LoopbackListener.h"
-#include "tests/integration/PseudoTerminal.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace mox::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/integration/LibraryTest.h"
-#include "tests/integration/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace mox::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 #include "tests/codepages/vectors.h"
 
 namespace mox::platform {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 
 namespace mox::platform {
 namespace {
 
-// The most the backend gives iconv at once (RunUnits in PosixNarrowing.cpp). The cases hold for
+// The most the backend gives iconv at once (RunUnits in text/Narrowing.cpp). The cases hold for
 // any value; this one puts them where the present backend cuts.
 constexpr std::size_t RunUnits = 4096;
 

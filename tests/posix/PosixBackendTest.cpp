@@ -22,9 +22,9 @@
 #include <string>
 #include <thread>
 
-#include "core/Platform.h"
-#include "core/platform/posix/PosixDeviceNames.h"
-#include "core/platform/posix/PosixErrors.h"
+#include "os/Platform.h"
+#include "os/posix/Errors.h"
+#include "os/posix/files/DeviceNames.h"
 
 namespace mox::platform {
 namespace {

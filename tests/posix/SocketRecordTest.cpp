@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 
 namespace mox::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "MoxPrinterDll.h"
-#include "tests/integration/Timing.h"
+#include "tests/support/Timing.h"
 #include "tests/umockdev/EmulatedUsbPrinter.h"
 
 namespace mox::test {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "MoxPrinterDll.h"
-#include "core/PortTables.h"
+#include "PortTables.h"
 #include "tests/fake/FakePlatformTest.h"
 
 namespace mox {

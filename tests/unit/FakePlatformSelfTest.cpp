@@ -8,7 +8,7 @@
 #include <string>
 
 #include "MoxPrinterDll.h"
-#include "core/PortTables.h"
+#include "PortTables.h"
 #include "tests/fake/FakePlatform.h"
 #include "tests/fake/FakePlatformTest.h"
 

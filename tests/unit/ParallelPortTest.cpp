@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
-#include "core/PortTables.h"
+#include "PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
 #include "tests/fake/TableContents.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/PieceWriter.h"
+#include "PieceWriter.h"
 
 namespace mox {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/PortTable.h"
+#include "PortTable.h"
 
 namespace mox {
 namespace {

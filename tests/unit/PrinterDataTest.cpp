@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
-#include "core/PortTables.h"
+#include "PortTables.h"
 #include "printer/HexText.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"

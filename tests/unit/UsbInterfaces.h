@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Platform.h"
+#include "os/Platform.h"
 #include "tests/fake/FakePlatform.h"
 
 namespace mox::fake {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "core/platform/posix/PosixUsbRoots.h"
+#include "os/posix/usb/UsbRoots.h"
 
 namespace mox::test {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
-#include "core/Platform.h"
-#include "tests/integration/PseudoTerminal.h"
-#include "tests/integration/Timing.h"
+#include "os/Platform.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/Timing.h"
 #include "tests/usbfixture/FixtureUsbRoots.h"
 #include "tests/usbfixture/SysfsTree.h"
 

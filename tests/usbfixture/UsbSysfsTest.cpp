@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/posix/PosixUsbPaths.h"
-#include "core/platform/posix/PosixUsbSysfs.h"
+#include "os/posix/usb/UsbPaths.h"
+#include "os/posix/usb/UsbSysfs.h"
 #include "tests/usbfixture/SysfsTree.h"
 
 namespace mox::test {

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "LoadedLibrary.h"
 #include "MoxPrinterDll.h"
 #include "tests/conformance/Exports.h"
+#include "tests/support/LoadedLibrary.h"
 
 inline constexpr const char* MoxDllFileName = "MoxPrinterDll.dll";
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "tests/conformance/Platform.h"
-#include "tests/integration/PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace mox::conformance {
 

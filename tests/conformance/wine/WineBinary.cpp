@@ -2,7 +2,7 @@
 // each starts with empty port tables, its exports found with GetProcAddress.
 
 #include "tests/conformance/Platform.h"
-#include "tests/wine/LoadedLibrary.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace mox::conformance {
 namespace {

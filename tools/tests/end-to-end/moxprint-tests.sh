@@ -5,9 +5,9 @@
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
 #         unread-answers, big-command, clients, render, serve-png)
-#        moxprint-tests.sh MOXPRINT reference-job OUT_FILE: prints the job in MOX_IMAGE_QR_JOB
-#        (paths relative to the current folder) and keeps the bytes that arrived in OUT_FILE,
-#        for the Windows build's test to compare with
+#        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE: prints the job in
+#        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
+#        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well
 set -euo pipefail
 
 [ -x "$1" ] || { echo "FAIL: $1 is missing; build it first (cmake --build --preset linux)" >&2; exit 1; }
@@ -459,7 +459,7 @@ case_big_command() {
 # of fixed length, CODE128, QR codes and images come out as what they are.
 case_clients() {
     local modules
-    modules=$(cd "$here/../../.." && pwd)/build/clients/node_modules
+    modules=${MOX_CLIENT_MODULES:?the clients case needs MOX_CLIENT_MODULES, which ctest sets}
     command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
     [ -d "$modules/node-thermal-printer" ] && [ -d "$modules/escpos" ] ||
         fail "the client libraries are not installed in $modules; run scripts/install-dependencies.sh"
@@ -500,7 +500,7 @@ case_clients() {
 }
 
 case_reference_job() {
-    local out=${1:?the reference job needs OUT_FILE}
+    local expected=${1:?the reference job needs EXPECTED_FILE}
     [ -n "${MOX_IMAGE_QR_JOB:-}" ] || fail "MOX_IMAGE_QR_JOB names no job"
     local job
     read -ra job <<<"$MOX_IMAGE_QR_JOB"
@@ -508,7 +508,8 @@ case_reference_job() {
     "$moxprint" print --to "net:127.0.0.1:$port" "${job[@]}" >"$work/out" 2>&1 ||
         fail "print exited $?: $(cat "$work/out")"
     expect_printed "end of job 1"
-    cp "$work/raw.bin" "$out"
+    cmp "$work/raw.bin" "$expected" ||
+        fail "the job's bytes differ from $expected (a change that means it: make it anew with this case)"
 }
 
 "case_${test_case//-/_}" "${@:3}"

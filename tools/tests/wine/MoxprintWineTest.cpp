@@ -126,11 +126,12 @@ TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
                                               "e\x1dV\x01"));
 }
 
-// The job and the Linux build's bytes come from the test's set-up (tools/CMakeLists.txt).
+// The job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux
+// build by its own test) come from the test's set-up (tests/CMakeLists.txt).
 TEST(MoxprintTest, ImageAndQrJobIsByteForByteTheLinuxBuilds) {
     const char* job = std::getenv("MOX_IMAGE_QR_JOB");
-    const char* linuxJob = std::getenv("MOX_LINUX_JOB_FILE");
-    ASSERT_TRUE(job && linuxJob) << "run this test through ctest, after the Linux job was made";
+    const char* linuxJob = std::getenv("MOX_REFERENCE_JOB_FILE");
+    ASSERT_TRUE(job && linuxJob) << "run this test through ctest";
     std::ifstream file(std::filesystem::path(ProgramFolder()) / linuxJob, std::ios::binary);
     ASSERT_TRUE(file) << "no " << linuxJob;
     const std::string expected((std::istreambuf_iterator<char>(file)), {});

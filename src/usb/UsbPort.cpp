@@ -1,0 +1,74 @@
+// USB printers once entered: write, read, close that removes the entry, and the one-shot write
+// that finds the device by vendor and product ID given as hex text.
+
+#include <optional>
+
+#include "DeviceFile.h"
+#include "MoxPrinterDll.h"
+#include "PieceWriter.h"
+#include "PortTables.h"
+#include "usb/HexId.h"
+
+using namespace mox;
+using namespace mox::platform;
+
+namespace {
+
+constexpr std::int32_t MaxUsbId = 0xFFFF;
+
+// The bytes written; nothing when the platform write failed, its reason left in the last error.
+std::optional<Dword> WriteToDevice(OsHandle device, const void* data, Dword count) {
+    Dword written = 0;
+    if (!WriteFile(device, data, count, &written, nullptr)) return std::nullopt;
+    return written;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t MOX_API WriteUsb(uint32_t handle, const void* buffer, uint32_t count) {
+    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
+    if (device == NullHandle) return MOX_USB_INVALID_HANDLE;
+    if (buffer == nullptr && (count & 0xFFFF) != 0)
+        return static_cast<int32_t>(ErrorInvalidParameter);
+    const std::optional<Dword> written = WriteToDevice(device, buffer, count & 0xFFFF);
+    return static_cast<int32_t>(written ? *written : GetLastError());
+}
+
+int32_t MOX_API ReadUsb(uint32_t handle, void* buffer, uint32_t count) {
+    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
+    if (device == NullHandle) return 0;
+    return static_cast<int32_t>(ReadDevice(device, buffer, count & 0xFFFF));
+}
+
+int32_t MOX_API CloseUsb(uint32_t handle) {
+    const std::optional<UsbPortEntry> entry = UsbPortTable.TakeEntry(
+        handle, [](const UsbPortEntry& named) { return named.osHandle != NullHandle; });
+    if (!entry) return 0;
+    return CloseHandle(entry->osHandle);
+}
+
+int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t length,
+                             const void* data) {
+    const int32_t vid = ParseHexId(vidText);
+    if (vid <= 0) return MOX_USB_BAD_VENDOR_ID;
+    const int32_t pid = ParseHexId(pidText);
+    if (pid <= 0) return MOX_USB_BAD_PRODUCT_ID;
+    const int32_t fullResult = vid > MaxUsbId || pid > MaxUsbId ? MOX_USB_ID_CUT_TO_16_BITS : 0;
+    if (data == nullptr && length != 0) return MOX_USB_WRITE_FAILED;
+
+    const int32_t handle = OpenUsbEx(static_cast<uint32_t>(vid), static_cast<uint32_t>(pid));
+    if (handle <= 0) return MOX_USB_WRITE_OPEN_FAILED;
+    // Each piece finds the device anew through the handle, as every USB call does.
+    const bool allWritten =
+        WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
+            const OsHandle device = ResolveOsHandle(UsbPortTable, static_cast<uint32_t>(handle));
+            if (device == NullHandle) return Dword{0};
+            return WriteToDevice(device, piece, count).value_or(0);
+        });
+    CloseUsb(static_cast<uint32_t>(handle));
+    return allWritten ? fullResult : MOX_USB_WRITE_FAILED;
+}
+
+}  // extern "C"
