@@ -509,7 +509,8 @@ case_reference_job() {
         fail "print exited $?: $(cat "$work/out")"
     expect_printed "end of job 1"
     cmp "$work/raw.bin" "$expected" ||
-        fail "the job's bytes differ from $expected (a change that means it: make it anew with this case)"
+        fail "the bytes differ from $expected; if meant, keep in tools/tests/fixtures what" \
+            "moxprint serve --raw FILE gets of this job"
 }
 
 "case_${test_case//-/_}" "${@:3}"
