@@ -1,13 +1,18 @@
 #pragma once
 // The operating-system calls the library relies on. Each one mirrors the Win32 call of the same
 // name: same arguments in the same order, same results and the same failure values, so that the
-// Win32 backend is a plain forwarder and every other backend imitates Windows.
+// Win32 backend is a plain forwarder and every other backend imitates Windows. The USB interface
+// listing is the exception: one call in the library's own terms, which each backend answers from
+// what its system keeps.
 //
 // Exactly one backend is linked into a binary: POSIX for the Linux library, Win32 for the DLL,
 // the recording fake for unit tests.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace mox::platform {
 
@@ -55,6 +60,7 @@ inline constexpr Dword ErrorBrokenPipe = 109;
 inline constexpr Dword ErrorDiskFull = 112;
 inline constexpr Dword ErrorInsufficientBuffer = 122;
 inline constexpr Dword ErrorFilenameTooLong = 206;
+inline constexpr Dword ErrorInvalidFlags = 1004;
 inline constexpr Dword ErrorNoUnicodeTranslation = 1113;
 inline constexpr Dword ErrorDeviceNotConnected = 1167;
 inline constexpr Dword ErrorTimeout = 1460;
@@ -221,64 +227,27 @@ int send(Socket s, const void* buffer, int length, int flags);
 int recv(Socket s, void* buffer, int length, int flags);
 int closesocket(Socket s);
 
-// ---- Device-interface enumeration (SetupAPI) ----
+// ---- USB interfaces ----
 
-// HDEVINFO: INVALID_HANDLE_VALUE when a set cannot be had.
-using DeviceInfoSet = std::intptr_t;
+// The printer-class interfaces of USB devices, or the USB devices themselves.
+enum class UsbInterfaceClass { Printer, Device };
 
-struct Guid {
-    std::uint32_t data1;
-    std::uint16_t data2;
-    std::uint16_t data3;
-    std::uint8_t data4[8];
-    friend bool operator==(const Guid&, const Guid&) = default;
+struct UsbInterface {
+    // What CreateFileW opens; empty when the platform could not give the path.
+    std::u16string path;
+    // Nothing where the platform does not know the ID.
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+    bool active = false;
+    // The class's default interface.
+    bool isDefault = false;
+    bool removed = false;
 };
 
-inline constexpr Guid GuidDevinterfaceUsbPrint{
-    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
-inline constexpr Guid GuidDevinterfaceUsbDevice{
-    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-
-inline constexpr Dword DigcfPresent = 0x02;
-inline constexpr Dword DigcfDeviceInterface = 0x10;
-
-inline constexpr Dword SpintActive = 0x1;
-inline constexpr Dword SpintDefault = 0x2;
-inline constexpr Dword SpintRemoved = 0x4;
-
-inline constexpr Dword ErrorNoMoreItems = 259;
-inline constexpr Dword ErrorInvalidFlags = 1004;
-inline constexpr Dword ErrorInvalidUserBuffer = 1784;
-
-// SP_DEVICE_INTERFACE_DATA, field for field.
-struct SpDeviceInterfaceData {
-    Dword cbSize;
-    Guid interfaceClassGuid;
-    Dword flags;
-    std::uintptr_t reserved;
-};
-// What cbSize holds: the record's size on 32-bit Windows, whatever the pointer width here.
-inline constexpr Dword SpDeviceInterfaceDataSize = 28;
-
-// SP_DEVICE_INTERFACE_DETAIL_DATA_W: a size field followed by the NUL-terminated path, in a
-// block as long as the platform asks for.
-struct SpDeviceInterfaceDetailDataW {
-    Dword cbSize;
-    char16_t devicePath[1];
-};
-// What cbSize holds: the fixed part as 32-bit Windows packs it, the size field and one unit.
-inline constexpr Dword SpDeviceInterfaceDetailDataWSize = 6;
-static_assert(offsetof(SpDeviceInterfaceDetailDataW, devicePath) + sizeof(char16_t) ==
-              SpDeviceInterfaceDetailDataWSize);
-
-DeviceInfoSet SetupDiGetClassDevsW(const Guid* classGuid, const char16_t* enumerator,
-                                   void* parentWindow, Dword flags);
-Bool SetupDiEnumDeviceInterfaces(DeviceInfoSet set, void* deviceInfoData,
-                                 const Guid* interfaceClassGuid, Dword memberIndex,
-                                 SpDeviceInterfaceData* deviceInterfaceData);
-Bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet set, SpDeviceInterfaceData* deviceInterfaceData,
-                                      SpDeviceInterfaceDetailDataW* detail, Dword detailSize,
-                                      Dword* requiredSize, void* deviceInfoData);
-Bool SetupDiDestroyDeviceInfoList(DeviceInfoSet set);
+// The present interfaces of the class in the platform's order, at most maxCount of them, the
+// platform looking no further; nothing, with the last error set, when there is no list to be had.
+// Throws std::bad_alloc.
+std::optional<std::vector<UsbInterface>> ListUsbInterfaces(UsbInterfaceClass interfaceClass,
+                                                           std::size_t maxCount);
 
 }  // namespace mox::platform

@@ -48,7 +48,6 @@ std::size_t FakePlatform::CountOf(std::string_view function) const {
 std::vector<std::string> FakePlatform::Problems() const {
     std::vector<std::string> problems = misuses_;
     for (std::string& problem : sockets_.Problems()) problems.push_back(std::move(problem));
-    for (std::string& problem : deviceSetup_.Problems()) problems.push_back(std::move(problem));
     for (const auto& [handle, record] : ledger_) {
         if (record.closes == 0) {
             problems.push_back("handle " + Hex(handle) + " from " + record.openedAs +

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "os/Platform.h"
-#include "tests/fake/FakeDeviceSetup.h"
 #include "tests/fake/FakeSockets.h"
+#include "tests/fake/FakeUsbInterfaces.h"
 
 namespace mox::fake {
 
@@ -91,10 +91,10 @@ struct ConversionArgs {
     bool operator==(const ConversionArgs&) const = default;
 };
 
-using Args = std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs,
-                          CloseArgs, ConversionArgs, StartupArgs, SocketArgs, IoctlArgs,
-                          ConnectArgs, SelectArgs, SocketTransferArgs, CloseSocketArgs,
-                          ClassDevsArgs, EnumInterfacesArgs, InterfaceDetailArgs, DestroySetArgs>;
+using Args =
+    std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs, CloseArgs,
+                 ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, ConnectArgs, SelectArgs,
+                 SocketTransferArgs, CloseSocketArgs, ListUsbInterfacesArgs>;
 
 struct Call {
     std::string function;
@@ -225,7 +225,7 @@ class FakePlatform {
     void NoteWritten(OsHandle file, const void* bytes, std::size_t count);
 
     FakeSockets& Sockets() { return sockets_; }
-    FakeDeviceSetup& DeviceSetup() { return deviceSetup_; }
+    FakeUsbInterfaces& UsbInterfaces() { return usbInterfaces_; }
 
   private:
     static constexpr OsHandle FirstHandle = 0x100;
@@ -246,7 +246,7 @@ class FakePlatform {
     OsHandle nextHandle_ = FirstHandle;
     Dword lastError_ = platform::ErrorSuccess;
     FakeSockets sockets_;
-    FakeDeviceSetup deviceSetup_;
+    FakeUsbInterfaces usbInterfaces_;
 };
 
 // The one instance the backend functions answer from.

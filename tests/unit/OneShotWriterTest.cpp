@@ -61,7 +61,7 @@ const OneShotWriter Writers[] = {
      MOX_LPT_WRITE_FAILED,
      [] { return LptPortTable.Count() == 1 && LptPortTable.At(1).osHandle == NullHandle; }},
     {"usbportwrite",
-     [] { AddDeviceInterface(UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix)); },
+     [] { AddDeviceInterface(UsbInterfaceWith(0x1FC9, 1)); },
      [](const std::vector<std::uint8_t>& data) {
          return usbportwrite("1FC9", "1", static_cast<uint32_t>(data.size()), data.data());
      },

@@ -59,7 +59,7 @@ const Transport Transports[] = {
      [] { return OsHandlesIn(LptPortTable); },
      {"PurgeComm", "WriteFile"}},
     {"Usb",
-     [] { AddDeviceInterface(UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix)); },
+     [] { AddDeviceInterface(UsbInterfaceWith(0x1FC9, 1)); },
      [] { return OpenUsbEx(0x1FC9, 1); },
      ReadUsb,
      WriteUsb,

@@ -1,5 +1,5 @@
-// OpenUsb and OpenUsbEx on the recording fake: the scan of the interfaces, the two matching
-// rules, what is opened and entered, and every failure of the platform on the way.
+// OpenUsb and OpenUsbEx on the recording fake: the listing they ask for, which interface they
+// take, what is opened and entered, and every failure on the way.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include "PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
-#include "tests/fake/Utf8.h"
 #include "tests/unit/UsbInterfaces.h"
 
 namespace mox {
@@ -23,40 +22,37 @@ using namespace platform;
 
 using ::testing::ElementsAre;
 
-const Functions SetMade = {"SetupDiGetClassDevsW"};
-const Functions SetDestroyed = {"SetupDiDestroyDeviceInfoList"};
-// An index whose interface is passed over, or that ends the list.
-const Functions Enumerated = {"SetupDiEnumDeviceInterfaces"};
-// An active interface whose path is fetched and narrowed.
-const Functions Examined =
-    Enumerated + Functions{"SetupDiGetDeviceInterfaceDetailW", "SetupDiGetDeviceInterfaceDetailW",
-                           "WideCharToMultiByte"};
+const Functions Listed = {"ListUsbInterfaces"};
 const Functions Opened = {"CreateFileW"};
 
-constexpr Dword PresentInterfaces = 0x12;
 constexpr Dword ReadWrite = GenericRead | GenericWrite;
+// No more interfaces than these are ever looked at.
+constexpr std::size_t ScanBound = 20;
 
-const std::string Printer1FC9 = UsbPath("vid_1fc9&pid_0001");
-const std::string OtherVendor = UsbPath("vid_9999&pid_0001");
-const std::string Device1FC9 = UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix);
-const std::string OtherDevice = UsbPath("vid_9999&pid_0001", DeviceClassSuffix);
+UsbInterface WithoutPath(UsbInterface interface) {
+    interface.path.clear();
+    return interface;
+}
 
-// The same scan through either call: a class, a way to add its interfaces, and the open.
+// The same scan through either call: its class, the open, an interface it takes, one it passes
+// over, and the IDs the table gets.
 struct DiscoveryCall {
     const char* label;
-    Guid interfaceClass;
-    void (*add)(std::string path, Dword flags, FailingStep failsAt);
+    UsbInterfaceClass interfaceClass;
+    void (*add)(UsbInterface interface);
     int32_t (*open)();
-    // An interface path the call takes, and one it passes over.
-    std::string matching;
-    std::string other;
+    UsbInterface matching;
+    UsbInterface other;
+    std::uint16_t enteredVid;
+    std::uint16_t enteredPid;
 };
 
 const DiscoveryCall DiscoveryCalls[] = {
-    {"OpenUsb", GuidDevinterfaceUsbPrint, AddPrinterInterface, [] { return OpenUsb(); },
-     Printer1FC9, OtherVendor},
-    {"OpenUsbEx", GuidDevinterfaceUsbDevice, AddDeviceInterface,
-     [] { return OpenUsbEx(0x1FC9, 1); }, Device1FC9, OtherDevice},
+    {"OpenUsb", UsbInterfaceClass::Printer, AddPrinterInterface, [] { return OpenUsb(); },
+     UsbInterfaceWith(0x1FC9, 1), UsbInterfaceWith(0x9999, 1), 0, 0},
+    {"OpenUsbEx", UsbInterfaceClass::Device, AddDeviceInterface,
+     [] { return OpenUsbEx(0x1FC9, 1); }, UsbInterfaceWith(0x1FC9, 1), UsbInterfaceWith(0x1FC9, 2),
+     0x1FC9, 1},
 };
 
 void PrintTo(const DiscoveryCall& call, std::ostream* out) {
@@ -67,15 +63,6 @@ class UsbDiscoveryTest : public FakePlatformTest {
   protected:
     static void CloseAllDevices() {
         while (UsbPortTable.Count() != 0) ASSERT_NE(CloseUsb(0), 0);
-    }
-
-    // The member indexes the scan enumerated, in order.
-    std::vector<Dword> EnumeratedIndexes() const {
-        std::vector<Dword> indexes;
-        for (const auto& args : fake.ArgsOf<EnumInterfacesArgs>("SetupDiEnumDeviceInterfaces")) {
-            indexes.push_back(args.memberIndex);
-        }
-        return indexes;
     }
 
     std::vector<std::string> OpenedNames() const {
@@ -89,164 +76,142 @@ class UsbDiscoveryTest : public FakePlatformTest {
 
 class UsbScanTest : public UsbDiscoveryTest, public ::testing::WithParamInterface<DiscoveryCall> {
   protected:
-    void Add(const std::string& path, Dword flags = SpintActive,
-             FailingStep failsAt = FailingStep::None) const {
-        GetParam().add(path, flags, failsAt);
+    void Add(const UsbInterface& interface, std::size_t times = 1) const {
+        for (std::size_t i = 0; i < times; ++i) GetParam().add(interface);
     }
 };
 
 TEST_P(UsbScanTest, NoInterfacePresentIsNotFound) {
     EXPECT_EQ(GetParam().open(), MOX_USB_NOT_FOUND);
-    EXPECT_EQ(fake.Functions(), SetMade + Enumerated + SetDestroyed);
-    const DeviceInfoSet set = fake.ArgsOf<DestroySetArgs>("SetupDiDestroyDeviceInfoList")[0].set;
-    EXPECT_THAT(
-        fake.ArgsOf<ClassDevsArgs>("SetupDiGetClassDevsW"),
-        ElementsAre(ClassDevsArgs{GetParam().interfaceClass, nullptr, nullptr, PresentInterfaces}));
-    EXPECT_THAT(fake.ArgsOf<EnumInterfacesArgs>("SetupDiEnumDeviceInterfaces"),
-                ElementsAre(EnumInterfacesArgs{set, nullptr, GetParam().interfaceClass, 0, 28}));
+    EXPECT_EQ(fake.Functions(), Listed);
+    EXPECT_THAT(fake.ArgsOf<ListUsbInterfacesArgs>("ListUsbInterfaces"),
+                ElementsAre(ListUsbInterfacesArgs{GetParam().interfaceClass, ScanBound}));
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
-TEST_P(UsbScanTest, ExaminesAndOpensExactlyAsTheInterfaceRecordsSay) {
+TEST_P(UsbScanTest, OpensTheMatchExclusivelyAndEntersIt) {
     Add(GetParam().other);
     Add(GetParam().matching);
     ASSERT_EQ(GetParam().open(), 1);
 
-    EXPECT_EQ(fake.Functions(), SetMade + Repeated(Examined, 2) + Opened + SetDestroyed);
-    const DeviceInfoSet set = fake.ArgsOf<DestroySetArgs>("SetupDiDestroyDeviceInfoList")[0].set;
-    const Guid& guid = GetParam().interfaceClass;
-    EXPECT_THAT(fake.ArgsOf<EnumInterfacesArgs>("SetupDiEnumDeviceInterfaces"),
-                ElementsAre(EnumInterfacesArgs{set, nullptr, guid, 0, 28},
-                            EnumInterfacesArgs{set, nullptr, guid, 1, 28}));
-    // A size query, then the fetch into a block of exactly that size.
-    const auto fullSize = static_cast<Dword>(4 + 2 * (GetParam().matching.size() + 1));
-    const auto details = fake.ArgsOf<InterfaceDetailArgs>("SetupDiGetDeviceInterfaceDetailW");
-    ASSERT_EQ(details.size(), 4u);
-    EXPECT_EQ(details[2], (InterfaceDetailArgs{set, 28, 1, std::nullopt, 0, 0, nullptr}));
-    EXPECT_EQ(details[3], (InterfaceDetailArgs{set, 28, 1, 6, fullSize, 0, nullptr}));
-    // The narrow copy gets twice the units and a terminator as room.
-    const auto narrowed = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
-    ASSERT_EQ(narrowed.size(), 2u);
-    EXPECT_EQ(
-        narrowed[1],
-        (ConversionArgs{CpThreadAcp, 0, GetParam().matching, -1, narrowed[1].output,
-                        static_cast<int>(2 * (GetParam().matching.size() + 1)), nullptr, nullptr}));
+    EXPECT_EQ(fake.Functions(), Listed + Opened);
     EXPECT_THAT(fake.ArgsOf<CreateFileArgs>("CreateFileW"),
-                ElementsAre(CreateFileArgs{GetParam().matching, ReadWrite, 0, nullptr, OpenExisting,
-                                           0, NullHandle}));
+                ElementsAre(CreateFileArgs{NameOf(GetParam().matching), ReadWrite, 0, nullptr,
+                                           OpenExisting, 0, NullHandle}));
     ASSERT_EQ(UsbPortTable.Count(), 1u);
     EXPECT_EQ(UsbPortTable.At(1).osHandle, fake.LastHandedOut());
+    EXPECT_EQ(UsbPortTable.At(1).vid, GetParam().enteredVid);
+    EXPECT_EQ(UsbPortTable.At(1).pid, GetParam().enteredPid);
     CloseAllDevices();
 }
 
-TEST_P(UsbScanTest, NeverLooksPastIndexNineteen) {
-    for (int i = 0; i < 20; ++i) Add(GetParam().other);
+TEST_P(UsbScanTest, NeverLooksPastTheTwentiethInterface) {
+    Add(GetParam().other, ScanBound);
     Add(GetParam().matching);
     EXPECT_EQ(GetParam().open(), MOX_USB_NOT_FOUND);
-    std::vector<Dword> firstTwenty;
-    for (Dword i = 0; i < 20; ++i) firstTwenty.push_back(i);
-    EXPECT_EQ(EnumeratedIndexes(), firstTwenty);
-    EXPECT_EQ(fake.Functions(), SetMade + Repeated(Examined, 20) + SetDestroyed);
+    EXPECT_EQ(fake.Functions(), Listed);
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
-TEST_P(UsbScanTest, TakesAMatchAtIndexNineteen) {
-    for (int i = 0; i < 19; ++i) Add(GetParam().other);
+TEST_P(UsbScanTest, TakesAMatchThatIsTheTwentiethInterface) {
+    Add(GetParam().other, ScanBound - 1);
     Add(GetParam().matching);
     EXPECT_EQ(GetParam().open(), 1);
-    EXPECT_EQ(OpenedNames(), std::vector<std::string>{GetParam().matching});
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{NameOf(GetParam().matching)});
     CloseAllDevices();
 }
 
-TEST_P(UsbScanTest, PassesOverEveryInterfaceNotExactlyActive) {
-    for (const Dword flags :
-         {0u, SpintActive | SpintDefault, SpintDefault, SpintRemoved, SpintActive | SpintRemoved}) {
-        Add(GetParam().matching, flags);
-    }
-    EXPECT_EQ(GetParam().open(), MOX_USB_NOT_FOUND);
-    EXPECT_EQ(fake.Functions(), SetMade + Repeated(Enumerated, 6) + SetDestroyed);
-}
-
 TEST_P(UsbScanTest, TheFirstMatchWinsEveryTime) {
-    Add(GetParam().other);
-    Add(GetParam().other);
-    Add(GetParam().matching + "A");
-    Add(GetParam().other);
-    Add(GetParam().other);
-    Add(GetParam().matching + "B");
+    UsbInterface first = GetParam().matching;
+    first.path += u"A";
+    UsbInterface second = GetParam().matching;
+    second.path += u"B";
+    Add(GetParam().other, 2);
+    Add(first);
+    Add(GetParam().other, 2);
+    Add(second);
 
     EXPECT_EQ(GetParam().open(), 1);
     EXPECT_EQ(GetParam().open(), 2);
-    EXPECT_EQ(OpenedNames(), std::vector<std::string>(2, GetParam().matching + "A"));
-    EXPECT_EQ(EnumeratedIndexes(), (std::vector<Dword>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>(2, NameOf(first)));
     EXPECT_NE(UsbPortTable.At(1).osHandle, UsbPortTable.At(2).osHandle);
     CloseAllDevices();
 }
 
-TEST_P(UsbScanTest, AFailedEnumerationEndsTheScan) {
-    Add(GetParam().other);
-    Add(GetParam().matching, SpintActive, FailingStep::Enumeration);
-    Add(GetParam().matching);
-    EXPECT_EQ(GetParam().open(), MOX_USB_NOT_FOUND);
-    EXPECT_EQ(fake.Functions(), SetMade + Examined + Enumerated + SetDestroyed);
-}
+// Active and neither the default nor removed, or passed over.
+struct StateCase {
+    const char* label;
+    bool active;
+    bool isDefault;
+    bool removed;
+};
 
-TEST_P(UsbScanTest, APathTheConversionRefusesIsPassedOver) {
-    Add(GetParam().matching);
-    Add(GetParam().matching);
-    // The first interface's path does not convert: no narrow path, nothing to match.
-    fake.Script("WideCharToMultiByte", Fails(ErrorNoUnicodeTranslation));
-    EXPECT_EQ(GetParam().open(), 1);
-    EXPECT_EQ(fake.Functions(), SetMade + Repeated(Examined, 2) + Opened + SetDestroyed);
+const StateCase NotExactlyActive[] = {
+    {"Inactive", false, false, false},    {"ActiveDefault", true, true, false},
+    {"Default", false, true, false},      {"Removed", false, false, true},
+    {"ActiveRemoved", true, false, true}, {"ActiveDefaultRemoved", true, true, true},
+};
+
+class UsbStateTest : public UsbDiscoveryTest,
+                     public ::testing::WithParamInterface<std::tuple<DiscoveryCall, StateCase>> {};
+
+TEST_P(UsbStateTest, AnInterfaceNotExactlyActiveIsPassedOverWithOrWithoutAPath) {
+    const auto& [call, state] = GetParam();
+    UsbInterface passedOver = call.matching;
+    passedOver.active = state.active;
+    passedOver.isDefault = state.isDefault;
+    passedOver.removed = state.removed;
+    call.add(passedOver);
+    call.add(WithoutPath(passedOver));
+    UsbInterface taken = call.matching;
+    taken.path += u"-active";
+    call.add(taken);
+
+    EXPECT_EQ(call.open(), 1);
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{NameOf(taken)});
     CloseAllDevices();
 }
 
-struct DetailFailure {
-    const char* label;
-    FailingStep step;
-};
+INSTANTIATE_TEST_SUITE_P(States, UsbStateTest,
+                         ::testing::Combine(::testing::ValuesIn(DiscoveryCalls),
+                                            ::testing::ValuesIn(NotExactlyActive)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param).label;
+                         });
 
-class UsbDetailFailureTest
-    : public UsbDiscoveryTest,
-      public ::testing::WithParamInterface<std::tuple<DiscoveryCall, DetailFailure>> {};
-
-TEST_P(UsbDetailFailureTest, GivesNoPathAtOnceAfterDestroyingTheSet) {
-    const auto& [call, failure] = GetParam();
-    call.add(call.other, SpintActive, FailingStep::None);
-    call.add(call.matching, SpintActive, failure.step);
-    call.add(call.matching, SpintActive, FailingStep::None);
-
-    EXPECT_EQ(call.open(), MOX_USB_NO_DEVICE_PATH);
-    const Functions failedDetail =
-        failure.step == FailingStep::DetailSize
-            ? Enumerated + Functions{"SetupDiGetDeviceInterfaceDetailW"}
-            : Enumerated + Functions(2, "SetupDiGetDeviceInterfaceDetailW");
-    EXPECT_EQ(fake.Functions(), SetMade + Examined + failedDetail + SetDestroyed);
+TEST_P(UsbScanTest, AnExactlyActiveInterfaceWithoutAPathEndsTheScan) {
+    // Whether it would have matched plays no part: its turn comes before the match's.
+    Add(GetParam().other);
+    Add(WithoutPath(GetParam().other));
+    Add(GetParam().matching);
+    EXPECT_EQ(GetParam().open(), MOX_USB_NO_DEVICE_PATH);
+    EXPECT_EQ(fake.Functions(), Listed);
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, UsbDetailFailureTest,
-    ::testing::Combine(::testing::ValuesIn(DiscoveryCalls),
-                       ::testing::Values(DetailFailure{"SizeQuery", FailingStep::DetailSize},
-                                         DetailFailure{"Fetch", FailingStep::DetailFetch})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
-    });
+TEST_P(UsbScanTest, AnInterfaceWithoutAPathAfterTheMatchIsNeverReached) {
+    Add(GetParam().matching);
+    Add(WithoutPath(GetParam().matching));
+    EXPECT_EQ(GetParam().open(), 1);
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{NameOf(GetParam().matching)});
+    CloseAllDevices();
+}
 
-TEST_P(UsbScanTest, NoSetIsNoInterfaceList) {
-    fake.Script("SetupDiGetClassDevsW", Fails(ErrorGenFailure));
+TEST_P(UsbScanTest, NoListIsNoInterfaceList) {
+    fake.Script("ListUsbInterfaces", Fails(ErrorGenFailure));
     Add(GetParam().matching);
     EXPECT_EQ(GetParam().open(), MOX_USB_NO_INTERFACE_LIST);
-    EXPECT_EQ(fake.Functions(), SetMade);
+    EXPECT_EQ(fake.Functions(), Listed);
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
 TEST_P(UsbScanTest, AMatchThatCannotBeOpenedEntersNothing) {
     Add(GetParam().matching);
+    Add(GetParam().matching);
     fake.Script("CreateFileW", Fails(ErrorSharingViolation));
     EXPECT_EQ(GetParam().open(), MOX_USB_OPEN_FAILED);
-    EXPECT_EQ(fake.Functions(), SetMade + Examined + Opened + SetDestroyed);
+    EXPECT_EQ(fake.Functions(), Listed + Opened) << "the next match is not tried";
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
 
@@ -258,63 +223,69 @@ TEST_P(UsbScanTest, AFullTableClosesWhatWasOpened) {
     }
     Add(GetParam().matching);
     EXPECT_EQ(GetParam().open(), MOX_USB_OPEN_FAILED);
-    EXPECT_EQ(fake.Functions(),
-              SetMade + Examined + Opened + SetDestroyed + Functions{"CloseHandle"});
+    EXPECT_EQ(fake.Functions(), Listed + Opened + Functions{"CloseHandle"});
     EXPECT_EQ(UsbPortTable.Count(), 65535u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, UsbScanTest, ::testing::ValuesIn(DiscoveryCalls),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// ---- OpenUsb: the vendor list at offset 8 ----
+// ---- OpenUsb: the list of printer vendors ----
 
 struct VendorCase {
-    std::string path;
+    std::optional<std::uint16_t> vendorId;
     bool matches;
 };
 
 class VendorListTest : public UsbDiscoveryTest, public ::testing::WithParamInterface<VendorCase> {};
 
-TEST_P(VendorListTest, ReadsOnlyTheEightCharactersAtOffsetEight) {
-    AddPrinterInterface(GetParam().path);
-    const int32_t result = OpenUsb();
-    EXPECT_EQ(result, GetParam().matches ? 1 : MOX_USB_NOT_FOUND);
+TEST_P(VendorListTest, TakesAPrinterOfAListedVendorWhateverItsProduct) {
+    UsbInterface printer = UsbInterfaceWith(0, 0);
+    printer.vendorId = GetParam().vendorId;
+    printer.productId = std::nullopt;
+    AddPrinterInterface(printer);
+    EXPECT_EQ(OpenUsb(), GetParam().matches ? 1 : MOX_USB_NOT_FOUND);
     EXPECT_EQ(UsbPortTable.Count(), GetParam().matches ? 1u : 0u);
     CloseAllDevices();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, VendorListTest,
-    ::testing::Values(
-        VendorCase{UsbPath("VID_1FC9&PID_0001"), true},
-        VendorCase{UsbPath("vid_1fc9&pid_0001"), true},
-        VendorCase{UsbPath("vid_1FC9&pid_0001"), true},
-        VendorCase{UsbPath("vid_067b&pid_2305"), true},
-        VendorCase{UsbPath("VID_0416&PID_5011"), true},
-        VendorCase{UsbPath("vid_1CBE&pid_0002"), true},
-        VendorCase{UsbPath("vid_0483&pid_5720"), true},
-        VendorCase{UsbPath("vid_0471&pid_0055"), true},
-        // Offsets 0 to 7 and everything after 15 play no part.
-        VendorCase{"\\\\?\\USB#vid_0483&PID_5720", true}, VendorCase{"xxxxxxxxvid_0483", true},
-        VendorCase{UsbPath("vid_9999&pid_067b"), false},
-        VendorCase{UsbPath("vid_9999&pid_0001", PrinterClassSuffix, "vid_067b"), false},
-        VendorCase{"\\\\?\\usb##vid_067b&pid_2305", false}, VendorCase{"\\\\?\\usb#vid_067", false},
-        VendorCase{"\\\\?\\usb", false}, VendorCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(Vendors, VendorListTest,
+                         ::testing::Values(VendorCase{0x067B, true}, VendorCase{0x0416, true},
+                                           VendorCase{0x1CBE, true}, VendorCase{0x0483, true},
+                                           VendorCase{0x0471, true}, VendorCase{0x1FC9, true},
+                                           VendorCase{0x9999, false}, VendorCase{0x067C, false},
+                                           VendorCase{0x1FC8, false}, VendorCase{0x0000, false},
+                                           VendorCase{0xFFFF, false},
+                                           VendorCase{std::nullopt, false}));
 
-// ---- OpenUsbEx: vendor and product in the window from offset 8 to 24 ----
+TEST_F(UsbDiscoveryTest, OpenUsbTakesTheFirstListedVendorInTheOrderOfTheInterfaces) {
+    // 1FC9 comes last in the vendor list, 067B first.
+    AddPrinterInterface(UsbInterfaceWith(0x9999, 1));
+    AddPrinterInterface(UsbInterfaceWith(0x1FC9, 1));
+    AddPrinterInterface(UsbInterfaceWith(0x067B, 0x2305));
+    EXPECT_EQ(OpenUsb(), 1);
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{NameOf(UsbInterfaceWith(0x1FC9, 1))});
+    CloseAllDevices();
+}
+
+// ---- OpenUsbEx: vendor and product ----
 
 struct VendorProductCase {
     uint32_t vid;
     uint32_t pid;
-    std::string path;
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
     bool matches;
 };
 
 class VendorProductTest : public UsbDiscoveryTest,
                           public ::testing::WithParamInterface<VendorProductCase> {};
 
-TEST_P(VendorProductTest, FindsBothTextsInsideTheWindow) {
-    AddDeviceInterface(GetParam().path);
+TEST_P(VendorProductTest, TakesOnlyTheDeviceOfBothIds) {
+    UsbInterface device = UsbInterfaceWith(0, 0);
+    device.vendorId = GetParam().vendorId;
+    device.productId = GetParam().productId;
+    AddDeviceInterface(device);
     const int32_t result = OpenUsbEx(GetParam().vid, GetParam().pid);
     if (!GetParam().matches) {
         EXPECT_EQ(result, MOX_USB_NOT_FOUND);
@@ -328,31 +299,28 @@ TEST_P(VendorProductTest, FindsBothTextsInsideTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, VendorProductTest,
-    ::testing::Values(
-        VendorProductCase{0x1FC9, 1, UsbPath("VID_1FC9&PID_0001", DeviceClassSuffix), true},
-        VendorProductCase{0x1FC9, 1, UsbPath("vid_1fc9&pid_0010", DeviceClassSuffix), false},
-        VendorProductCase{0, 0, UsbPath("vid_0000&pid_0000", DeviceClassSuffix), true},
-        VendorProductCase{0, 0, UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix), false},
-        // Only the low 16 bits are searched for.
-        VendorProductCase{0x11FC9, 0x10001, UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix), true},
-        VendorProductCase{0xABCD, 0x12EF, UsbPath("VID_ABCD&PID_12EF", DeviceClassSuffix), true},
-        // Where in the window either stands does not matter...
-        VendorProductCase{0x1FC9, 1, "\\\\?\\usb#pid_0001&vid_1fc9#1", true},
-        // ...but each must lie wholly inside it.
-        VendorProductCase{0x1FC9, 1, "\\\\?\\usb#vid_1fc9&mi_0#pid_0001", false},
-        VendorProductCase{0x1FC9, 1, "\\\\?\\usb#vid_1fc9&&pid_0001", false},
-        VendorProductCase{0x1FC9, 1, "\\\\?\\usb#vid_1fc9&pid_0001", true},
-        VendorProductCase{0x1FC9, 1, "\\\\?\\usb#vid_1fc9&pid_000", false},
-        VendorProductCase{0x1FC9, 1, UsbPath("vid_1fc9&pid_0002", DeviceClassSuffix, "pid_0001"),
-                          false}));
+    Ids, VendorProductTest,
+    ::testing::Values(VendorProductCase{0x1FC9, 1, 0x1FC9, 1, true},
+                      VendorProductCase{0x1FC9, 1, 0x1FC9, 0x10, false},
+                      VendorProductCase{0x1FC9, 1, 0x1FC8, 1, false},
+                      VendorProductCase{0x1FC9, 1, 1, 0x1FC9, false},
+                      VendorProductCase{0, 0, 0, 0, true},
+                      VendorProductCase{0xABCD, 0x12EF, 0xABCD, 0x12EF, true},
+                      // Only the low 16 bits are asked for.
+                      VendorProductCase{0x11FC9, 0x10001, 0x1FC9, 1, true},
+                      // An ID the platform does not know matches none, not even 0.
+                      VendorProductCase{0x1FC9, 1, 0x1FC9, std::nullopt, false},
+                      VendorProductCase{0x1FC9, 1, std::nullopt, 1, false},
+                      VendorProductCase{0, 0, std::nullopt, std::nullopt, false}));
 
 TEST_F(UsbDiscoveryTest, BothCallsAppendToTheOneTable) {
-    AddPrinterInterface(Printer1FC9);
-    AddDeviceInterface(Device1FC9);
+    AddPrinterInterface(UsbInterfaceWith(0x1FC9, 1, "printer"));
+    AddDeviceInterface(UsbInterfaceWith(0x1FC9, 1, "device"));
     EXPECT_EQ(OpenUsb(), 1);
     EXPECT_EQ(OpenUsbEx(0x1FC9, 1), 2);
-    EXPECT_EQ(OpenedNames(), (std::vector<std::string>{Printer1FC9, Device1FC9}));
+    EXPECT_EQ(OpenedNames(),
+              (std::vector<std::string>{NameOf(UsbInterfaceWith(0x1FC9, 1, "printer")),
+                                        NameOf(UsbInterfaceWith(0x1FC9, 1, "device"))}));
     EXPECT_EQ(UsbPortTable.At(1).vid, 0);
     EXPECT_EQ(UsbPortTable.At(1).pid, 0);
     EXPECT_EQ(UsbPortTable.At(2).vid, 0x1FC9);
@@ -361,14 +329,17 @@ TEST_F(UsbDiscoveryTest, BothCallsAppendToTheOneTable) {
 }
 
 TEST_F(UsbDiscoveryTest, EachCallSearchesOnlyItsOwnClass) {
-    AddDeviceInterface(UsbPath("vid_067b&pid_2305", DeviceClassSuffix));
-    AddPrinterInterface(UsbPath("vid_1fc9&pid_0001"));
+    AddDeviceInterface(UsbInterfaceWith(0x067B, 0x2305));
+    AddPrinterInterface(UsbInterfaceWith(0x1FC9, 1));
     EXPECT_EQ(OpenUsb(), 1);
     EXPECT_EQ(OpenUsbEx(0x067B, 0x2305), 2);
     EXPECT_EQ(OpenUsbEx(0x1FC9, 1), MOX_USB_NOT_FOUND);
-    EXPECT_EQ(OpenedNames(),
-              (std::vector<std::string>{UsbPath("vid_1fc9&pid_0001"),
-                                        UsbPath("vid_067b&pid_2305", DeviceClassSuffix)}));
+    EXPECT_EQ(OpenedNames(), (std::vector<std::string>{NameOf(UsbInterfaceWith(0x1FC9, 1)),
+                                                       NameOf(UsbInterfaceWith(0x067B, 0x2305))}));
+    EXPECT_THAT(fake.ArgsOf<ListUsbInterfacesArgs>("ListUsbInterfaces"),
+                ElementsAre(ListUsbInterfacesArgs{UsbInterfaceClass::Printer, ScanBound},
+                            ListUsbInterfacesArgs{UsbInterfaceClass::Device, ScanBound},
+                            ListUsbInterfacesArgs{UsbInterfaceClass::Device, ScanBound}));
     CloseAllDevices();
 }
 

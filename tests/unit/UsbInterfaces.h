@@ -1,34 +1,43 @@
 #pragma once
-// Interface paths as Windows writes them, and the fake's interfaces of the two USB classes.
+// The fake's USB interfaces of the two classes, each with a path that names its IDs, so that a
+// test sees which one was opened.
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "os/Platform.h"
 #include "tests/fake/FakePlatform.h"
+#include "tests/fake/Utf8.h"
 
 namespace mox::fake {
 
-inline constexpr std::string_view PrinterClassSuffix = "#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
-inline constexpr std::string_view DeviceClassSuffix = "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-
-// \\?\usb#<ids>#<instance>#{class}: ids such as vid_1fc9&pid_0001 start at offset 8.
-inline std::string UsbPath(std::string_view ids, std::string_view suffix = PrinterClassSuffix,
-                           std::string_view instance = "5&2a3b4c&0&1") {
-    return std::string("\\\\?\\usb#") + std::string(ids) + "#" + std::string(instance) +
-           std::string(suffix);
+// Active, with both IDs known; tag tells apart interfaces of the same IDs.
+inline platform::UsbInterface UsbInterfaceWith(std::uint16_t vendorId, std::uint16_t productId,
+                                               std::string_view tag = "") {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", vendorId, productId);
+    platform::UsbInterface interface;
+    interface.path = Utf8ToUtf16("usb/" + std::string(ids) + std::string(tag));
+    interface.vendorId = vendorId;
+    interface.productId = productId;
+    interface.active = true;
+    return interface;
 }
 
-inline void AddPrinterInterface(std::string path, Dword flags = platform::SpintActive,
-                                FailingStep failsAt = FailingStep::None) {
-    Fake().DeviceSetup().AddInterface(
-        {platform::GuidDevinterfaceUsbPrint, std::move(path), flags, failsAt});
+// The path as the fake records the name CreateFileW got.
+inline std::string NameOf(const platform::UsbInterface& interface) {
+    return Utf16ToUtf8(interface.path);
 }
 
-inline void AddDeviceInterface(std::string path, Dword flags = platform::SpintActive,
-                               FailingStep failsAt = FailingStep::None) {
-    Fake().DeviceSetup().AddInterface(
-        {platform::GuidDevinterfaceUsbDevice, std::move(path), flags, failsAt});
+inline void AddPrinterInterface(platform::UsbInterface interface) {
+    Fake().UsbInterfaces().Add(platform::UsbInterfaceClass::Printer, std::move(interface));
+}
+
+inline void AddDeviceInterface(platform::UsbInterface interface) {
+    Fake().UsbInterfaces().Add(platform::UsbInterfaceClass::Device, std::move(interface));
 }
 
 }  // namespace mox::fake

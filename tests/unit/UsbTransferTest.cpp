@@ -27,13 +27,13 @@ using namespace platform;
 
 using ::testing::ElementsAre;
 
-const std::string PrinterPath = UsbPath("vid_1fc9&pid_0001", DeviceClassSuffix);
+const UsbInterface Printer = UsbInterfaceWith(0x1FC9, 1);
 
 class UsbTransferTest : public FakePlatformTest {
   protected:
     void SetUp() override {
         FakePlatformTest::SetUp();
-        AddDeviceInterface(PrinterPath);
+        AddDeviceInterface(Printer);
     }
 
     static uint32_t OpenPrinter() {
@@ -221,13 +221,7 @@ TEST(ParseHexIdNull, IsWorthZero) {
 
 // ---- usbportwrite (its pieces, short writes and failed pieces: OneShotWriterTest.cpp) ----
 
-const Functions Scan = {"SetupDiGetClassDevsW",
-                        "SetupDiEnumDeviceInterfaces",
-                        "SetupDiGetDeviceInterfaceDetailW",
-                        "SetupDiGetDeviceInterfaceDetailW",
-                        "WideCharToMultiByte",
-                        "CreateFileW",
-                        "SetupDiDestroyDeviceInfoList"};
+const Functions Scan = {"ListUsbInterfaces", "CreateFileW"};
 
 Functions Writes(std::size_t count) {
     return Functions(count, "WriteFile");
@@ -290,7 +284,7 @@ TEST_P(UsbPortWriteIdsTest, WritesToTheDeviceTheLowSixteenBitsName) {
     const std::vector<std::uint8_t> data(10, 0x1B);
     EXPECT_EQ(WriteOnce(GetParam().vidText, GetParam().pidText, data), GetParam().result);
     EXPECT_EQ(fake.Functions(), Scan + Writes(1) + Functions{"CloseHandle"});
-    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW")[0].name, PrinterPath);
+    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW")[0].name, NameOf(Printer));
     ExpectPiecesWritten(fake, fake.LastHandedOut(), data, {{0, 10}});
     EXPECT_EQ(UsbPortTable.Count(), 0u);
 }
@@ -318,7 +312,7 @@ TEST_F(UsbPortWriteTest, ADeviceNotFoundOrNotOpenedIsMinusFourWithNothingLeftOpe
     fake.Script("CreateFileW", Fails(ErrorAccessDenied));
     EXPECT_EQ(WriteOnce("1FC9", "1", data), MOX_USB_WRITE_OPEN_FAILED);
 
-    fake.Script("SetupDiGetClassDevsW", Fails(ErrorGenFailure));
+    fake.Script("ListUsbInterfaces", Fails(ErrorGenFailure));
     EXPECT_EQ(WriteOnce("1FC9", "1", data), MOX_USB_WRITE_OPEN_FAILED);
     EXPECT_EQ(fake.CountOf("WriteFile"), 0u);
     EXPECT_EQ(UsbPortTable.Count(), 0u);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,36 +24,37 @@ namespace {
 using namespace std::chrono_literals;
 using namespace platform;
 
-const std::string PrinterPath =
-    "\\\\?\\usb#vid_0483&pid_5720#SN0001#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+// What the listing gives for an interface, its path narrowed for reading.
+struct Listed {
+    std::string path;
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+    bool exactlyActive;
+    bool operator==(const Listed&) const = default;
+};
 
-// Every interface path the platform's device-setup calls report for the class.
-std::vector<std::string> InterfacePaths(const Guid& interfaceClass) {
-    std::vector<std::string> paths;
-    const DeviceInfoSet set = SetupDiGetClassDevsW(&interfaceClass, nullptr, nullptr,
-                                                   DigcfPresent | DigcfDeviceInterface);
-    EXPECT_NE(set, InvalidHandleValue);
-    if (set == InvalidHandleValue) return paths;
-    SpDeviceInterfaceData record{};
-    record.cbSize = SpDeviceInterfaceDataSize;
-    for (Dword i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &interfaceClass, i, &record); ++i) {
-        EXPECT_EQ(record.flags, SpintActive);
-        Dword size = 0;
-        EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailW(set, &record, nullptr, 0, &size, nullptr));
-        EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
-        std::vector<std::uint32_t> block((size + 3) / 4);
-        auto* detail = reinterpret_cast<SpDeviceInterfaceDetailDataW*>(block.data());
-        detail->cbSize = SpDeviceInterfaceDetailDataWSize;
-        EXPECT_TRUE(SetupDiGetDeviceInterfaceDetailW(set, &record, detail, size, nullptr, nullptr));
-        std::string path;
-        for (const char16_t* unit = detail->devicePath; *unit != u'\0'; ++unit) {
-            path.push_back(static_cast<char>(*unit));
-        }
-        paths.push_back(path);
+void PrintTo(const Listed& listed, std::ostream* out) {
+    *out << '{' << listed.path << ' ' << std::hex << listed.vendorId.value_or(0) << ':'
+         << listed.productId.value_or(0) << std::dec << (listed.exactlyActive ? " active" : "")
+         << '}';
+}
+
+std::vector<Listed> ListedInterfaces(UsbInterfaceClass interfaceClass, std::size_t maxCount = 20) {
+    const auto interfaces = ListUsbInterfaces(interfaceClass, maxCount);
+    EXPECT_TRUE(interfaces) << "error " << GetLastError();
+    std::vector<Listed> listed;
+    for (const UsbInterface& interface : interfaces.value_or(std::vector<UsbInterface>{})) {
+        listed.push_back({std::string(interface.path.begin(), interface.path.end()),
+                          interface.vendorId, interface.productId,
+                          interface.active && !interface.isDefault && !interface.removed});
     }
-    EXPECT_EQ(GetLastError(), ErrorNoMoreItems);
-    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
-    return paths;
+    return listed;
+}
+
+OsHandle OpenPath(const std::string& path) {
+    const std::u16string wide(path.begin(), path.end());
+    return CreateFileW(wide.c_str(), GenericRead | GenericWrite, 0, nullptr, OpenExisting, 0,
+                       NullHandle);
 }
 
 class UsbPrinterTest : public ::testing::Test {
@@ -90,15 +93,70 @@ class UsbPrinterTest : public ::testing::Test {
     PseudoTerminal terminal;
 };
 
-TEST_F(UsbPrinterTest, DiscoveryGivesThePrinterItsWindowsPath) {
+// ---- The listing ----
+
+TEST_F(UsbPrinterTest, ThePrinterClassListsOnlyDevicesWithAPrinterInterface) {
     AddKeyboard();
     AddPrinter();
-    EXPECT_EQ(InterfacePaths(GuidDevinterfaceUsbPrint), std::vector<std::string>{PrinterPath});
-    EXPECT_EQ(InterfacePaths(GuidDevinterfaceUsbDevice),
-              (std::vector<std::string>{
-                  "\\\\?\\usb#vid_0483&pid_5720#SN0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}",
-                  "\\\\?\\usb#vid_0483&pid_c31c#KB1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"}));
+    const std::string printerNode = tree.DevicesRoot() + "/usb/lp0";
+    EXPECT_EQ(ListedInterfaces(UsbInterfaceClass::Printer),
+              (std::vector<Listed>{{printerNode, 0x0483, 0x5720, true}}));
+    // In sysfs order, as the bus-port names sort.
+    EXPECT_EQ(
+        ListedInterfaces(UsbInterfaceClass::Device),
+        (std::vector<Listed>{{printerNode, 0x0483, 0x5720, true},
+                             {tree.DevicesRoot() + "/bus/usb/001/003", 0x0483, 0xC31C, true}}));
 }
+
+struct NodeCase {
+    const char* label;
+    // The interface's class, and the node name its printer driver gave it, if any.
+    const char* interfaceClass;
+    std::optional<std::string> printerNode;
+    bool nodePresent;
+    std::string usbfsNode;
+    // Below the device-node folder; empty for no path.
+    std::string listedBelowDevices;
+};
+
+class UsbNodeTest : public UsbPrinterTest, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(UsbNodeTest, GivesThePrinterDriversNodeElseTheUsbfsNode) {
+    tree.AddDevice({"1-4", "1fc9", "2016", std::nullopt, GetParam().usbfsNode});
+    tree.AddInterface("1-4", "1-4:1.0", GetParam().interfaceClass, GetParam().printerNode);
+    if (GetParam().nodePresent) tree.LinkNode("usb/" + *GetParam().printerNode, "/dev/null");
+    const std::string listed = GetParam().listedBelowDevices.empty()
+                                   ? std::string{}
+                                   : tree.DevicesRoot() + "/" + GetParam().listedBelowDevices;
+    EXPECT_EQ(ListedInterfaces(UsbInterfaceClass::Device),
+              (std::vector<Listed>{{listed, 0x1FC9, 0x2016, true}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, UsbNodeTest,
+    ::testing::Values(
+        NodeCase{"DriverNode", "07", "lp3", true, "bus/usb/001/009", "usb/lp3"},
+        NodeCase{"DriverNodeMissing", "07", "lp3", false, "bus/usb/001/009", "bus/usb/001/009"},
+        NodeCase{"NoDriver", "07", std::nullopt, false, "bus/usb/001/009", "bus/usb/001/009"},
+        NodeCase{"NotAPrinter", "ff", std::nullopt, false, "bus/usb/002/004", "bus/usb/002/004"},
+        NodeCase{"NoNodeAtAll", "07", std::nullopt, false, "", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(UsbPrinterTest, TheListingStopsAtItsBound) {
+    for (const char* name : {"1-1", "1-2", "1-3"}) {
+        tree.AddDevice({name, "1fc9", "0001", std::nullopt, ""});
+    }
+    EXPECT_EQ(ListedInterfaces(UsbInterfaceClass::Device, 2).size(), 2u);
+    EXPECT_TRUE(ListedInterfaces(UsbInterfaceClass::Device, 0).empty());
+}
+
+TEST_F(UsbPrinterTest, NoUsbBusIsAnEmptyList) {
+    std::filesystem::remove_all(tree.SysfsRoot() + "/bus/usb");
+    EXPECT_TRUE(ListedInterfaces(UsbInterfaceClass::Printer).empty());
+    EXPECT_TRUE(ListedInterfaces(UsbInterfaceClass::Device).empty());
+}
+
+// ---- Opening and the calls ----
 
 TEST_F(UsbPrinterTest, OpenUsbWritesAndReadsThroughThePrinterNode) {
     AddPrinter();
@@ -172,20 +230,21 @@ TEST_F(UsbPrinterTest, ThePrinterIsOpenedForOneHolderOnly) {
     EXPECT_NE(CloseUsb(1), 0);
 }
 
-TEST_F(UsbPrinterTest, APathIsLookedUpAfreshAtEveryOpen) {
+TEST_F(UsbPrinterTest, TheListedPathOpensAsItIsAndOnlyWhileItsNodeIsThere) {
     AddPrinter();
-    const std::u16string path(PrinterPath.begin(), PrinterPath.end());
-    tree.Unplug("1-1");
-    EXPECT_EQ(CreateFileW(path.c_str(), GenericRead | GenericWrite, 0, nullptr, OpenExisting, 0,
-                          NullHandle),
-              InvalidHandleValue);
-    EXPECT_EQ(GetLastError(), ErrorFileNotFound);
-
-    PlugInPrinter();
-    const OsHandle device = CreateFileW(path.c_str(), GenericRead | GenericWrite, 0, nullptr,
-                                        OpenExisting, 0, NullHandle);
-    ASSERT_NE(device, InvalidHandleValue);
+    const std::vector<Listed> listed = ListedInterfaces(UsbInterfaceClass::Printer);
+    ASSERT_EQ(listed.size(), 1u);
+    const OsHandle device = OpenPath(listed[0].path);
+    ASSERT_NE(device, InvalidHandleValue) << "error " << GetLastError();
+    Dword written = 0;
+    EXPECT_TRUE(WriteFile(device, "\x1B@", 2, &written, nullptr));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(terminal.ReceiveAllFromPort(2), "\x1B@");
     EXPECT_TRUE(CloseHandle(device));
+
+    std::filesystem::remove(listed[0].path);
+    EXPECT_EQ(OpenPath(listed[0].path), InvalidHandleValue);
+    EXPECT_EQ(GetLastError(), ErrorFileNotFound);
 }
 
 TEST_F(UsbPrinterTest, NoUsbBusIsNoPrinterRatherThanAFailure) {

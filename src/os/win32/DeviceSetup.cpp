@@ -1,6 +1,6 @@
-// The SetupAPI calls on Windows, forwarded to SETUPAPI.dll. The project's GUID and interface
-// records are laid out as the SDK's are on 32-bit Windows, so they pass through unconverted: the
-// detail block above all, whose path runs past the record type into the caller's block.
+// The USB interface listing on Windows, from SetupAPI: the class's set of present interfaces,
+// enumerated member by member up to the bound, each one's path fetched into a block of the size
+// SetupAPI asks for, and the set destroyed before the list goes back. The IDs come from the path.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -8,77 +8,88 @@
 #include <setupapi.h>
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "os/Platform.h"
+#include "os/win32/UsbPathIds.h"
 
 namespace mox::platform {
 
 namespace {
 
-static_assert(sizeof(Guid) == sizeof(GUID));
-static_assert(offsetof(Guid, data2) == offsetof(GUID, Data2));
-static_assert(offsetof(Guid, data3) == offsetof(GUID, Data3));
-static_assert(offsetof(Guid, data4) == offsetof(GUID, Data4));
+// GUID_DEVINTERFACE_USBPRINT and GUID_DEVINTERFACE_USB_DEVICE.
+constexpr GUID UsbPrintInterfaces{
+    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+constexpr GUID UsbDeviceInterfaces{
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
-static_assert(sizeof(SpDeviceInterfaceData) == sizeof(SP_DEVICE_INTERFACE_DATA));
-static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == SpDeviceInterfaceDataSize);
-static_assert(offsetof(SpDeviceInterfaceData, interfaceClassGuid) ==
-              offsetof(SP_DEVICE_INTERFACE_DATA, InterfaceClassGuid));
-static_assert(offsetof(SpDeviceInterfaceData, flags) == offsetof(SP_DEVICE_INTERFACE_DATA, Flags));
-static_assert(offsetof(SpDeviceInterfaceData, reserved) ==
-              offsetof(SP_DEVICE_INTERFACE_DATA, Reserved));
-
-// The cbSize the library sets is the one SetupAPI checks for.
-static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == SpDeviceInterfaceDetailDataWSize);
-static_assert(offsetof(SpDeviceInterfaceDetailDataW, devicePath) ==
-              offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath));
-
-static_assert(DigcfPresent == DIGCF_PRESENT && DigcfDeviceInterface == DIGCF_DEVICEINTERFACE);
-static_assert(SpintActive == SPINT_ACTIVE && SpintDefault == SPINT_DEFAULT &&
-              SpintRemoved == SPINT_REMOVED);
-static_assert(sizeof(DeviceInfoSet) == sizeof(HDEVINFO));
-
-HDEVINFO ToNative(DeviceInfoSet set) {
-    return reinterpret_cast<HDEVINFO>(set);
+const GUID& GuidOf(UsbInterfaceClass interfaceClass) noexcept {
+    return interfaceClass == UsbInterfaceClass::Printer ? UsbPrintInterfaces : UsbDeviceInterfaces;
 }
 
-const GUID* ToNative(const Guid* guid) {
-    return reinterpret_cast<const GUID*>(guid);
+// Destroys the set on every return.
+struct DeviceInfoListCloser {
+    void operator()(void* set) const noexcept { SetupDiDestroyDeviceInfoList(set); }
+};
+using DeviceInfoList = std::unique_ptr<void, DeviceInfoListCloser>;
+
+// The interface's path; empty when SetupAPI gives none.
+std::u16string PathOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& record) {
+    DWORD required = 0;
+    SetupDiGetDeviceInterfaceDetailW(set, &record, nullptr, 0, &required, nullptr);
+    // Too small for the size field: there is no record to fetch into.
+    if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return {};
+    const std::unique_ptr<std::byte[]> block{new (std::nothrow) std::byte[required]};
+    if (!block) return {};
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(block.get());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    if (!SetupDiGetDeviceInterfaceDetailW(set, &record, detail, required, nullptr, nullptr)) {
+        return {};
+    }
+    // The path runs past the record type into the rest of the block, and ends there at the latest.
+    const auto* path = reinterpret_cast<const char16_t*>(detail->DevicePath);
+    const std::size_t units =
+        (required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) / sizeof(char16_t);
+    const std::u16string_view room(path, units);
+    return std::u16string(room.substr(0, room.find(u'\0')));
+}
+
+UsbInterface InterfaceOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& record) {
+    UsbInterface interface;
+    interface.path = PathOf(set, record);
+    const win32::UsbPathIds ids = win32::ReadUsbPathIds(interface.path);
+    interface.vendorId = ids.vendorId;
+    interface.productId = ids.productId;
+    interface.active = (record.Flags & SPINT_ACTIVE) != 0;
+    interface.isDefault = (record.Flags & SPINT_DEFAULT) != 0;
+    interface.removed = (record.Flags & SPINT_REMOVED) != 0;
+    return interface;
 }
 
 }  // namespace
 
-DeviceInfoSet SetupDiGetClassDevsW(const Guid* classGuid, const char16_t* enumerator,
-                                   void* parentWindow, Dword flags) {
-    return reinterpret_cast<DeviceInfoSet>(
-        ::SetupDiGetClassDevsW(ToNative(classGuid), reinterpret_cast<PCWSTR>(enumerator),
-                               static_cast<HWND>(parentWindow), flags));
-}
-
-Bool SetupDiEnumDeviceInterfaces(DeviceInfoSet set, void* deviceInfoData,
-                                 const Guid* interfaceClassGuid, Dword memberIndex,
-                                 SpDeviceInterfaceData* deviceInterfaceData) {
-    return ::SetupDiEnumDeviceInterfaces(
-        ToNative(set), static_cast<PSP_DEVINFO_DATA>(deviceInfoData), ToNative(interfaceClassGuid),
-        memberIndex, reinterpret_cast<PSP_DEVICE_INTERFACE_DATA>(deviceInterfaceData));
-}
-
-Bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet set, SpDeviceInterfaceData* deviceInterfaceData,
-                                      SpDeviceInterfaceDetailDataW* detail, Dword detailSize,
-                                      Dword* requiredSize, void* deviceInfoData) {
-    // DWORD is unsigned long and Dword unsigned int: the same 32 bits, distinct types.
-    DWORD required = requiredSize != nullptr ? *requiredSize : 0;
-    const Bool result = ::SetupDiGetDeviceInterfaceDetailW(
-        ToNative(set), reinterpret_cast<PSP_DEVICE_INTERFACE_DATA>(deviceInterfaceData),
-        reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(detail), detailSize,
-        requiredSize != nullptr ? &required : nullptr,
-        static_cast<PSP_DEVINFO_DATA>(deviceInfoData));
-    if (requiredSize != nullptr) *requiredSize = required;
-    return result;
-}
-
-Bool SetupDiDestroyDeviceInfoList(DeviceInfoSet set) {
-    return ::SetupDiDestroyDeviceInfoList(ToNative(set));
+std::optional<std::vector<UsbInterface>> ListUsbInterfaces(UsbInterfaceClass interfaceClass,
+                                                           std::size_t maxCount) {
+    const GUID& guid = GuidOf(interfaceClass);
+    const HDEVINFO handle =
+        SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const DeviceInfoList set{handle};
+    std::vector<UsbInterface> interfaces;
+    SP_DEVICE_INTERFACE_DATA record{};
+    record.cbSize = sizeof record;
+    // The first failure ends the list, whatever its reason.
+    for (DWORD index = 0;
+         index < maxCount && SetupDiEnumDeviceInterfaces(handle, nullptr, &guid, index, &record);
+         ++index) {
+        interfaces.push_back(InterfaceOf(handle, record));
+    }
+    return interfaces;
 }
 
 }  // namespace mox::platform

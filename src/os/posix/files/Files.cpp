@@ -19,7 +19,7 @@
 #include "os/posix/files/DeviceNames.h"
 #include "os/posix/files/DeviceOpen.h"
 #include "os/posix/usb/UsbOpen.h"
-#include "os/posix/usb/UsbPaths.h"
+#include "os/posix/usb/UsbRoots.h"
 
 namespace mox::platform {
 
@@ -157,7 +157,9 @@ OsHandle CreateFileW(const char16_t* fileName, Dword /*desiredAccess*/, Dword sh
     try {
         const std::string name = Utf8Name(fileName);
         if (name.empty() && *fileName != u'\0') return InvalidHandleValue;
-        if (IsUsbDevicePath(name)) return OpenUsbDevice(name, shareMode, creationDisposition);
+        if (const auto usbNode = UsbNodeKindOf(name, SystemUsbRoots())) {
+            return OpenUsbNode(name, *usbNode, shareMode, creationDisposition);
+        }
         return OpenDeviceOrReport(name, shareMode, creationDisposition, false);
     } catch (const std::bad_alloc&) {
         return FailOpen(ErrorNotEnoughMemory);

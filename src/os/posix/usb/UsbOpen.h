@@ -1,15 +1,16 @@
 #pragma once
-// CreateFile on a USB interface path (\\?\usb#...): the device is looked up afresh in sysfs,
-// then opened through the node of the kernel's printer driver when that driver holds its
-// printer interface, else through libusb on its usbfs node. Reads of n bytes wait at most
+// CreateFile on a USB printer's node: the printer driver's node is read and written as a file,
+// the usbfs node through libusb on the interface it claims. Reads of n bytes wait at most
 // 20 n + 20 ms; writes wait as long as the device takes.
 
-#include <string_view>
+#include <string>
 
 #include "os/Platform.h"
+#include "os/posix/usb/UsbNodes.h"
 
 namespace mox::platform::posix {
 
-OsHandle OpenUsbDevice(std::string_view path, Dword shareMode, Dword creationDisposition) noexcept;
+OsHandle OpenUsbNode(const std::string& path, UsbNodeKind kind, Dword shareMode,
+                     Dword creationDisposition) noexcept;
 
 }  // namespace mox::platform::posix

@@ -128,7 +128,6 @@ std::optional<UsbDeviceEntry> ReadDevice(const std::string& folder, const std::s
     device.name = name;
     device.vendorId = *vendorId;
     device.productId = *productId;
-    device.serial = ReadAttribute(folder + "/serial").value_or(std::string{});
     device.usbfsNode = UsbfsNodeOf(folder);
     return device;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The present USB devices as sysfs describes them under <sysfs>/bus/usb/devices: each device
-// with its IDs and serial number, and the interfaces of its active configuration.
+// with its IDs and usbfs node, and the interfaces of its active configuration.
 
 #include <cstdint>
 #include <optional>
@@ -25,8 +25,6 @@ struct UsbDeviceEntry {
     std::string name;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    // Empty when the device reports none.
-    std::string serial;
     // The usbfs node below the device-node folder, such as bus/usb/001/004; empty when unknown.
     std::string usbfsNode;
     // In interface order.
