@@ -42,18 +42,6 @@ SockAddrIn PrinterAddress(uint32_t ip, uint32_t port) {
     return address;
 }
 
-TimeVal ToTimeVal(uint32_t timeoutMs) {
-    return {static_cast<std::int32_t>(timeoutMs / 1000),
-            static_cast<std::int32_t>(timeoutMs % 1000 * 1000)};
-}
-
-FdSet OnlySocket(Socket s) {
-    FdSet set{};
-    set.fdCount = 1;
-    set.fdArray[0] = s;
-    return set;
-}
-
 // Closes a socket on every early return until a table entry takes it over.
 class OwnedSocket {
   public:
@@ -73,17 +61,18 @@ class OwnedSocket {
     Socket socket_;
 };
 
-// A connect of a non-blocking socket only starts; the connection is made once select reports
-// the socket writable. WinSock reports a failed attempt in the exception set alone, which is not
-// asked for, so it runs into the time-out; a layer that reports it readable (Wine does) must
-// not make it look connected either.
-int32_t WaitForConnection(Socket s, const TimeVal& timeout) {
-    FdSet readable = OnlySocket(s);
-    FdSet writable = OnlySocket(s);
-    const int ready = select(0, &readable, &writable, nullptr, &timeout);
-    if (ready < 0) return MOX_NET_SELECT_FAILED;
-    if (ready == 0 || writable.fdCount == 0) return MOX_NET_TIMED_OUT;
-    return 0;
+// A connect of a non-blocking socket only starts; the connection is made once the wait reports
+// it. A failed attempt is never reported, so it runs into the time-out.
+int32_t WaitForConnection(Socket s, uint32_t timeoutMs) {
+    switch (WaitForSocket(s, SocketCondition::Connected, timeoutMs)) {
+        case SocketWaitResult::Ready:
+            return 0;
+        case SocketWaitResult::TimedOut:
+            return MOX_NET_TIMED_OUT;
+        case SocketWaitResult::Failed:
+            break;
+    }
+    return MOX_NET_SELECT_FAILED;
 }
 
 // A printer that reads slowly fills the socket buffers long before a large job is through.
@@ -97,13 +86,6 @@ int32_t WaitForConnection(Socket s, const TimeVal& timeout) {
 // about one time-out after it stops.
 constexpr uint32_t WaitSliceMs = 50;
 
-// The select result: above 0 writable, 0 the slice ran out, below 0 the wait failed.
-int WaitUntilWritable(Socket s, uint32_t timeoutMs) {
-    FdSet writable = OnlySocket(s);
-    const TimeVal timeout = ToTimeVal(timeoutMs);
-    return select(0, nullptr, &writable, nullptr, &timeout);
-}
-
 // The bytes of one piece the socket took; 0 when it failed, took nothing, or took nothing for a
 // whole time-out.
 std::uint32_t SendPiece(Socket s, const std::uint8_t* bytes, std::uint32_t count,
@@ -114,9 +96,9 @@ std::uint32_t SendPiece(Socket s, const std::uint8_t* bytes, std::uint32_t count
         if (sent > 0) return static_cast<std::uint32_t>(sent);
         if (sent == 0 || WSAGetLastError() != WsaEWouldBlock) return 0;
         const uint32_t slice = std::min(WaitSliceMs, timeoutMs - waitedMs);
-        const int ready = WaitUntilWritable(s, slice);
-        if (ready < 0) return 0;
-        if (ready == 0) {
+        const SocketWaitResult wait = WaitForSocket(s, SocketCondition::Writable, slice);
+        if (wait == SocketWaitResult::Failed) return 0;
+        if (wait == SocketWaitResult::TimedOut) {
             waitedMs += slice;
             if (waitedMs >= timeoutMs) return 0;
         }
@@ -130,7 +112,6 @@ struct ConnectedSocket {
 };
 
 ConnectedSocket ConnectWithin(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
-    const TimeVal timeout = ToTimeVal(timeoutMs);
     const SockAddrIn address = PrinterAddress(ip, port);
 
     OwnedSocket connection{socket(AfInet, SockStream, 0)};
@@ -140,7 +121,7 @@ ConnectedSocket ConnectWithin(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
         return {std::move(connection), MOX_NET_NOT_NONBLOCKING};
     }
     if (connect(connection.Get(), &address, SockAddrInBytes) == SocketError) {
-        if (const int32_t failure = WaitForConnection(connection.Get(), timeout)) {
+        if (const int32_t failure = WaitForConnection(connection.Get(), timeoutMs)) {
             return {std::move(connection), failure};
         }
     }

@@ -157,8 +157,6 @@ inline constexpr std::uint16_t WinSockVersion11 = 0x0101;
 inline constexpr int AfInet = 2;
 inline constexpr int SockStream = 1;
 inline constexpr std::int32_t FionBio = static_cast<std::int32_t>(0x8004667Eu);
-// FD_SETSIZE: the most sockets one set holds.
-inline constexpr std::uint32_t FdSetSize = 64;
 
 // WinSock error numbers, as WSAGetLastError reports them.
 inline constexpr int WsaEIntr = 10004;
@@ -203,17 +201,6 @@ struct SockAddrIn {
     std::uint8_t sinZero[8];
 };
 
-// fd_set as WinSock lays it out: a count and the sockets.
-struct FdSet {
-    std::uint32_t fdCount;
-    Socket fdArray[FdSetSize];
-};
-
-struct TimeVal {
-    std::int32_t tvSec;
-    std::int32_t tvUsec;
-};
-
 // WSAStartup returns the error number itself; the other calls leave it for WSAGetLastError.
 int WSAStartup(std::uint16_t versionRequested, WsaData* data);
 int WSACleanup();
@@ -222,10 +209,19 @@ Socket socket(int addressFamily, int type, int protocol);
 int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument);
 std::uint16_t htons(std::uint16_t hostShort);
 int connect(Socket s, const SockAddrIn* name, int nameLength);
-int select(int nfds, FdSet* readFds, FdSet* writeFds, FdSet* exceptFds, const TimeVal* timeout);
 int send(Socket s, const void* buffer, int length, int flags);
 int recv(Socket s, void* buffer, int length, int flags);
 int closesocket(Socket s);
+
+// What a wait on one socket waits for. Connected is Writable with WinSock's one difference: a
+// connect that failed, which WinSock reports in no set asked for or (Wine) as readable, is never
+// taken for a connection.
+enum class SocketCondition { Writable, Connected, Readable };
+enum class SocketWaitResult { Ready, TimedOut, Failed };
+
+// In the library's own terms rather than WinSock's: waits up to timeoutMs
+// for s to meet the condition. Failed leaves the reason for WSAGetLastError.
+SocketWaitResult WaitForSocket(Socket s, SocketCondition condition, std::uint32_t timeoutMs);
 
 // ---- USB interfaces ----
 

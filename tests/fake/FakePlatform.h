@@ -93,7 +93,7 @@ struct ConversionArgs {
 
 using Args =
     std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs, CloseArgs,
-                 ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, ConnectArgs, SelectArgs,
+                 ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, ConnectArgs, SocketWaitArgs,
                  SocketTransferArgs, CloseSocketArgs, ListUsbInterfacesArgs>;
 
 struct Call {
@@ -122,8 +122,8 @@ struct Outcome {
     std::optional<std::uint8_t> fill;
     // WSAStartup: the version it grants instead of 1.1.
     std::optional<std::uint16_t> grantedVersion;
-    // select: which sockets it reports ready.
-    SelectReport selectReport = SelectReport::Connected;
+    // WaitForSocket: the time-out runs out instead of the socket being ready.
+    bool timesOut = false;
 };
 
 inline Outcome Fails(Dword error) {
@@ -151,14 +151,10 @@ inline Outcome Grants(std::uint16_t version) {
     return outcome;
 }
 
-inline Outcome Reports(SelectReport report) {
-    Outcome outcome;
-    outcome.selectReport = report;
-    return outcome;
-}
-
 inline Outcome TimesOut() {
-    return Reports(SelectReport::Nothing);
+    Outcome outcome;
+    outcome.timesOut = true;
+    return outcome;
 }
 
 class FakePlatform {

@@ -1,6 +1,7 @@
 // The socket calls of os/Platform.h, answered by the recording fake. Unscripted, they behave
 // like WinSock on a network where every connection is made at once: socket needs a start-up,
-// select reports every socket writable, and recv gives what was fed or would block.
+// a wait finds every socket connected and writable, and readable once bytes are fed to it, and
+// recv gives what was fed or would block.
 
 #include <algorithm>
 #include <bit>
@@ -25,28 +26,6 @@ template <typename Result>
 Result WsaFailure(int error, Result result) {
     Fake().SetLastError(static_cast<Dword>(error));
     return result;
-}
-
-std::optional<std::vector<Socket>> SocketsIn(const FdSet* set) {
-    if (set == nullptr) return std::nullopt;
-    const std::uint32_t count = std::min(set->fdCount, FdSetSize);
-    return std::vector<Socket>(set->fdArray, set->fdArray + count);
-}
-
-// Keeps the sockets of the set for which ready(s) holds; how many those are.
-template <typename Ready>
-int KeepReady(FdSet* set, Ready&& ready) {
-    if (set == nullptr) return 0;
-    const std::uint32_t count = std::min(set->fdCount, FdSetSize);
-    Socket* end = std::copy_if(set->fdArray, set->fdArray + count, set->fdArray, ready);
-    set->fdCount = static_cast<std::uint32_t>(end - set->fdArray);
-    return static_cast<int>(set->fdCount);
-}
-
-bool AllInUse(const std::optional<std::vector<Socket>>& set) {
-    if (!set) return true;
-    return std::all_of(set->begin(), set->end(),
-                       [](Socket s) { return Sockets().Use("select", s); });
 }
 
 }  // namespace
@@ -116,26 +95,17 @@ int connect(Socket s, const SockAddrIn* name, int nameLength) {
     return 0;
 }
 
-int select(int nfds, FdSet* readFds, FdSet* writeFds, FdSet* exceptFds, const TimeVal* timeout) {
-    fake::SelectArgs args{nfds, SocketsIn(readFds), SocketsIn(writeFds), SocketsIn(exceptFds),
-                          std::nullopt};
-    if (timeout != nullptr) args.timeout = fake::WaitTime{timeout->tvSec, timeout->tvUsec};
-    Fake().Record("select", args);
-    if (!AllInUse(args.readSet) || !AllInUse(args.writeSet) || !AllInUse(args.exceptSet)) {
-        return WsaFailure(WsaENotSock, SocketError);
+SocketWaitResult WaitForSocket(Socket s, SocketCondition condition, std::uint32_t timeoutMs) {
+    Fake().Record("WaitForSocket", fake::SocketWaitArgs{s, condition, timeoutMs});
+    if (!Sockets().Use("WaitForSocket", s)) {
+        return WsaFailure(WsaENotSock, SocketWaitResult::Failed);
     }
-    const Outcome outcome = Fake().TakeOutcome("select");
-    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
-    if (!readFds && !writeFds && !exceptFds) return WsaFailure(WsaEInval, SocketError);
-    const fake::SelectReport report = outcome.selectReport;
-    const int readable = KeepReady(readFds, [report](Socket s) {
-        return report == fake::SelectReport::ReadableOnly ||
-               (report == fake::SelectReport::Connected && Sockets().HasReceivable(s));
-    });
-    const int writable =
-        KeepReady(writeFds, [report](Socket) { return report == fake::SelectReport::Connected; });
-    KeepReady(exceptFds, [](Socket) { return false; });
-    return readable + writable;
+    const Outcome outcome = Fake().TakeOutcome("WaitForSocket");
+    if (!outcome.succeeds) {
+        return WsaFailure(static_cast<int>(outcome.error), SocketWaitResult::Failed);
+    }
+    const bool ready = condition != SocketCondition::Readable || Sockets().HasReceivable(s);
+    return ready && !outcome.timesOut ? SocketWaitResult::Ready : SocketWaitResult::TimedOut;
 }
 
 int send(Socket s, const void* buffer, int length, int flags) {

@@ -19,15 +19,16 @@ void PrintBytes(const std::array<std::uint8_t, N>& bytes, std::ostream* out) {
     *out << std::dec;
 }
 
-void PrintSet(const char* name, const std::optional<std::vector<Socket>>& set, std::ostream* out) {
-    *out << ", " << name;
-    if (!set) {
-        *out << " null";
-        return;
+const char* NameOf(platform::SocketCondition condition) {
+    switch (condition) {
+        case platform::SocketCondition::Writable:
+            return "writable";
+        case platform::SocketCondition::Connected:
+            return "connected";
+        case platform::SocketCondition::Readable:
+            return "readable";
     }
-    *out << " {" << std::hex;
-    for (const Socket s : *set) *out << " 0x" << s;
-    *out << " }" << std::dec;
+    return "no condition";
 }
 
 }  // namespace
@@ -116,22 +117,9 @@ void PrintTo(const ConnectArgs& args, std::ostream* out) {
     *out << ", length " << args.nameLength << "}";
 }
 
-void PrintTo(const WaitTime& time, std::ostream* out) {
-    *out << "{" << time.seconds << " s, " << time.microseconds << " us}";
-}
-
-void PrintTo(const SelectArgs& args, std::ostream* out) {
-    *out << "{nfds " << args.nfds;
-    PrintSet("read", args.readSet, out);
-    PrintSet("write", args.writeSet, out);
-    PrintSet("except", args.exceptSet, out);
-    *out << ", timeout ";
-    if (args.timeout) {
-        PrintTo(*args.timeout, out);
-    } else {
-        *out << "null";
-    }
-    *out << "}";
+void PrintTo(const SocketWaitArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << std::dec << ", " << NameOf(args.condition) << ", "
+         << args.timeoutMs << " ms}";
 }
 
 void PrintTo(const SocketTransferArgs& args, std::ostream* out) {

@@ -52,20 +52,11 @@ struct ConnectArgs {
     bool operator==(const ConnectArgs&) const = default;
 };
 
-struct WaitTime {
-    std::int32_t seconds;
-    std::int32_t microseconds;
-    bool operator==(const WaitTime&) const = default;
-};
-
-// Each set's sockets as passed; nothing for a set not passed.
-struct SelectArgs {
-    int nfds;
-    std::optional<std::vector<Socket>> readSet;
-    std::optional<std::vector<Socket>> writeSet;
-    std::optional<std::vector<Socket>> exceptSet;
-    std::optional<WaitTime> timeout;
-    bool operator==(const SelectArgs&) const = default;
+struct SocketWaitArgs {
+    Socket s;
+    platform::SocketCondition condition;
+    std::uint32_t timeoutMs;
+    bool operator==(const SocketWaitArgs&) const = default;
 };
 
 // send and recv: the buffer is the caller's pointer, so a test can tell where a send began.
@@ -86,23 +77,9 @@ void PrintTo(const StartupArgs& args, std::ostream* out);
 void PrintTo(const SocketArgs& args, std::ostream* out);
 void PrintTo(const IoctlArgs& args, std::ostream* out);
 void PrintTo(const ConnectArgs& args, std::ostream* out);
-void PrintTo(const WaitTime& time, std::ostream* out);
-void PrintTo(const SelectArgs& args, std::ostream* out);
+void PrintTo(const SocketWaitArgs& args, std::ostream* out);
 void PrintTo(const SocketTransferArgs& args, std::ostream* out);
 void PrintTo(const CloseSocketArgs& args, std::ostream* out);
-
-// ---- What select reports ----
-
-enum class SelectReport {
-    // Every socket of the write set, and those of the read set that have bytes fed: the sockets
-    // of made connections.
-    Connected,
-    // Nothing before the time-out.
-    Nothing,
-    // Every socket of the read set and none of the write set, as Wine reports a connect that
-    // failed.
-    ReadableOnly,
-};
 
 // ---- The fake's sockets layer ----
 

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
-#include <pthread.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +22,7 @@
 #include "os/Platform.h"
 #include "os/posix/Errors.h"
 #include "os/posix/files/DeviceNames.h"
+#include "tests/posix/Interrupted.h"
 
 namespace mox::platform {
 namespace {
@@ -339,42 +337,6 @@ TEST(Write, BadHandleAndTimeoutOnAFullLine) {
     CloseHandle(port);
 }
 
-// Signals that land in a write: the handler is installed without SA_RESTART, so that each one
-// interrupts the wait it lands in, as a program's timer signal does.
-std::atomic<int> interruptions{0};
-
-class Interrupted {
-  public:
-    // Signals the calling thread every 2 ms, for at most 5 s.
-    Interrupted() : target_(pthread_self()) {
-        struct sigaction counting {};
-        counting.sa_handler = [](int) { ++interruptions; };
-        sigemptyset(&counting.sa_mask);
-        sigaction(SIGUSR1, &counting, &previous_);
-        interruptions = 0;
-        sender_ = std::thread([this] {
-            const auto end = Clock::now() + 5s;
-            while (!stop_ && Clock::now() < end) {
-                pthread_kill(target_, SIGUSR1);
-                std::this_thread::sleep_for(2ms);
-            }
-        });
-    }
-    Interrupted(const Interrupted&) = delete;
-    Interrupted& operator=(const Interrupted&) = delete;
-    ~Interrupted() {
-        stop_ = true;
-        sender_.join();
-        sigaction(SIGUSR1, &previous_, nullptr);
-    }
-
-  private:
-    pthread_t target_;
-    struct sigaction previous_ {};
-    std::atomic<bool> stop_ = false;
-    std::thread sender_;
-};
-
 struct InterruptedWriteCase {
     const char* name;
     Dword writeTimeoutMs;  // 0: none
@@ -416,7 +378,7 @@ TEST_P(InterruptedWriteTest, GoesOnWithTheSameDeadline) {
     Bool result = 0;
     std::chrono::milliseconds elapsed{};
     {
-        const Interrupted signals;
+        const test::Interrupted signals;
         const auto start = Clock::now();
         result = WriteFile(port, sent.data(), static_cast<Dword>(sent.size()), &written, nullptr);
         elapsed = Since(start);
@@ -425,7 +387,7 @@ TEST_P(InterruptedWriteTest, GoesOnWithTheSameDeadline) {
     CloseHandle(port);
 
     EXPECT_TRUE(result);
-    EXPECT_GT(interruptions, 20) << "the signals did not land in the write";
+    EXPECT_GT(test::Interrupted::Count(), 20) << "the signals did not land in the write";
     if (c.drained) {
         EXPECT_EQ(written, sent.size());
         EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " arrived";

@@ -27,7 +27,7 @@ using ::testing::ElementsAre;
 using Scripts = std::vector<std::pair<const char*, Outcome>>;
 
 const Functions Connecting = {"socket", "ioctlsocket", "connect"};
-const Functions Waited = Connecting + Functions{"select"};
+const Functions Waited = Connecting + Functions{"WaitForSocket"};
 
 constexpr uint32_t PrinterIp = 0xC0A80164;  // 192.168.1.100
 constexpr uint32_t PrinterPort = 9100;
@@ -170,28 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"socket", "ioctlsocket", "closesocket"}},
         ConnectCase{"TimedOut",
                     true,
-                    {{"connect", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
+                    {{"connect", Fails(WsaEWouldBlock)}, {"WaitForSocket", TimesOut()}},
                     MOX_NET_TIMED_OUT,
                     Waited + Functions{"closesocket"}},
-        // The error number of a failed connect is never fetched: only select decides.
+        // The error number of a failed connect is never fetched: only the wait decides.
         ConnectCase{"RefusedThenTimedOut",
                     true,
-                    {{"connect", Fails(WsaEConnRefused)}, {"select", TimesOut()}},
+                    {{"connect", Fails(WsaEConnRefused)}, {"WaitForSocket", TimesOut()}},
                     MOX_NET_TIMED_OUT,
                     Waited + Functions{"closesocket"}},
-        ConnectCase{
-            "FailureReportedReadable",
-            true,
-            {{"connect", Fails(WsaEWouldBlock)}, {"select", Reports(SelectReport::ReadableOnly)}},
-            MOX_NET_TIMED_OUT,
-            Waited + Functions{"closesocket"}},
-        ConnectCase{"SelectFailed",
+        ConnectCase{"WaitFailed",
                     true,
-                    {{"connect", Fails(WsaEWouldBlock)}, {"select", Fails(WsaEInval)}},
+                    {{"connect", Fails(WsaEWouldBlock)}, {"WaitForSocket", Fails(WsaEInval)}},
                     MOX_NET_SELECT_FAILED,
                     Waited + Functions{"closesocket"}},
         ConnectCase{"ConnectedAfterTheWait", true, {{"connect", Fails(WsaEWouldBlock)}}, 2, Waited},
-        ConnectCase{"ConnectedAtOnceWithoutSelect", true, {}, 2, Connecting}),
+        ConnectCase{"ConnectedAtOnceWithoutAWait", true, {}, 2, Connecting}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkTest, ConnectNetPortClosesTheSocketWhenTheTableIsFull) {
@@ -270,31 +264,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0x7F, 0x00, 0x00, 0x01}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct TimeoutCase {
-    uint32_t timeoutMs;
-    WaitTime waited;
-};
+class ConnectTimeoutTest : public NetworkTest, public ::testing::WithParamInterface<uint32_t> {};
 
-class ConnectTimeoutTest : public NetworkTest, public ::testing::WithParamInterface<TimeoutCase> {};
-
-TEST_P(ConnectTimeoutTest, WaitsOnceForTheSocketInTheReadAndWriteSets) {
-    const TimeoutCase& c = GetParam();
+TEST_P(ConnectTimeoutTest, WaitsOnceForTheSocketToConnectWithinTheWholeTimeOut) {
+    const uint32_t timeoutMs = GetParam();
     ASSERT_EQ(InitNetSev(), 1);
     fake.Script("connect", Fails(WsaEWouldBlock));
-    ASSERT_EQ(ConnectNetPort(PrinterIp, PrinterPort, c.timeoutMs), 1);
-    const std::vector<Socket> only{fake.Sockets().LastHandedOut()};
-    EXPECT_THAT(fake.ArgsOf<SelectArgs>("select"),
-                ElementsAre(SelectArgs{0, only, only, std::nullopt, c.waited}));
+    ASSERT_EQ(ConnectNetPort(PrinterIp, PrinterPort, timeoutMs), 1);
+    const Socket s = fake.Sockets().LastHandedOut();
+    EXPECT_THAT(fake.ArgsOf<SocketWaitArgs>("WaitForSocket"),
+                ElementsAre(SocketWaitArgs{s, SocketCondition::Connected, timeoutMs}));
     CloseEverything();
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, ConnectTimeoutTest,
-                         ::testing::Values(TimeoutCase{2500, {2, 500000}}, TimeoutCase{0, {0, 0}},
-                                           TimeoutCase{999, {0, 999000}},
-                                           TimeoutCase{0xFFFFFFFF, {4294967, 295000}}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.timeoutMs) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(Times, ConnectTimeoutTest, ::testing::Values(2500, 0, 999, 0xFFFFFFFF),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 // ---- Sending, receiving, closing ----
 
@@ -413,7 +397,7 @@ Scripts FullFor(std::size_t slices) {
     Scripts scripts;
     for (std::size_t i = 0; i < slices; ++i) {
         scripts.push_back({"send", Fails(WsaEWouldBlock)});
-        scripts.push_back({"select", TimesOut()});
+        scripts.push_back({"WaitForSocket", TimesOut()});
     }
     return scripts;
 }
@@ -457,10 +441,8 @@ TEST_P(NetportwriteTest, SendsInPiecesBetweenItsOwnStartUpAndCleanUp) {
     for (const auto& [offset, count] : c.sends)
         expectedSends.push_back({s, &job[offset], count, 0});
     EXPECT_EQ(fake.ArgsOf<SocketTransferArgs>("send"), expectedSends);
-    const std::vector<Socket> only{s};
-    const SelectArgs writeWait{0, std::nullopt, only, std::nullopt,
-                               WaitTime{0, WaitSliceMs * 1000}};
-    EXPECT_EQ(fake.ArgsOf<SelectArgs>("select"), std::vector(c.writeWaits, writeWait));
+    const SocketWaitArgs writeWait{s, SocketCondition::Writable, WaitSliceMs};
+    EXPECT_EQ(fake.ArgsOf<SocketWaitArgs>("WaitForSocket"), std::vector(c.writeWaits, writeWait));
     CloseEverything();
 }
 
@@ -484,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Linux reports a socket writable late: a send after a slice that saw nothing may
         // still find room.
         OneShotCase{"TriesAgainAfterEverySlice",
-                    {{"send", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
+                    {{"send", Fails(WsaEWouldBlock)}, {"WaitForSocket", TimesOut()}},
                     100,
                     0,
                     {{0, 100}, {0, 100}},
@@ -508,6 +490,39 @@ INSTANTIATE_TEST_SUITE_P(
             "SendTakesNothing", {{"send", Transfers(0)}}, 100, MOX_NET_SEND_FAILED, {{0, 100}}, 0},
         OneShotCase{"NothingToSend", {}, 0, 0, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SliceCase {
+    uint32_t timeoutMs;
+    std::vector<uint32_t> slices;
+};
+
+class NetportwriteSliceTest : public NetworkTest,
+                              public ::testing::WithParamInterface<SliceCase> {};
+
+// A time-out that is no whole number of slices ends in a shorter one: a printer that takes nothing
+// is given up on after the time-out, not up to a slice later.
+TEST_P(NetportwriteSliceTest, WaitsForAFullSocketInSlicesThatAddUpToTheTimeOut) {
+    const SliceCase& c = GetParam();
+    StartWithOneConnection();
+    Script(FullFor(c.slices.size()));
+    const std::vector<std::uint8_t> job = Job(100);
+
+    EXPECT_EQ(Netportwrite(PrinterIp, PrinterPort, c.timeoutMs, 100, job.data()),
+              MOX_NET_SEND_FAILED);
+    const Socket s = fake.Sockets().LastHandedOut();
+    std::vector<SocketWaitArgs> waits;
+    for (const uint32_t slice : c.slices) waits.push_back({s, SocketCondition::Writable, slice});
+    EXPECT_EQ(fake.ArgsOf<SocketWaitArgs>("WaitForSocket"), waits);
+    CloseEverything();
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeOuts, NetportwriteSliceTest,
+                         ::testing::Values(SliceCase{0, {0}}, SliceCase{50, {50}},
+                                           SliceCase{120, {50, 50, 20}},
+                                           SliceCase{101, {50, 50, 1}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.timeoutMs) + "ms";
+                         });
 
 struct OneShotFailureCase {
     const char* name;
@@ -544,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          {"WSAStartup", "WSACleanup"}},
                       OneShotFailureCase{
                           "NotConnected",
-                          {{"connect", Fails(WsaEWouldBlock)}, {"select", TimesOut()}},
+                          {{"connect", Fails(WsaEWouldBlock)}, {"WaitForSocket", TimesOut()}},
                           MOX_NET_NOT_CONNECTED,
                           Functions{"WSAStartup"} + Waited +
                               Functions{"closesocket", "WSACleanup"}},

@@ -1,5 +1,6 @@
-// The socket calls on Windows: each goes straight to WinSock 1.1 in WSOCK32.dll. As in the rest
-// of the backend, only the records are translated, field by field.
+// The socket calls on Windows: each goes straight to WinSock 1.1 in WSOCK32.dll, the wait on one
+// socket to its select. As in the rest of the backend, only the records are translated, field by
+// field.
 
 #include <winsock.h>
 
@@ -13,36 +14,13 @@ namespace mox::platform {
 namespace {
 
 static_assert(sizeof(Socket) == sizeof(SOCKET));
-static_assert(FdSetSize == FD_SETSIZE);
 
-void ToNative(const FdSet& set, fd_set& native) {
-    native.fd_count = std::min<u_int>(set.fdCount, FD_SETSIZE);
-    std::copy(set.fdArray, set.fdArray + native.fd_count, native.fd_array);
+fd_set OnlySocket(Socket s) {
+    fd_set set{};
+    set.fd_count = 1;
+    set.fd_array[0] = s;
+    return set;
 }
-
-void FromNative(const fd_set& native, FdSet& set) {
-    set.fdCount = native.fd_count;
-    std::copy(native.fd_array, native.fd_array + native.fd_count, set.fdArray);
-}
-
-// A set goes in as the caller filled it and comes back with only the sockets reported ready.
-class NativeSet {
-  public:
-    explicit NativeSet(FdSet* set) : set_(set) {
-        if (set_ != nullptr) ToNative(*set_, native_);
-    }
-    NativeSet(const NativeSet&) = delete;
-    NativeSet& operator=(const NativeSet&) = delete;
-
-    fd_set* Get() { return set_ != nullptr ? &native_ : nullptr; }
-    void CopyBack() {
-        if (set_ != nullptr) FromNative(native_, *set_);
-    }
-
-  private:
-    FdSet* set_;
-    fd_set native_{};
-};
 
 sockaddr_in ToNative(const SockAddrIn& address) {
     sockaddr_in native{};
@@ -53,10 +31,10 @@ sockaddr_in ToNative(const SockAddrIn& address) {
     return native;
 }
 
-timeval ToNative(const TimeVal& timeout) {
+timeval ToTimeval(std::uint32_t timeoutMs) {
     timeval native{};
-    native.tv_sec = timeout.tvSec;
-    native.tv_usec = timeout.tvUsec;
+    native.tv_sec = static_cast<long>(timeoutMs / 1000);
+    native.tv_usec = static_cast<long>(timeoutMs % 1000 * 1000);
     return native;
 }
 
@@ -102,22 +80,25 @@ int connect(Socket s, const SockAddrIn* name, int nameLength) {
                      std::min<int>(nameLength, sizeof native));
 }
 
-int select(int nfds, FdSet* readFds, FdSet* writeFds, FdSet* exceptFds, const TimeVal* timeout) {
-    for (const FdSet* set : {readFds, writeFds, exceptFds}) {
-        if (set != nullptr && set->fdCount > FD_SETSIZE) {
-            ::WSASetLastError(WSAEINVAL);
-            return SOCKET_ERROR;
-        }
+// Connected asks for the read set too but takes only the write set's answer: WinSock reports a
+// failed connect in neither (its exception set is not asked for), Wine in the read set.
+SocketWaitResult WaitForSocket(Socket s, SocketCondition condition, std::uint32_t timeoutMs) {
+    if (condition != SocketCondition::Writable && condition != SocketCondition::Connected &&
+        condition != SocketCondition::Readable) {
+        ::WSASetLastError(WSAEINVAL);
+        return SocketWaitResult::Failed;
     }
-    NativeSet readable{readFds}, writable{writeFds}, exceptional{exceptFds};
-    timeval nativeTimeout{};
-    if (timeout != nullptr) nativeTimeout = ToNative(*timeout);
-    const int result = ::select(nfds, readable.Get(), writable.Get(), exceptional.Get(),
-                                timeout != nullptr ? &nativeTimeout : nullptr);
-    readable.CopyBack();
-    writable.CopyBack();
-    exceptional.CopyBack();
-    return result;
+    fd_set readable = OnlySocket(s);
+    fd_set writable = OnlySocket(s);
+    const bool asksRead = condition != SocketCondition::Writable;
+    const bool asksWrite = condition != SocketCondition::Readable;
+    timeval timeout = ToTimeval(timeoutMs);
+    if (::select(0, asksRead ? &readable : nullptr, asksWrite ? &writable : nullptr, nullptr,
+                 &timeout) == SOCKET_ERROR) {
+        return SocketWaitResult::Failed;
+    }
+    const fd_set& answer = condition == SocketCondition::Readable ? readable : writable;
+    return answer.fd_count != 0 ? SocketWaitResult::Ready : SocketWaitResult::TimedOut;
 }
 
 int send(Socket s, const void* buffer, int length, int flags) {
