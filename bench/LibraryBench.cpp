@@ -1,5 +1,5 @@
 // Throughput of the library's own work, apart from any device: hex text parsing, handle
-// resolution and the one-shot serial writer into /dev/null.
+// resolution, the one-shot serial writer into /dev/null and the platform's code-page conversions.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "MoxPrinterDll.h"
 #include "PortTable.h"
+#include "os/Platform.h"
 #include "printer/HexText.h"
 
 namespace {
@@ -48,6 +49,61 @@ void OneShotSerialWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * job.size()));
 }
 BENCHMARK(OneShotSerialWrite)->Arg(1 << 16)->Arg(1 << 22);
+
+// A megabyte of UTF-16 receipt text, every character in code page 1252 (so that the bytes are the
+// same text read back).
+constexpr std::size_t ConvertedUnits = 1u << 20;
+constexpr std::uint32_t WesternCodePage = 1252;
+
+std::u16string WesternText() {
+    const std::u16string line = u"Cr\u00E8me br\u00FBl\u00E9e, Gr\u00F6\u00DFe 12,70 \u20AC\n";
+    std::u16string text;
+    while (text.size() < ConvertedUnits) text += line;
+    text.resize(ConvertedUnits);
+    return text;
+}
+
+void TextToCodePage(benchmark::State& state) {
+    const std::u16string text = WesternText();
+    const int units = static_cast<int>(text.size());
+    for (auto _ : state) {
+        using namespace mox::platform;
+        const int size = WideCharToMultiByte(WesternCodePage, 0, text.data(), units, nullptr, 0,
+                                             nullptr, nullptr);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        if (size == 0 || WideCharToMultiByte(WesternCodePage, 0, text.data(), units, bytes.data(),
+                                             size, nullptr, nullptr) != size) {
+            state.SkipWithError("the text did not convert");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
+}
+BENCHMARK(TextToCodePage)->Unit(benchmark::kMillisecond);
+
+void CodePageToText(benchmark::State& state) {
+    using namespace mox::platform;
+    const std::u16string text = WesternText();
+    std::string bytes(2 * text.size(), '\0');
+    bytes.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(WesternCodePage, 0, text.data(), static_cast<int>(text.size()),
+                            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
+    const int size = static_cast<int>(bytes.size());
+    for (auto _ : state) {
+        const int units = MultiByteToWideChar(WesternCodePage, 0, bytes.data(), size, nullptr, 0);
+        std::u16string wide(static_cast<std::size_t>(units), u'\0');
+        if (units == 0 || MultiByteToWideChar(WesternCodePage, 0, bytes.data(), size, wide.data(),
+                                              units) != units) {
+            state.SkipWithError("the bytes did not convert");
+            break;
+        }
+        benchmark::DoNotOptimize(wide.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(CodePageToText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
