@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,19 +65,16 @@ std::u16string WesternText() {
 }
 
 void TextToCodePage(benchmark::State& state) {
+    using namespace mox::platform;
     const std::u16string text = WesternText();
-    const int units = static_cast<int>(text.size());
     for (auto _ : state) {
-        using namespace mox::platform;
-        const int size = WideCharToMultiByte(WesternCodePage, 0, text.data(), units, nullptr, 0,
-                                             nullptr, nullptr);
-        std::string bytes(static_cast<std::size_t>(size), '\0');
-        if (size == 0 || WideCharToMultiByte(WesternCodePage, 0, text.data(), units, bytes.data(),
-                                             size, nullptr, nullptr) != size) {
+        const std::optional<std::string> bytes =
+            NarrowToCodePage(WesternCodePage, text, Unconvertible::Replace);
+        if (!bytes) {
             state.SkipWithError("the text did not convert");
             break;
         }
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(bytes->data());
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
@@ -85,21 +83,16 @@ BENCHMARK(TextToCodePage)->Unit(benchmark::kMillisecond);
 
 void CodePageToText(benchmark::State& state) {
     using namespace mox::platform;
-    const std::u16string text = WesternText();
-    std::string bytes(2 * text.size(), '\0');
-    bytes.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(WesternCodePage, 0, text.data(), static_cast<int>(text.size()),
-                            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr)));
-    const int size = static_cast<int>(bytes.size());
+    const std::string bytes =
+        NarrowToCodePage(WesternCodePage, WesternText(), Unconvertible::Replace).value_or("");
     for (auto _ : state) {
-        const int units = MultiByteToWideChar(WesternCodePage, 0, bytes.data(), size, nullptr, 0);
-        std::u16string wide(static_cast<std::size_t>(units), u'\0');
-        if (units == 0 || MultiByteToWideChar(WesternCodePage, 0, bytes.data(), size, wide.data(),
-                                              units) != units) {
+        const std::optional<std::u16string> text =
+            WidenFromCodePage(WesternCodePage, bytes, Unconvertible::Replace);
+        if (!text) {
             state.SkipWithError("the bytes did not convert");
             break;
         }
-        benchmark::DoNotOptimize(wide.data());
+        benchmark::DoNotOptimize(text->data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

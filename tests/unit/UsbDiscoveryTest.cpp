@@ -30,7 +30,7 @@ const Functions Enumerated = {"SetupDiEnumDeviceInterfaces"};
 // An active interface whose path is fetched and narrowed.
 const Functions Examined =
     Enumerated + Functions{"SetupDiGetDeviceInterfaceDetailW", "SetupDiGetDeviceInterfaceDetailW",
-                           "WideCharToMultiByte"};
+                           "NarrowToCodePage"};
 const Functions Opened = {"CreateFileW"};
 
 constexpr Dword PresentInterfaces = 0x12;
@@ -124,13 +124,11 @@ TEST_P(UsbScanTest, ExaminesAndOpensExactlyAsTheInterfaceRecordsSay) {
     ASSERT_EQ(details.size(), 4u);
     EXPECT_EQ(details[2], (InterfaceDetailArgs{set, 28, 1, std::nullopt, 0, 0, nullptr}));
     EXPECT_EQ(details[3], (InterfaceDetailArgs{set, 28, 1, 6, fullSize, 0, nullptr}));
-    // The narrow copy gets twice the units and a terminator as room.
-    const auto narrowed = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
+    // The path is narrowed in the thread's ANSI code page.
+    const auto narrowed = fake.ArgsOf<ConversionArgs>("NarrowToCodePage");
     ASSERT_EQ(narrowed.size(), 2u);
-    EXPECT_EQ(
-        narrowed[1],
-        (ConversionArgs{CpThreadAcp, 0, GetParam().matching, -1, narrowed[1].output,
-                        static_cast<int>(2 * (GetParam().matching.size() + 1)), nullptr, nullptr}));
+    EXPECT_EQ(narrowed[1],
+              (ConversionArgs{CpThreadAcp, GetParam().matching, Unconvertible::Replace}));
     EXPECT_THAT(fake.ArgsOf<CreateFileArgs>("CreateFileW"),
                 ElementsAre(CreateFileArgs{GetParam().matching, ReadWrite, 0, nullptr, OpenExisting,
                                            0, NullHandle}));
@@ -195,7 +193,7 @@ TEST_P(UsbScanTest, APathTheConversionRefusesIsPassedOver) {
     Add(GetParam().matching);
     Add(GetParam().matching);
     // The first interface's path does not convert: no narrow path, nothing to match.
-    fake.Script("WideCharToMultiByte", Fails(ErrorNoUnicodeTranslation));
+    fake.Script("NarrowToCodePage", Fails(ErrorNoUnicodeTranslation));
     EXPECT_EQ(GetParam().open(), 1);
     EXPECT_EQ(fake.Functions(), SetMade + Repeated(Examined, 2) + Opened + SetDestroyed);
     CloseAllDevices();

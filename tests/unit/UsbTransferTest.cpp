@@ -225,7 +225,7 @@ const Functions Scan = {"SetupDiGetClassDevsW",
                         "SetupDiEnumDeviceInterfaces",
                         "SetupDiGetDeviceInterfaceDetailW",
                         "SetupDiGetDeviceInterfaceDetailW",
-                        "WideCharToMultiByte",
+                        "NarrowToCodePage",
                         "CreateFileW",
                         "SetupDiDestroyDeviceInfoList"};
 
