@@ -1,8 +1,9 @@
 #include "DeviceFile.h"
 
 #include <cstdint>
-#include <cstring>
-#include <new>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace mox {
 
@@ -10,29 +11,11 @@ using namespace platform;
 
 std::u16string WidenDeviceName(const char* name) {
     if (name == nullptr) return {};
-    const std::size_t bytes = std::strlen(name) + 1;
-    if (bytes > INT32_MAX) return {};
-    try {
-        // One call in the pages in use, where a byte gives at most one UTF-16 unit; a page that
-        // gives more is asked for the size first.
-        std::u16string wide(bytes, u'\0');
-        int units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(),
-                                        static_cast<int>(bytes));
-        if (units == 0 && GetLastError() == ErrorInsufficientBuffer) {
-            units = MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, nullptr, 0);
-            if (units <= 0) return {};
-            wide.assign(static_cast<std::size_t>(units), u'\0');
-            if (MultiByteToWideChar(CpThreadAcp, MbErrInvalidChars, name, -1, wide.data(), units) !=
-                units) {
-                return {};
-            }
-        }
-        if (units <= 0) return {};
-        wide.resize(static_cast<std::size_t>(units) - 1);  // drop the converted terminator
-        return wide;
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    const std::string_view bytes(name);
+    // Windows counts the name with its terminator in an int.
+    if (bytes.size() + 1 > INT32_MAX) return {};
+    std::optional<std::u16string> wide = WidenFromCodePage(CpThreadAcp, bytes, Unconvertible::Fail);
+    return wide ? std::move(*wide) : std::u16string{};
 }
 
 OsHandle OpenDeviceW(const std::u16string& name) {

@@ -1,7 +1,6 @@
 #include "TextConversion.h"
 
 #include <cstdint>
-#include <new>
 #include <string_view>
 
 #include "os/Platform.h"
@@ -12,20 +11,14 @@ using namespace platform;
 
 std::optional<std::string> WideToAnsi(const char16_t* text) {
     if (text == nullptr) return std::nullopt;
-    const std::size_t units = std::u16string_view(text).size();
-    if (units + 1 > INT32_MAX / 2) return std::nullopt;
-    const int size = static_cast<int>(2 * (units + 1));
-    try {
-        std::string buffer(static_cast<std::size_t>(size), '\0');
-        if (WideCharToMultiByte(CpThreadAcp, 0, text, -1, buffer.data(), size, nullptr, nullptr) ==
-            0) {
-            return std::nullopt;
-        }
-        buffer.resize(std::string_view(buffer.c_str()).size());
-        return buffer;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    const std::u16string_view units(text);
+    if (units.size() + 1 > INT32_MAX / 2) return std::nullopt;
+    std::optional<std::string> narrow =
+        NarrowToCodePage(CpThreadAcp, units, Unconvertible::Replace);
+    // The room Windows callers give: twice the units and the terminator.
+    if (!narrow || narrow->size() + 1 > 2 * (units.size() + 1)) return std::nullopt;
+    narrow->resize(std::string_view(narrow->c_str()).size());
+    return narrow;
 }
 
 }  // namespace mox

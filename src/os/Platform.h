@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mox::platform {
@@ -37,10 +38,16 @@ inline constexpr std::uint32_t CpOemCp = 1;
 inline constexpr std::uint32_t CpThreadAcp = 3;
 inline constexpr std::uint32_t CpUtf8 = 65001;
 
-// MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS: fail on input that does not convert exactly
-// instead of putting a replacement character in its place.
-inline constexpr Dword MbErrInvalidChars = 0x0008;
-inline constexpr Dword WcErrInvalidChars = 0x0080;
+// What a conversion does with input that has no exact counterpart in the other encoding.
+enum class Unconvertible {
+    // Fails with ERROR_NO_UNICODE_TRANSLATION, as under MB_ERR_INVALID_CHARS and
+    // WC_ERR_INVALID_CHARS: a name must not turn into a look-alike.
+    Fail,
+    // Puts the page's replacement in its place, as Windows does by default: U+FFFD for bytes that
+    // are no character, the page's default character (or Windows' best fit) for a character the
+    // page lacks.
+    Replace,
+};
 
 // Win32 error numbers, as GetLastError reports them.
 inline constexpr Dword ErrorSuccess = 0;
@@ -139,11 +146,19 @@ Bool SetCommState(OsHandle file, Dcb* dcb);
 Bool CloseHandle(OsHandle object);
 Dword GetLastError();
 
-int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiByte,
-                        int multiByteCount, char16_t* wide, int wideCount);
-int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wide, int wideCount,
-                        char* multiByte, int multiByteCount, const char* defaultChar,
-                        Bool* usedDefaultChar);
+// ---- Text in code pages ----
+
+// Unlike the calls around them these two are the library's own, not Win32's: the whole input
+// in, the whole output out. codePage is a Windows code page number: CP_ACP, CP_OEMCP,
+// CP_THREAD_ACP, CP_UTF8, UTF-7 (65000) or any page the backend knows. An empty input gives an
+// empty output whatever the page. Nothing on failure, with GetLastError saying why:
+// ERROR_INVALID_PARAMETER for a page the platform lacks, ERROR_INVALID_FLAGS for Fail in UTF-7,
+// ERROR_NO_UNICODE_TRANSLATION for input that does not convert exactly under Fail, and
+// ERROR_NOT_ENOUGH_MEMORY when there is no memory for the output or an int cannot count it.
+std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
+                                            Unconvertible unconvertible);
+std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
+                                                Unconvertible unconvertible);
 
 // ---- WinSock 1.1 sockets ----
 

@@ -40,22 +40,16 @@ int32_t MOX_API SendStringA(int32_t kind, uint32_t handle, const char* text) {
 
 int32_t MOX_API SendStringW(int32_t kind, uint32_t handle, const MoxWideChar* text,
                             uint32_t codePage) {
-    const auto* wide = reinterpret_cast<const char16_t*>(text);
-    const int size =
-        platform::WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    const std::size_t n = size > 0 ? static_cast<std::size_t>(size) : 0;
-    std::vector<char> buffer;
-    try {
-        buffer.assign(n + 1, '\0');
-    } catch (const std::bad_alloc&) {
-        return MOX_TEXT_NO_BUFFER;
+    using namespace platform;
+    std::optional<std::string> narrow;
+    if (text != nullptr) {
+        narrow = NarrowToCodePage(codePage, reinterpret_cast<const char16_t*>(text),
+                                  Unconvertible::Replace);
+        if (!narrow && GetLastError() == ErrorNotEnoughMemory) return MOX_TEXT_NO_BUFFER;
     }
-    if (n > 0) {
-        platform::WideCharToMultiByte(codePage, 0, wide, -1, buffer.data(), size, nullptr, nullptr);
-    }
-    buffer[n] = '\0';
-    return WriteByKind(kind, handle, buffer.data(),
-                       static_cast<uint32_t>(std::strlen(buffer.data())));
+    // Text that does not convert goes as an empty text: the writer still runs, with nothing.
+    const char* bytes = narrow ? narrow->c_str() : "";
+    return WriteByKind(kind, handle, bytes, static_cast<uint32_t>(std::strlen(bytes)));
 }
 
 int32_t MOX_API SendHexByStringA(int32_t kind, uint32_t handle, const char* text) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "tests/fake/FakePlatform.h"
 #include "tests/fake/Utf8.h"
@@ -19,16 +22,6 @@ template <typename Result>
 Result Failure(Dword error, Result result) {
     Fake().SetLastError(error);
     return result;
-}
-
-std::u16string_view WideText(const char16_t* text, int count) {
-    if (count >= 0) return {text, static_cast<std::size_t>(count)};
-    return text;
-}
-
-std::string_view NarrowText(const char* text, int count) {
-    if (count >= 0) return {text, static_cast<std::size_t>(count)};
-    return text;
 }
 
 OsHandle OpenDevice(const char* function, std::string name, Dword desiredAccess, Dword shareMode,
@@ -88,17 +81,20 @@ Bool WriteRecord(const char* function, OsHandle file, const Record* record) {
     return outcome.succeeds ? 1 : Failure(outcome.error, 0);
 }
 
-// Both converters: the size query, the conversion, and Windows' argument checks.
-template <typename Unit, typename Converted>
-int FinishConversion(const char* function, const Converted& converted, Unit* output,
-                     int outputCount) {
+// Both converters: a scripted failure or text comes first. The fake's every code page is UTF-8,
+// and input converts exactly when it comes back unchanged from the round trip.
+template <typename Text, typename FromScript>
+std::optional<Text> FinishConversion(const char* function, fake::ConversionArgs args,
+                                     Text converted, bool exact, FromScript fromScript) {
+    const Unconvertible unconvertible = args.unconvertible;
+    Fake().Record(function, std::move(args));
     const Outcome outcome = Fake().TakeOutcome(function);
-    if (!outcome.succeeds) return Failure(outcome.error, 0);
-    const int needed = static_cast<int>(converted.size());
-    if (outputCount == 0) return needed;
-    if (outputCount < needed) return Failure(ErrorInsufficientBuffer, 0);
-    std::copy(converted.begin(), converted.end(), output);
-    return needed;
+    if (!outcome.succeeds) return Failure(outcome.error, std::optional<Text>{});
+    if (outcome.converted) return fromScript(*outcome.converted);
+    if (unconvertible == Unconvertible::Fail && !exact) {
+        return Failure(ErrorNoUnicodeTranslation, std::optional<Text>{});
+    }
+    return converted;
 }
 
 }  // namespace
@@ -187,40 +183,20 @@ Dword GetLastError() {
     return Fake().LastError();
 }
 
-int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiByte,
-                        int multiByteCount, char16_t* wide, int wideCount) {
-    const bool badArguments = multiByte == nullptr || multiByteCount == 0 || wideCount < 0 ||
-                              (wide == nullptr && wideCount != 0);
-    const std::string_view input =
-        badArguments ? std::string_view{} : NarrowText(multiByte, multiByteCount);
-    Fake().Record("MultiByteToWideChar",
-                  fake::ConversionArgs{codePage, flags, std::string(input), multiByteCount, wide,
-                                       wideCount, nullptr, nullptr});
-    if (badArguments) return Failure(ErrorInvalidParameter, 0);
-    std::u16string converted = fake::Utf8ToUtf16(input);
-    // Malformed input comes back changed from the round trip.
-    if ((flags & MbErrInvalidChars) != 0 && fake::Utf16ToUtf8(converted) != input) {
-        return Failure(ErrorNoUnicodeTranslation, 0);
-    }
-    if (multiByteCount < 0) converted += u'\0';
-    return FinishConversion("MultiByteToWideChar", converted, wide, wideCount);
+std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
+                                            Unconvertible unconvertible) {
+    std::string converted = fake::Utf16ToUtf8(text);
+    const bool exact = fake::Utf8ToUtf16(converted) == text;
+    return FinishConversion("NarrowToCodePage", {codePage, converted, unconvertible}, converted,
+                            exact, [](const std::string& scripted) { return scripted; });
 }
 
-int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wide, int wideCount,
-                        char* multiByte, int multiByteCount, const char* defaultChar,
-                        Bool* usedDefaultChar) {
-    const bool badArguments = wide == nullptr || wideCount == 0 || multiByteCount < 0 ||
-                              (multiByte == nullptr && multiByteCount != 0);
-    const std::u16string_view input =
-        badArguments ? std::u16string_view{} : WideText(wide, wideCount);
-    Fake().Record("WideCharToMultiByte",
-                  fake::ConversionArgs{codePage, flags, fake::Utf16ToUtf8(input), wideCount,
-                                       multiByte, multiByteCount, defaultChar, usedDefaultChar});
-    if (badArguments) return Failure(ErrorInvalidParameter, 0);
-    std::string converted = fake::Utf16ToUtf8(input);
-    if (wideCount < 0) converted += '\0';
-    if (usedDefaultChar != nullptr) *usedDefaultChar = 0;
-    return FinishConversion("WideCharToMultiByte", converted, multiByte, multiByteCount);
+std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
+                                                Unconvertible unconvertible) {
+    std::u16string converted = fake::Utf8ToUtf16(bytes);
+    const bool exact = fake::Utf16ToUtf8(converted) == bytes;
+    return FinishConversion("WidenFromCodePage", {codePage, std::string(bytes), unconvertible},
+                            std::move(converted), exact, fake::Utf8ToUtf16);
 }
 
 }  // namespace mox::platform

@@ -35,7 +35,7 @@ void FakePlatform::FeedReads(OsHandle file, std::string_view bytes) {
 std::vector<std::string> FakePlatform::Functions() const {
     std::vector<std::string> names;
     for (const Call& call : calls_) {
-        if (call.function != "MultiByteToWideChar") names.push_back(call.function);
+        if (call.function != "WidenFromCodePage") names.push_back(call.function);
     }
     return names;
 }
@@ -150,10 +150,8 @@ void PrintTo(const CloseArgs& args, std::ostream* out) {
 }
 
 void PrintTo(const ConversionArgs& args, std::ostream* out) {
-    *out << "{code page " << args.codePage << ", flags " << args.flags << ", \"" << args.input
-         << "\", count " << args.inputCount << ", output " << args.output << ", output count "
-         << args.outputCount << ", default char " << args.defaultChar << ", used default "
-         << args.usedDefaultChar << "}";
+    *out << "{code page " << args.codePage << ", \"" << args.input << "\", "
+         << (args.unconvertible == platform::Unconvertible::Fail ? "exact" : "replacing") << "}";
 }
 
 }  // namespace mox::fake

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -78,16 +79,11 @@ struct CloseArgs {
     bool operator==(const CloseArgs&) const = default;
 };
 
-// The input as text (UTF-8 for the wide side), up to the terminator when the count is -1.
+// NarrowToCodePage and WidenFromCodePage: the input as text, UTF-8 for the UTF-16 side.
 struct ConversionArgs {
     std::uint32_t codePage;
-    Dword flags;
     std::string input;
-    int inputCount;
-    const void* output;
-    int outputCount;
-    const void* defaultChar;
-    const void* usedDefaultChar;
+    platform::Unconvertible unconvertible;
     bool operator==(const ConversionArgs&) const = default;
 };
 
@@ -120,6 +116,9 @@ struct Outcome {
     // GetCommTimeouts, GetCommState: every byte of the record set to this instead of the port's
     // current values.
     std::optional<std::uint8_t> fill;
+    // NarrowToCodePage, WidenFromCodePage: what the conversion gives instead of the input's own
+    // conversion, as text (UTF-8 for the UTF-16 side).
+    std::optional<std::string> converted;
     // WSAStartup: the version it grants instead of 1.1.
     std::optional<std::uint16_t> grantedVersion;
     // WaitForSocket: the time-out runs out instead of the socket being ready.
@@ -142,6 +141,12 @@ inline Outcome Transfers(Dword bytes) {
 inline Outcome FillsWith(std::uint8_t byte) {
     Outcome outcome;
     outcome.fill = byte;
+    return outcome;
+}
+
+inline Outcome ConvertsTo(std::string text) {
+    Outcome outcome;
+    outcome.converted = std::move(text);
     return outcome;
 }
 
@@ -177,7 +182,7 @@ class FakePlatform {
     const std::vector<Call>& Calls() const { return calls_; }
     // Keeps handles and scripts: lets a test look only at what comes after its set-up.
     void ForgetCalls() { calls_.clear(); }
-    // The functions called, in order, but for MultiByteToWideChar: how the library widens a name
+    // The functions called, in order, but for WidenFromCodePage: how the library widens a name
     // is its own business, and the name CreateFileW receives is what the platform sees.
     std::vector<std::string> Functions() const;
     std::size_t CountOf(std::string_view function) const;

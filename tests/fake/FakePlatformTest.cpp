@@ -33,13 +33,12 @@ void FakePlatformTest::TearDown() {
 }
 
 void ExpectNameReadInTheThreadsAnsiCodePage(const char* name) {
-    const auto widened = Fake().ArgsOf<ConversionArgs>("MultiByteToWideChar");
+    const auto widened = Fake().ArgsOf<ConversionArgs>("WidenFromCodePage");
     EXPECT_FALSE(widened.empty()) << "the name was never widened";
     for (const ConversionArgs& args : widened) {
-        EXPECT_EQ(args.codePage, platform::CpThreadAcp);
         // A name that does not convert exactly must open nothing, not a look-alike.
-        EXPECT_EQ(args.flags, platform::MbErrInvalidChars);
-        EXPECT_EQ(args.input, name);
+        EXPECT_EQ(args,
+                  (ConversionArgs{platform::CpThreadAcp, name, platform::Unconvertible::Fail}));
     }
 }
 

@@ -1,10 +1,11 @@
-// The shared code-page table against this backend's WideCharToMultiByte: the bytes Windows
-// writes, except in the rows that name what this backend writes instead.
+// The shared code-page table against this backend's conversion with replacement: the bytes
+// Windows writes, except in the rows that name what this backend writes instead.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,21 +30,13 @@ std::string Hex(std::string_view bytes) {
 
 class CodePageParityTest : public ::testing::TestWithParam<CodePageVector> {};
 
-TEST_P(CodePageParityTest, SizeQueryAndConversionAgreeOnTheBytes) {
+TEST_P(CodePageParityTest, WritesTheTablesBytes) {
     const CodePageVector& row = GetParam();
-    const std::string expected =
-        std::string(row.posixBytes != nullptr ? row.posixBytes : row.windowsBytes) + '\0';
-    const int size =
-        WideCharToMultiByte(row.codePage, 0, row.text, -1, nullptr, 0, nullptr, nullptr);
-    ASSERT_EQ(size, static_cast<int>(expected.size()));
-
-    constexpr char Untouched = '\xEE';
-    std::string buffer(expected.size() + 1, Untouched);
-    EXPECT_EQ(
-        WideCharToMultiByte(row.codePage, 0, row.text, -1, buffer.data(), size, nullptr, nullptr),
-        size);
-    EXPECT_EQ(Hex(buffer.substr(0, expected.size())), Hex(expected));
-    EXPECT_EQ(buffer.back(), Untouched) << "written beyond the room given";
+    const std::string expected = row.posixBytes != nullptr ? row.posixBytes : row.windowsBytes;
+    const std::optional<std::string> bytes =
+        NarrowToCodePage(row.codePage, row.text, Unconvertible::Replace);
+    ASSERT_TRUE(bytes.has_value()) << "error " << GetLastError();
+    EXPECT_EQ(Hex(*bytes), Hex(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CodePageParityTest, ::testing::ValuesIn(CodePageVectors),

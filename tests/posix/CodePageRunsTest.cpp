@@ -1,12 +1,13 @@
 // The run-based conversion against the same conversion one character at a time: texts that put
 // the units Windows treats otherwise at the edges of iconv's runs, cut surrogate pairs where a
-// run would end, and outgrow every buffer; the size query's result reused only for the same text;
+// run would end, and outgrow every buffer; ASCII shortcuts only where the page keeps ASCII;
 // UTF-7 read as Windows reads it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,10 @@ namespace {
 constexpr std::size_t RunUnits = 4096;
 
 std::string Narrow(std::uint32_t codePage, const std::u16string& text) {
-    const int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    if (size > 0) {
-        EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                      bytes.data(), size, nullptr, nullptr),
-                  size);
-    }
-    return bytes;
+    const std::optional<std::string> bytes =
+        NarrowToCodePage(codePage, text, Unconvertible::Replace);
+    EXPECT_TRUE(bytes.has_value()) << "code page " << codePage;
+    return bytes.value_or("");
 }
 
 bool StartsPair(const std::u16string& text, std::size_t at) {
@@ -100,7 +96,7 @@ std::vector<RunCase> RunCases() {
         {"LoneSurrogatesAtRunEdges", 65001,
          Repeated(u"a", RunUnits - 1) + u"\xD800" + Repeated(u"b", RunUnits) + u"\xDC00"},
         {"DecomposingPage", 1258, Repeated(u"\u1EA0\u00E0\u0103\u20ABa", 3 * RunUnits)},
-        // More than the room the backend keeps between conversions.
+        // Megabytes, grown into many times over.
         {"LongerThanAnyBuffer", 65001,
          Repeated(u"\u4E2D\u6587 \U0001F9FE Caf\u00E9 \xDC00", 3 * 1024 * 1024)},
     };
@@ -119,43 +115,12 @@ TEST_P(CodePageRunsTest, WholeTextGivesTheBytesOfItsCharacters) {
 INSTANTIATE_TEST_SUITE_P(Runs, CodePageRunsTest, ::testing::ValuesIn(RunCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CodePageSizeQuery, ItsResultServesOnlyTheSameConversion) {
-    std::u16string text = u"caf\u00E9";
-    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), 5);
-    // The same buffer with other text: the conversion must see the new text.
-    text = u"th\u00E9s";
-    char bytes[8] = {};
-    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.c_str(), -1, bytes, 5, nullptr, nullptr), 5);
-    EXPECT_EQ(std::string(bytes), "th\xE9s");
-
-    // Another page, another default character.
-    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u00E9\u4E2D", 2, nullptr, 0, nullptr, nullptr), 2);
-    EXPECT_EQ(WideCharToMultiByte(65001, 0, u"\u00E9\u4E2D", 2, bytes, 8, nullptr, nullptr), 5);
-    EXPECT_EQ(std::string(bytes, 5), "\xC3\xA9\xE4\xB8\xAD");
-    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"\u4E2D", 1, nullptr, 0, nullptr, nullptr), 1);
-    Bool used = 0;
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"\u4E2D", 1, bytes, 1, "*", &used), 1);
-    EXPECT_EQ(bytes[0], '*');
-    EXPECT_EQ(used, 1);
-
-    // Too little room after a query: nothing converted, and the next call still converts.
-    ASSERT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, nullptr, 0, nullptr, nullptr), 3);
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, bytes, 2, nullptr, nullptr), 0);
-    EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, u"abc", 3, bytes, 3, nullptr, nullptr), 3);
-}
-
-TEST(CodePageSizeQuery, AsciiNamesConvertWithoutChange) {
-    char16_t wide[16] = {};
-    ASSERT_EQ(MultiByteToWideChar(CpThreadAcp, 0, "COM3", -1, nullptr, 0), 5);
-    ASSERT_EQ(MultiByteToWideChar(CpThreadAcp, 0, "COM3", -1, wide, 5), 5);
-    EXPECT_EQ(std::u16string(wide), u"COM3");
+TEST(CodePageShortcuts, AsciiConvertsUnchangedOnlyWhereThePageKeepsIt) {
+    EXPECT_EQ(WidenFromCodePage(CpThreadAcp, "COM3", Unconvertible::Fail), u"COM3");
+    EXPECT_EQ(NarrowToCodePage(CpThreadAcp, u"COM3", Unconvertible::Fail), "COM3");
     // 864 reads 0x25 as the Arabic percent sign: no shortcut there.
-    ASSERT_EQ(MultiByteToWideChar(864, 0, "5%", 2, wide, 16), 2);
-    EXPECT_EQ(wide[1], u'\u066A');
-    char narrow[16] = {};
-    ASSERT_EQ(WideCharToMultiByte(864, 0, u"5%", 2, narrow, 16, nullptr, nullptr), 2);
-    EXPECT_EQ(std::string(narrow, 2), "5%");
+    EXPECT_EQ(WidenFromCodePage(864, "5%", Unconvertible::Replace), u"5\u066A");
+    EXPECT_EQ(NarrowToCodePage(864, u"5%", Unconvertible::Replace), "5%");
 }
 
 struct Utf7Reading {
@@ -186,32 +151,22 @@ const Utf7Reading Utf7Readings[] = {
 
 TEST(Utf7, ReadsAsWindowsDoes) {
     for (const Utf7Reading& reading : Utf7Readings) {
-        const std::string bytes = reading.bytes;
-        char16_t wide[16] = {};
-        const int units =
-            MultiByteToWideChar(65000, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 16);
-        EXPECT_EQ(std::u16string(wide, static_cast<std::size_t>(std::max(units, 0))), reading.text)
-            << bytes;
+        EXPECT_EQ(WidenFromCodePage(65000, reading.bytes, Unconvertible::Replace), reading.text)
+            << reading.bytes;
     }
 }
 
-TEST(Utf7, RoundTripsEveryUnitAndRefusesFlags) {
+TEST(Utf7, RoundTripsEveryUnitAndRefusesExactness) {
     std::u16string every;
     for (char32_t unit = 1; unit <= 0xFFFF; ++unit) every += static_cast<char16_t>(unit);
-    const std::string bytes = Narrow(65000, every);
-    std::u16string back(every.size(), u'\0');
-    EXPECT_EQ(MultiByteToWideChar(65000, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                  back.data(), static_cast<int>(back.size())),
-              static_cast<int>(every.size()));
+    const std::optional<std::u16string> back =
+        WidenFromCodePage(65000, Narrow(65000, every), Unconvertible::Replace);
     EXPECT_TRUE(back == every);
 
-    char narrow[8];
-    EXPECT_EQ(WideCharToMultiByte(65000, 0x80, u"a", 1, narrow, 8, nullptr, nullptr), 0);
+    // Windows takes no flags for UTF-7, so asking for an exact conversion is refused.
+    EXPECT_EQ(NarrowToCodePage(65000, u"a", Unconvertible::Fail), std::nullopt);
     EXPECT_EQ(GetLastError(), ErrorInvalidFlags);
-    EXPECT_EQ(WideCharToMultiByte(65000, 0, u"a", 1, narrow, 8, "?", nullptr), 0);
-    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
-    char16_t wide[8];
-    EXPECT_EQ(MultiByteToWideChar(65000, 0x8, "a", 1, wide, 8), 0);
+    EXPECT_EQ(WidenFromCodePage(65000, "a", Unconvertible::Fail), std::nullopt);
     EXPECT_EQ(GetLastError(), ErrorInvalidFlags);
 }
 

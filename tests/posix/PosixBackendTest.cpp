@@ -16,12 +16,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "os/Platform.h"
 #include "os/posix/Errors.h"
 #include "os/posix/files/DeviceNames.h"
+#include "tests/codepages/exactness.h"
 #include "tests/posix/Interrupted.h"
 
 namespace mox::platform {
@@ -472,29 +475,13 @@ TEST(Purge, DropsInputAndRefusesUnknownFlags) {
 
 // ---- code pages
 
-std::u16string ToWide(std::uint32_t codePage, const std::string& text, Dword flags = 0) {
-    const int size = MultiByteToWideChar(codePage, flags, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(static_cast<std::size_t>(std::max(size, 0)), u'\0');
-    if (size > 0) {
-        EXPECT_EQ(MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()),
-                                      wide.data(), size),
-                  size);
-    }
-    return wide;
+// The conversions with replacement; empty where they fail.
+std::u16string ToWide(std::uint32_t codePage, std::string_view text) {
+    return WidenFromCodePage(codePage, text, Unconvertible::Replace).value_or(u"");
 }
 
-std::string ToNarrow(std::uint32_t codePage, const std::u16string& text,
-                     Bool* usedDefault = nullptr, const char* defaultChar = nullptr) {
-    const int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, defaultChar, usedDefault);
-    std::string narrow(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    if (size > 0) {
-        EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                      narrow.data(), size, defaultChar, usedDefault),
-                  size);
-    }
-    return narrow;
+std::string ToNarrow(std::uint32_t codePage, std::u16string_view text) {
+    return NarrowToCodePage(codePage, text, Unconvertible::Replace).value_or("");
 }
 
 TEST(CodePages, EveryListedPageConverts) {
@@ -537,57 +524,63 @@ TEST(CodePages, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(ToWide(65001, "\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // no surrogates in UTF-8
     EXPECT_EQ(ToWide(65001, "A\xE2\x82"), u"A\uFFFD");                // cut at the end
     EXPECT_EQ(ToWide(932, "\x82"), u"\uFFFD");
-    const std::string bad = "a\xFF";
-    EXPECT_EQ(MultiByteToWideChar(65001, 0x8, bad.data(), 2, nullptr, 0), 0);
-    EXPECT_EQ(GetLastError(), ErrorNoUnicodeTranslation);
+    for (const std::uint32_t page : {65001u, 932u}) {
+        EXPECT_EQ(WidenFromCodePage(page, "a\xFF", Unconvertible::Fail), std::nullopt) << page;
+        EXPECT_EQ(GetLastError(), ErrorNoUnicodeTranslation);
+    }
+    EXPECT_EQ(WidenFromCodePage(932, "\x82\xA0", Unconvertible::Fail), u"\u3042");
 }
 
 TEST(CodePages, MissingCharactersBecomeTheDefault) {
-    Bool used = 7;
-    EXPECT_EQ(ToNarrow(1252, u"a\u0142b", &used), "a?b");
-    EXPECT_EQ(used, 1);
-    EXPECT_EQ(ToNarrow(1252, u"ab", &used), "ab");
-    EXPECT_EQ(used, 0);
-    EXPECT_EQ(ToNarrow(1252, u"\u0142", &used, "*"), "*");
-    EXPECT_EQ(ToNarrow(1252, u"x\U0001F600y", &used), "x??y");  // one default for each unit
-    EXPECT_EQ(ToNarrow(1252, u"x\xD800y", &used), "x?y");
+    EXPECT_EQ(ToNarrow(1252, u"a\u0142b"), "a?b");
+    EXPECT_EQ(ToNarrow(1252, u"x\U0001F600y"), "x??y");  // one default for each unit
+    EXPECT_EQ(ToNarrow(1252, u"x\xD800y"), "x?y");
     EXPECT_EQ(ToNarrow(65001, u"x\xD800y"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(ToNarrow(65001, u"x\xDC00"), "x\xEF\xBF\xBD");
     EXPECT_EQ(ToNarrow(65001, u"x\xD800"), "x\xEF\xBF\xBD");
-    const std::u16string lone = u"\xD800";
-    EXPECT_EQ(WideCharToMultiByte(65001, 0x80, lone.data(), 1, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(GetLastError(), ErrorNoUnicodeTranslation);
-    EXPECT_EQ(WideCharToMultiByte(65001, 0, lone.data(), 1, nullptr, 0, "?", nullptr), 0);
-    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
 }
 
-TEST(CodePages, TerminatorSizesAndArguments) {
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, "h\xC3\xA9", -1, nullptr, 0), 3);
-    char16_t wide[3];
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, "h\xC3\xA9", -1, wide, 3), 3);
-    EXPECT_EQ(std::u16string(wide, 3), std::u16string(u"h\u00E9\0", 3));
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, "h\xC3\xA9", -1, wide, 2), 0);
-    EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
-    EXPECT_EQ(WideCharToMultiByte(65001, 0, u"h\u00E9", -1, nullptr, 0, nullptr, nullptr), 4);
-    char narrow[4];
-    EXPECT_EQ(WideCharToMultiByte(65001, 0, u"h\u00E9", -1, narrow, 4, nullptr, nullptr), 4);
-    EXPECT_EQ(std::string(narrow, 4), std::string("h\xC3\xA9\0", 4));
-    EXPECT_EQ(WideCharToMultiByte(65001, 0, u"h\u00E9", -1, narrow, 3, nullptr, nullptr), 0);
-    EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
+// Where the replacement would stand, an exact conversion fails instead; texts without one still
+// convert. Windows' own mappings count as the page's.
+TEST(CodePages, ExactConversionRefusesWhatWouldBeReplaced) {
+    for (const test::InexactText& inexact : test::InexactTexts) {
+        EXPECT_EQ(NarrowToCodePage(inexact.codePage, inexact.text, Unconvertible::Fail),
+                  std::nullopt)
+            << inexact.codePage;
+        EXPECT_EQ(GetLastError(), ErrorNoUnicodeTranslation) << inexact.codePage;
+    }
+    for (const test::ExactText& exact : test::ExactTexts) {
+        EXPECT_EQ(NarrowToCodePage(exact.codePage, exact.text, Unconvertible::Fail), exact.bytes)
+            << exact.codePage;
+    }
+    EXPECT_EQ(NarrowToCodePage(932, u"\u2014", Unconvertible::Fail), std::nullopt);
+    EXPECT_EQ(NarrowToCodePage(950, u"\u2550", Unconvertible::Fail), "\xF9\xF9");
+}
+
+TEST(CodePages, WholeTextsAndArguments) {
+    // Every unit of the view, a NUL among them, and nothing after it.
+    EXPECT_EQ(ToWide(65001, std::string_view("h\0\xC3\xA9", 4)), std::u16string(u"h\0\u00E9", 3));
+    EXPECT_EQ(ToNarrow(65001, std::u16string_view(u"h\0\u00E9", 3)), std::string("h\0\xC3\xA9", 4));
+    EXPECT_EQ(ToNarrow(1252, std::u16string_view(u"h\0\u00E9", 3)), std::string("h\0\xE9", 3));
 
     for (const std::uint32_t page : {12345u, 28602u}) {
-        EXPECT_EQ(MultiByteToWideChar(page, 0, "a", 1, nullptr, 0), 0);
+        EXPECT_EQ(WidenFromCodePage(page, "a", Unconvertible::Replace), std::nullopt);
         EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
+        EXPECT_EQ(NarrowToCodePage(page, u"a", Unconvertible::Replace), std::nullopt);
+        EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
+        // Nothing to convert needs no page.
+        EXPECT_EQ(WidenFromCodePage(page, "", Unconvertible::Fail), u"");
+        EXPECT_EQ(NarrowToCodePage(page, u"", Unconvertible::Fail), "");
     }
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, nullptr, 1, nullptr, 0), 0);
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, "a", 0, nullptr, 0), 0);
-    EXPECT_EQ(MultiByteToWideChar(65001, 0, "a", 1, nullptr, 5), 0);
-    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
 
-    // A long mixed text: the size query and the conversion agree to the unit.
+    // A long mixed text: every unit comes back, the unpaired surrogate as U+FFFD.
     std::u16string text;
-    for (int i = 0; i < 5000; ++i) text += u"a\u00E9\u20AC\U0001F600\xD800\u0142";
-    EXPECT_EQ(ToWide(65001, ToNarrow(65001, text)).size(), text.size());
+    std::u16string repaired;
+    for (int i = 0; i < 5000; ++i) {
+        text += u"a\u00E9\u20AC\U0001F600\xD800\u0142";
+        repaired += u"a\u00E9\u20AC\U0001F600\uFFFD\u0142";
+    }
+    EXPECT_TRUE(ToWide(65001, ToNarrow(65001, text)) == repaired);
     EXPECT_EQ(ToNarrow(1252, text).size(), 7u * 5000);
 }
 

@@ -33,10 +33,10 @@ class DeviceNameConversionTest : public FakePlatformTest,
 TEST_P(DeviceNameConversionTest, ANameThatDoesNotConvertExactlyOpensNothing) {
     EXPECT_EQ(GetParam().open(Unconvertible), GetParam().failure);
     // The conversion was asked to fail rather than replace.
-    const auto conversions = fake.ArgsOf<ConversionArgs>("MultiByteToWideChar");
+    const auto conversions = fake.ArgsOf<ConversionArgs>("WidenFromCodePage");
     ASSERT_FALSE(conversions.empty());
     for (const ConversionArgs& conversion : conversions) {
-        EXPECT_EQ(conversion.flags, MbErrInvalidChars);
+        EXPECT_EQ(conversion.unconvertible, Unconvertible::Fail);
     }
     for (const CreateFileArgs& open : fake.ArgsOf<CreateFileArgs>("CreateFileW")) {
         EXPECT_EQ(open.name, "");
@@ -69,12 +69,12 @@ TEST_F(FakePlatformTest, AConvertibleNameStillOpens) {
     EXPECT_EQ(CloseLpt(1), 1);
 }
 
-// A page that gives more UTF-16 units than the name has bytes refuses the first buffer; the name
-// is then sized and still opens as it is.
-TEST_F(FakePlatformTest, ANameWiderThanItsBytesStillOpens) {
-    fake.Script("MultiByteToWideChar", Fails(ErrorInsufficientBuffer));
-    ASSERT_EQ(OpenLptW("caf\xC3\xA9"), 1);
-    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW").at(0).name, "caf\xC3\xA9");
+// The device opened is the one the conversion names, units the name's bytes do not show
+// included.
+TEST_F(FakePlatformTest, TheDeviceOpenedIsTheConvertedName) {
+    fake.Script("WidenFromCodePage", ConvertsTo("\\\\.\\LPT\xE2\x82\x81"));
+    ASSERT_EQ(OpenLptW("LPT1"), 1);
+    EXPECT_EQ(fake.ArgsOf<CreateFileArgs>("CreateFileW").at(0).name, "\\\\.\\LPT\xE2\x82\x81");
     EXPECT_EQ(CloseLpt(1), 1);
 }
 

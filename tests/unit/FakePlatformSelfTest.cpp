@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "MoxPrinterDll.h"
 #include "PortTables.h"
@@ -106,52 +108,52 @@ TEST_F(FakeSelfTest, ReadFileDeliversTheFedBytesInOrder) {
     CloseHandle(port);
 }
 
-struct WideningCase {
+struct ConversionCase {
+    const char* name;
     std::string narrow;
-    int count;
-    std::u16string wide;  // what the conversion writes, terminator included when counted
+    std::u16string wide;
+    // What each gives with replacement.
+    std::u16string widened;
+    std::string narrowed;
+    // Whether both convert exactly.
+    bool exact;
 };
 
-class FakeWideningTest : public FakeSelfTest, public ::testing::WithParamInterface<WideningCase> {};
+class FakeConversionTest : public FakeSelfTest,
+                           public ::testing::WithParamInterface<ConversionCase> {};
 
-TEST_P(FakeWideningTest, SizesThenConvertsBothWays) {
-    const WideningCase& c = GetParam();
-    const int units = static_cast<int>(c.wide.size());
-    ASSERT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, nullptr, 0), units);
-    std::u16string wide(units, u'#');
-    if (units > 1) {
-        EXPECT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, wide.data(), units - 1),
-                  0);
-        EXPECT_EQ(GetLastError(), ErrorInsufficientBuffer);
-    }
-    ASSERT_EQ(MultiByteToWideChar(CpUtf8, 0, c.narrow.c_str(), c.count, wide.data(), units), units);
-    EXPECT_EQ(wide, c.wide);
-
-    const int wideCount = c.count < 0 ? -1 : units;
-    const int bytes =
-        WideCharToMultiByte(CpUtf8, 0, wide.c_str(), wideCount, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(bytes), '#');
-    ASSERT_EQ(WideCharToMultiByte(CpUtf8, 0, wide.c_str(), wideCount, narrow.data(), bytes, nullptr,
-                                  nullptr),
-              bytes);
-    EXPECT_EQ(narrow, c.count < 0 ? c.narrow + '\0' : c.narrow.substr(0, c.count));
+TEST_P(FakeConversionTest, ConvertsBothWaysReplacingOrFailingAsAsked) {
+    const ConversionCase& c = GetParam();
+    EXPECT_EQ(WidenFromCodePage(CpUtf8, c.narrow, Unconvertible::Replace), c.widened);
+    EXPECT_EQ(NarrowToCodePage(CpUtf8, c.wide, Unconvertible::Replace), c.narrowed);
+    const Dword failure = c.exact ? ErrorSuccess : ErrorNoUnicodeTranslation;
+    EXPECT_EQ(WidenFromCodePage(CpUtf8, c.narrow, Unconvertible::Fail).has_value(), c.exact);
+    EXPECT_EQ(Fake().LastError(), failure);
+    EXPECT_EQ(NarrowToCodePage(CpUtf8, c.wide, Unconvertible::Fail).has_value(), c.exact);
+    EXPECT_EQ(Fake().LastError(), failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, FakeWideningTest,
-    ::testing::Values(WideningCase{"COM3", -1, std::u16string(u"COM3", 5)},
-                      WideningCase{"COM3", 3, u"COM"}, WideningCase{"", -1, std::u16string(1, 0)},
-                      WideningCase{"caf\xC3\xA9 \xF0\x9F\x96\xA8", -1,
-                                   std::u16string(u"caf\u00E9 \U0001F5A8", 8)}));
+    Texts, FakeConversionTest,
+    ::testing::Values(
+        ConversionCase{"Ascii", "COM3", u"COM3", u"COM3", "COM3", true},
+        ConversionCase{"Empty", "", u"", u"", "", true},
+        ConversionCase{"Pair", "caf\xC3\xA9 \xF0\x9F\x96\xA8", u"caf\u00E9 \U0001F5A8",
+                       u"caf\u00E9 \U0001F5A8", "caf\xC3\xA9 \xF0\x9F\x96\xA8", true},
+        // A byte that starts no sequence, and an unpaired surrogate.
+        ConversionCase{"Malformed", "a\xFF", u"a\xD800", u"a\uFFFD", "a\xEF\xBF\xBD", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FakeSelfTest, ConversionRejectsWhatWindowsRejects) {
-    char16_t wide[4];
-    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, nullptr, -1, wide, 4), 0);
-    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
-    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, "COM3", 0, wide, 4), 0);
-    EXPECT_EQ(GetLastError(), ErrorInvalidParameter);
-    EXPECT_EQ(MultiByteToWideChar(CpAcp, 0, "\xFF", 1, wide, 4), 1);
-    EXPECT_EQ(wide[0], u'\uFFFD');
+TEST_F(FakeSelfTest, ConversionsAreRecordedAndAnswerTheirScripts) {
+    Fake().Script("NarrowToCodePage", Fails(ErrorInvalidParameter));
+    Fake().Script("WidenFromCodePage", ConvertsTo("\xC3\xA9"));
+    EXPECT_EQ(NarrowToCodePage(12345, u"ab", Unconvertible::Replace), std::nullopt);
+    EXPECT_EQ(Fake().LastError(), ErrorInvalidParameter);
+    EXPECT_EQ(WidenFromCodePage(CpThreadAcp, "x", Unconvertible::Fail), u"\u00E9");
+    EXPECT_EQ(Fake().ArgsOf<ConversionArgs>("NarrowToCodePage"),
+              (std::vector<ConversionArgs>{{12345, "ab", Unconvertible::Replace}}));
+    EXPECT_EQ(Fake().ArgsOf<ConversionArgs>("WidenFromCodePage"),
+              (std::vector<ConversionArgs>{{CpThreadAcp, "x", Unconvertible::Fail}}));
 }
 
 // The fixture's own set-up and tear-down, run by hand so that their verdict can be checked.

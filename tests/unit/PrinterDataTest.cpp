@@ -109,22 +109,40 @@ TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTer
     EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"\u00e9", CpUtf8), 2);
     EXPECT_EQ(fake.WrittenTo(port), "\xC3\xA9");
 
-    const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
-    ASSERT_EQ(conversions.size(), 2u);
-    EXPECT_EQ(conversions[0],
-              (ConversionArgs{CpUtf8, 0, "\u00e9", -1, nullptr, 0, nullptr, nullptr}))
-        << "the size query";
-    EXPECT_EQ(conversions[1].outputCount, 3) << "room for the bytes and the terminator";
-    EXPECT_EQ(conversions[1].defaultChar, nullptr);
+    EXPECT_EQ(fake.ArgsOf<ConversionArgs>("NarrowToCodePage"),
+              (std::vector<ConversionArgs>{{CpUtf8, "\u00e9", Unconvertible::Replace}}));
     CloseComPort();
 }
 
 TEST_F(PrinterDataTest, WideTextInARejectedCodePageCallsTheWriterWithNothing) {
     OpenComPort();
-    fake.Script("WideCharToMultiByte", Fails(ErrorInvalidParameter));
+    fake.Script("NarrowToCodePage", Fails(ErrorInvalidParameter));
     EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"abc", 12345), 0);
     EXPECT_EQ(WriteCounts(), (std::vector<Dword>{0}));
-    EXPECT_EQ(fake.CountOf("WideCharToMultiByte"), 1u) << "nothing to convert after a size of 0";
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, NullWideTextCallsTheWriterWithNothing) {
+    OpenComPort();
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, nullptr, CpUtf8), 0);
+    EXPECT_EQ(WriteCounts(), (std::vector<Dword>{0}));
+    EXPECT_EQ(fake.CountOf("NarrowToCodePage"), 0u);
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, WideTextIsSentUpToTheFirstNulOfItsConversion) {
+    const OsHandle port = OpenComPort();
+    fake.Script("NarrowToCodePage", ConvertsTo(std::string("ab\0cd", 5)));
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"abcd", 1252), 2);
+    EXPECT_EQ(fake.WrittenTo(port), "ab");
+    CloseComPort();
+}
+
+TEST_F(PrinterDataTest, WideTextWithoutMemoryForItsConversionSendsNothing) {
+    OpenComPort();
+    fake.Script("NarrowToCodePage", Fails(ErrorNotEnoughMemory));
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"abc", 1252), MOX_TEXT_NO_BUFFER);
+    EXPECT_EQ(fake.CountOf("WriteFile"), 0u);
     CloseComPort();
 }
 
@@ -186,11 +204,50 @@ TEST_F(PrinterDataTest, WideHexTextIsReadAfterConversionToTheThreadCodePage) {
     const OsHandle port = OpenComPort();
     EXPECT_EQ(SendHexByStringW(MOX_KIND_COM, 1, u"1D 56 01"), 3);
     EXPECT_EQ(fake.WrittenTo(port), "\x1D\x56\x01");
-    const auto conversions = fake.ArgsOf<ConversionArgs>("WideCharToMultiByte");
-    ASSERT_EQ(conversions.size(), 1u);
-    EXPECT_EQ(conversions[0].codePage, CpThreadAcp);
-    EXPECT_EQ(conversions[0].inputCount, -1);
-    EXPECT_EQ(conversions[0].outputCount, 2 * (8 + 1)) << "twice the units plus a terminator";
+    EXPECT_EQ(fake.ArgsOf<ConversionArgs>("NarrowToCodePage"),
+              (std::vector<ConversionArgs>{{CpThreadAcp, "1D 56 01", Unconvertible::Replace}}));
+    CloseComPort();
+}
+
+struct NarrowedHexCase {
+    const char* name;
+    // What the conversion of u"1B" gives.
+    std::string converted;
+    std::string sent;  // empty: nothing, and no bytes reported
+};
+
+class NarrowedHexTest : public PrinterDataTest,
+                        public ::testing::WithParamInterface<NarrowedHexCase> {};
+
+// The narrow text must fit the room Windows callers give it, twice the units and a terminator
+// (6 bytes for "1B"), and is read up to its first NUL.
+TEST_P(NarrowedHexTest, IsReadWithinItsRoomUpToItsNul) {
+    const NarrowedHexCase& c = GetParam();
+    const OsHandle port = OpenComPort();
+    fake.Script("NarrowToCodePage", ConvertsTo(c.converted));
+    const int32_t result = SendHexByStringW(MOX_KIND_COM, 1, u"1B");
+    if (c.sent.empty()) {
+        EXPECT_EQ(result, MOX_HEX_NO_BYTES);
+    } else {
+        EXPECT_EQ(result, static_cast<int32_t>(c.sent.size()));
+    }
+    EXPECT_EQ(fake.WrittenTo(port), c.sent);
+    CloseComPort();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, NarrowedHexTest,
+    ::testing::Values(NarrowedHexCase{"FillsTheRoom", "1B 40", "\x1B\x40"},
+                      NarrowedHexCase{"OneByteTooMany", "1B 40 ", ""},
+                      NarrowedHexCase{"NulWithinTheRoom", std::string("1B\0 4", 5), "\x1B"},
+                      NarrowedHexCase{"NulBeyondTheRoom", std::string("1B 40\0", 6), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterDataTest, WideHexTextThatDoesNotConvertSendsNothing) {
+    const OsHandle port = OpenComPort();
+    fake.Script("NarrowToCodePage", Fails(ErrorInvalidParameter));
+    EXPECT_EQ(SendHexByStringW(MOX_KIND_COM, 1, u"1B"), MOX_HEX_NO_BYTES);
+    EXPECT_EQ(fake.WrittenTo(port), "");
     CloseComPort();
 }
 

@@ -27,9 +27,6 @@ OsHandle FromNative(HANDLE handle) {
 const wchar_t* ToNative(const char16_t* text) {
     return reinterpret_cast<const wchar_t*>(text);
 }
-wchar_t* ToNative(char16_t* text) {
-    return reinterpret_cast<wchar_t*>(text);
-}
 
 COMMTIMEOUTS ToNative(const CommTimeouts& timeouts) {
     COMMTIMEOUTS native{};
@@ -211,19 +208,6 @@ Bool CloseHandle(OsHandle object) {
 
 Dword GetLastError() {
     return ::GetLastError();
-}
-
-int MultiByteToWideChar(std::uint32_t codePage, Dword flags, const char* multiByte,
-                        int multiByteCount, char16_t* wide, int wideCount) {
-    return ::MultiByteToWideChar(codePage, flags, multiByte, multiByteCount, ToNative(wide),
-                                 wideCount);
-}
-
-int WideCharToMultiByte(std::uint32_t codePage, Dword flags, const char16_t* wide, int wideCount,
-                        char* multiByte, int multiByteCount, const char* defaultChar,
-                        Bool* usedDefaultChar) {
-    return ::WideCharToMultiByte(codePage, flags, ToNative(wide), wideCount, multiByte,
-                                 multiByteCount, defaultChar, usedDefaultChar);
 }
 
 }  // namespace mox::platform

@@ -104,16 +104,8 @@ std::string Utf8Name(const char16_t* name) {
         for (std::size_t i = 0; i < ascii; ++i) utf8[i] = static_cast<char>(name[i]);
         return utf8;
     }
-    const int size =
-        WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CpUtf8, WcErrInvalidChars, name, -1, utf8.data(), size, nullptr,
-                            nullptr) != size) {
-        return {};
-    }
-    utf8.pop_back();  // the converted terminator
-    return utf8;
+    std::optional<std::string> utf8 = NarrowToCodePage(CpUtf8, name, Unconvertible::Fail);
+    return utf8 ? std::move(*utf8) : std::string{};
 }
 
 }  // namespace

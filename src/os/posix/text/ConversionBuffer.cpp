@@ -34,12 +34,4 @@ void ConversionBuffer::Append(char byte, std::size_t count) {
     size_ += count;
 }
 
-void ConversionBuffer::Clear() noexcept {
-    size_ = 0;
-    if (capacity_ > KeptConversionBytes) {
-        data_.reset();
-        capacity_ = 0;
-    }
-}
-
 }  // namespace mox::platform::posix

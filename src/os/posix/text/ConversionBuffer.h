@@ -7,15 +7,10 @@
 
 namespace mox::platform::posix {
 
-// Room kept between conversions up to this size, so that a text of a megabyte of UTF-16 after
-// another finds it ready; more is given back.
-inline constexpr std::size_t KeptConversionBytes = 4 * 1024 * 1024;
-
 class ConversionBuffer {
   public:
     const char* Data() const noexcept { return data_.get(); }
     std::size_t Size() const noexcept { return size_; }
-    std::size_t Capacity() const noexcept { return capacity_; }
 
     // Where the next bytes go, and how many fit there.
     char* Tail() noexcept { return data_.get() + size_; }
@@ -28,9 +23,6 @@ class ConversionBuffer {
     void Reserve(std::size_t room);
     void Append(const char* bytes, std::size_t count);
     void Append(char byte, std::size_t count);
-
-    // Empties the area; a very large one is given back.
-    void Clear() noexcept;
 
   private:
     std::unique_ptr<char[]> data_;

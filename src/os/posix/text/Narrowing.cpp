@@ -15,6 +15,8 @@ namespace {
 
 // Characters given to iconv at once, from a buffer on the stack.
 constexpr std::size_t RunUnits = 4096;
+// What Windows writes for each unit of a character the page lacks.
+constexpr char DefaultCharacter = '?';
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "glibc's wchar_t is UCS-4");
 
@@ -142,7 +144,7 @@ Outcome ConvertCharacter(IconvConverter& converter, const CodePage& page, const 
 // says that iconv has just stopped at it, in a run without units that Windows maps itself.
 std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rules,
                             const char16_t* text, std::size_t at, std::size_t units, bool refused,
-                            ConversionBuffer& output, bool& usedDefault) {
+                            ConversionBuffer& output) {
     const bool pair = at + 1 < units && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]);
     const std::size_t length = pair ? 2 : 1;
     const Outcome outcome =
@@ -156,18 +158,12 @@ std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rul
         case Outcome::Unmappable:
             break;
     }
-    // In UTF-8 only an unpaired surrogate.
     if (rules.strict) {
         SetLastError(ErrorNoUnicodeTranslation);
         return 0;
     }
-    if (rules.utf8) {
-        output.Append("\xEF\xBF\xBD", 3);  // U+FFFD
-    } else {
-        // One for each unit, as Windows does for a pair too.
-        output.Append(rules.substitute, length);
-        usedDefault = true;
-    }
+    // One for each unit, as Windows does for a pair too.
+    output.Append(DefaultCharacter, length);
     return length;
 }
 
@@ -200,8 +196,10 @@ std::size_t PastCharacters(const char16_t* text, std::size_t at, const Run& run,
 // The runs go to iconv as UCS-4: glibc converts that to a code page in one step, and a step
 // that stops at a character the page lacks costs no more than the characters before it (from
 // UTF-16 glibc converts the whole run again).
-bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const char16_t* text,
-                std::size_t units, ConversionBuffer& output, bool& usedDefault) {
+bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, std::u16string_view whole,
+                ConversionBuffer& output) {
+    const char16_t* const text = whole.data();
+    const std::size_t units = whole.size();
     const MendedUnits mended(rules.page);
     wchar_t characters[RunUnits];
     for (std::size_t at = 0; at < units;) {
@@ -210,7 +208,7 @@ bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const ch
         if (run.end == at) {
             // A unit with a rule of its own.
             const std::size_t taken =
-                NarrowCharacter(converter, rules, text, at, units, false, output, usedDefault);
+                NarrowCharacter(converter, rules, text, at, units, false, output);
             if (taken == 0) return false;
             at += taken;
             continue;
@@ -231,8 +229,8 @@ bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const ch
                 // iconv decomposed a character: this part goes again one by one.
                 output.Truncate(before);
                 while (at < partEnd) {
-                    const std::size_t taken = NarrowCharacter(converter, rules, text, at, units,
-                                                              false, output, usedDefault);
+                    const std::size_t taken =
+                        NarrowCharacter(converter, rules, text, at, units, false, output);
                     if (taken == 0) return false;
                     at += taken;
                 }
@@ -242,7 +240,7 @@ bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const ch
             if (error == 0) break;
             // The character iconv stopped at is one the page lacks.
             const std::size_t taken =
-                NarrowCharacter(converter, rules, text, at, units, true, output, usedDefault);
+                NarrowCharacter(converter, rules, text, at, units, true, output);
             if (taken == 0) return false;
             at += taken;
             ++next;

@@ -2,7 +2,7 @@
 // UTF-16 to a code page in runs: iconv converts each run of units that follow glibc's rules in
 // one call, and only the units where Windows' rules differ go one by one.
 
-#include <cstddef>
+#include <string_view>
 
 #include "os/posix/text/CodePageNames.h"
 #include "os/posix/text/ConversionBuffer.h"
@@ -10,17 +10,16 @@
 
 namespace mox::platform::posix {
 
+// For pages other than UTF-8 and UTF-7, which are converted by hand.
 struct NarrowingRules {
     const CodePage& page;
-    bool utf8;
-    // WC_ERR_INVALID_CHARS in UTF-8: an unpaired surrogate fails the conversion.
+    // A character the page lacks fails the conversion instead of becoming the default character.
     bool strict;
-    char substitute;
 };
 
-// Appends the bytes of units of text to output; false with the last error set when the
-// conversion fails. usedDefault is set once a substitute is written. Throws std::bad_alloc.
-bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, const char16_t* text,
-                std::size_t units, ConversionBuffer& output, bool& usedDefault);
+// Appends the bytes of text to output; false with the last error set when the conversion fails.
+// Throws std::bad_alloc.
+bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, std::u16string_view text,
+                ConversionBuffer& output);
 
 }  // namespace mox::platform::posix

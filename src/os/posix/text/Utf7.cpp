@@ -33,7 +33,8 @@ void AppendUnit(ConversionBuffer& output, char16_t unit) {
 
 }  // namespace
 
-void EncodeUtf7(const char16_t* text, std::size_t units, ConversionBuffer& output) {
+void EncodeUtf7(std::u16string_view text, ConversionBuffer& output) {
+    const std::size_t units = text.size();
     for (std::size_t at = 0; at < units;) {
         const char16_t unit = text[at];
         if (IsDirect(unit)) {
@@ -63,7 +64,8 @@ void EncodeUtf7(const char16_t* text, std::size_t units, ConversionBuffer& outpu
     }
 }
 
-void DecodeUtf7(const char* text, std::size_t size, ConversionBuffer& output) {
+void DecodeUtf7(std::string_view text, ConversionBuffer& output) {
+    const std::size_t size = text.size();
     for (std::size_t at = 0; at < size;) {
         if (text[at] != ShiftIn) {
             AppendUnit(output, static_cast<unsigned char>(text[at]));

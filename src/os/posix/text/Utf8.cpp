@@ -32,7 +32,8 @@ char* AppendCodePoint(char* out, char32_t c) noexcept {
 
 }  // namespace
 
-bool EncodeUtf8(const char16_t* text, std::size_t units, bool strict, ConversionBuffer& output) {
+bool EncodeUtf8(std::u16string_view text, bool strict, ConversionBuffer& output) {
+    const std::size_t units = text.size();
     output.Reserve(units * MostBytesPerUnit);
     char* const start = output.Tail();
     char* out = start;

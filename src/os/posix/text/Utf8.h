@@ -2,14 +2,14 @@
 // UTF-16 to UTF-8 by hand: a fixed rule with nothing of the page to look up, and without the
 // two steps glibc takes through UCS-4.
 
-#include <cstddef>
+#include <string_view>
 
 #include "os/posix/text/ConversionBuffer.h"
 
 namespace mox::platform::posix {
 
-// An unpaired surrogate becomes U+FFFD, as Windows writes it; with strict (WC_ERR_INVALID_CHARS)
-// it fails the conversion instead, with the last error set. Throws std::bad_alloc.
-bool EncodeUtf8(const char16_t* text, std::size_t units, bool strict, ConversionBuffer& output);
+// An unpaired surrogate becomes U+FFFD, as Windows writes it; with strict it fails the conversion
+// instead, with the last error set. Throws std::bad_alloc.
+bool EncodeUtf8(std::u16string_view text, bool strict, ConversionBuffer& output);
 
 }  // namespace mox::platform::posix

@@ -42,10 +42,10 @@ std::size_t MaximalUtf8Subpart(const char* position, std::size_t left) noexcept 
 
 }  // namespace
 
-bool WidenText(IconvConverter& converter, const WideningRules& rules, const char* text,
-               std::size_t size, ConversionBuffer& output) {
-    const char* in = text;
-    std::size_t left = size;
+bool WidenText(IconvConverter& converter, const WideningRules& rules, std::string_view text,
+               ConversionBuffer& output) {
+    const char* in = text.data();
+    std::size_t left = text.size();
     for (;;) {
         const int error = converter.Convert(&in, &left, output);
         if (error == 0) break;

@@ -1,0 +1,91 @@
+// The text conversions on Windows: Windows' own converters, asked for the size of the output and
+// then to convert into exactly that room.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "os/Platform.h"
+
+namespace mox::platform {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text passes to Win32 unconverted");
+
+// The pages whose converter takes WC_ERR_INVALID_CHARS; any other refuses it.
+constexpr std::uint32_t Gb18030CodePage = 54936;
+
+template <typename Text>
+std::optional<Text> Failure(DWORD error) {
+    ::SetLastError(error);
+    return std::nullopt;
+}
+
+// convert(nullptr, 0) gives the size, convert(output, size) the text; 0 is a failure unless the
+// converter left no error, as UTF-7 does for bits that make no whole unit. Windows refuses an
+// empty input, which the callers answer themselves.
+template <typename Text, typename Convert>
+std::optional<Text> SizeThenConvert(std::size_t inputSize, Convert convert) {
+    if (inputSize > INT_MAX) return Failure<Text>(ERROR_NOT_ENOUGH_MEMORY);
+    ::SetLastError(ERROR_SUCCESS);
+    const int size = convert(nullptr, 0);
+    if (size == 0) {
+        if (::GetLastError() == ERROR_SUCCESS) return Text{};
+        return std::nullopt;
+    }
+    try {
+        Text output(static_cast<std::size_t>(size), typename Text::value_type{});
+        if (convert(output.data(), size) != size) return std::nullopt;
+        return output;
+    } catch (const std::bad_alloc&) {
+        return Failure<Text>(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
+                                            Unconvertible unconvertible) {
+    if (text.empty()) return std::string{};
+    DWORD flags = 0;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultReport = nullptr;
+    if (unconvertible == Unconvertible::Fail) {
+        // UTF-7 writes every unit and takes no flags: Windows itself would refuse them.
+        if (codePage == CP_UTF7) return Failure<std::string>(ERROR_INVALID_FLAGS);
+        if (codePage == CP_UTF8 || codePage == Gb18030CodePage) {
+            flags = WC_ERR_INVALID_CHARS;
+        } else {
+            // Elsewhere a character the page lacks shows only as the default character; a best
+            // fit would hide it.
+            flags = WC_NO_BEST_FIT_CHARS;
+            usedDefaultReport = &usedDefault;
+        }
+    }
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int units = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    std::optional<std::string> narrow =
+        SizeThenConvert<std::string>(text.size(), [&](char* output, int room) {
+            return ::WideCharToMultiByte(codePage, flags, wide, units, output, room, nullptr,
+                                         usedDefaultReport);
+        });
+    if (narrow && usedDefault) return Failure<std::string>(ERROR_NO_UNICODE_TRANSLATION);
+    return narrow;
+}
+
+std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
+                                                Unconvertible unconvertible) {
+    if (bytes.empty()) return std::u16string{};
+    const DWORD flags = unconvertible == Unconvertible::Fail ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    return SizeThenConvert<std::u16string>(bytes.size(), [&](char16_t* output, int room) {
+        return ::MultiByteToWideChar(codePage, flags, bytes.data(), size,
+                                     reinterpret_cast<wchar_t*>(output), room);
+    });
+}
+
+}  // namespace mox::platform
