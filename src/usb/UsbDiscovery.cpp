@@ -12,9 +12,9 @@
 
 #include "DeviceFile.h"
 #include "MoxPrinterDll.h"
-#include "OwnedHandle.h"
 #include "PortTables.h"
 #include "TextConversion.h"
+#include "usb/UsbDiscovery.h"
 #include "usb/UsbPathRules.h"
 
 using namespace mox;
@@ -86,19 +86,19 @@ OwnedHandle OpenInterface(const char16_t* path) {
     }
 }
 
-int32_t EnterDevice(OwnedHandle device, UsbPortEntry entry) {
+EnteredUsbDevice EnterDevice(OwnedHandle device, UsbPortEntry entry) {
     if (!device.IsOpen()) return MOX_USB_OPEN_FAILED;
-    entry.osHandle = device.Get();
+    entry.owner = Share(device);
+    if (!entry.owner) return MOX_USB_OPEN_FAILED;
     const std::uint32_t handle = UsbPortTable.AppendEntry(entry);
     if (handle == 0) return MOX_USB_OPEN_FAILED;
-    device.Release();
-    return static_cast<int32_t>(handle);
+    return {static_cast<int32_t>(handle), std::move(entry.owner)};
 }
 
 // matches(narrowPath) picks the interface; entry is what the table gets besides the handle.
 template <typename Matches>
-int32_t OpenFirstMatching(const Guid& interfaceClass, const UsbPortEntry& entry,
-                          Matches&& matches) {
+EnteredUsbDevice OpenFirstMatching(const Guid& interfaceClass, const UsbPortEntry& entry,
+                                   Matches&& matches) {
     DeviceInfoList set{SetupDiGetClassDevsW(&interfaceClass, nullptr, nullptr,
                                             DigcfPresent | DigcfDeviceInterface)};
     if (!set.IsValid()) return MOX_USB_NO_INTERFACE_LIST;
@@ -123,21 +123,25 @@ int32_t OpenFirstMatching(const Guid& interfaceClass, const UsbPortEntry& entry,
 
 }  // namespace
 
-extern "C" {
-
-int32_t MOX_API OpenUsb(void) {
-    return OpenFirstMatching(GuidDevinterfaceUsbPrint, UsbPortEntry{}, [](const std::string& path) {
-        return NamesListedPrinterVendor(path);
-    });
-}
-
-int32_t MOX_API OpenUsbEx(uint32_t vid, uint32_t pid) {
+EnteredUsbDevice mox::EnterUsbDevice(std::uint16_t vid, std::uint16_t pid) {
     UsbPortEntry entry{};
-    entry.vid = static_cast<std::uint16_t>(vid);
-    entry.pid = static_cast<std::uint16_t>(pid);
+    entry.vid = vid;
+    entry.pid = pid;
     return OpenFirstMatching(GuidDevinterfaceUsbDevice, entry, [&entry](const std::string& path) {
         return NamesVendorAndProduct(path, entry.vid, entry.pid);
     });
+}
+
+extern "C" {
+
+int32_t MOX_API OpenUsb(void) {
+    return OpenFirstMatching(GuidDevinterfaceUsbPrint, UsbPortEntry{},
+                             [](const std::string& path) { return NamesListedPrinterVendor(path); })
+        .result;
+}
+
+int32_t MOX_API OpenUsbEx(uint32_t vid, uint32_t pid) {
+    return EnterUsbDevice(static_cast<std::uint16_t>(vid), static_cast<std::uint16_t>(pid)).result;
 }
 
 }  // extern "C"

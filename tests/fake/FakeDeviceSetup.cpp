@@ -51,6 +51,7 @@ void PrintOptional(const char* name, const std::optional<Guid>& guid, std::ostre
 }  // namespace
 
 DeviceInfoSet FakeDeviceSetup::HandOut(const Guid& interfaceClass) {
+    const auto lock = HoldFake();
     const DeviceInfoSet set = nextSet_;
     nextSet_ += SetStep;
     sets_[set] = SetRecord{interfaceClass};
@@ -58,6 +59,7 @@ DeviceInfoSet FakeDeviceSetup::HandOut(const Guid& interfaceClass) {
 }
 
 bool FakeDeviceSetup::Use(std::string_view function, DeviceInfoSet set) {
+    const auto lock = HoldFake();
     const auto record = sets_.find(set);
     if (record == sets_.end()) {
         misuses_.push_back(std::string(function) + " used device information set " + Hex(set) +
@@ -73,6 +75,7 @@ bool FakeDeviceSetup::Use(std::string_view function, DeviceInfoSet set) {
 }
 
 bool FakeDeviceSetup::Destroy(DeviceInfoSet set) {
+    const auto lock = HoldFake();
     if (!Use("SetupDiDestroyDeviceInfoList", set)) return false;
     ++sets_[set].destroys;
     return true;
@@ -80,6 +83,7 @@ bool FakeDeviceSetup::Destroy(DeviceInfoSet set) {
 
 const FakeInterface* FakeDeviceSetup::Member(DeviceInfoSet set, const Guid& interfaceClass,
                                              Dword index) const {
+    const auto lock = HoldFake();
     const auto record = sets_.find(set);
     if (record == sets_.end() || !(record->second.interfaceClass == interfaceClass)) {
         return nullptr;
@@ -93,6 +97,7 @@ const FakeInterface* FakeDeviceSetup::Member(DeviceInfoSet set, const Guid& inte
 }
 
 std::vector<std::string> FakeDeviceSetup::Problems() const {
+    const auto lock = HoldFake();
     std::vector<std::string> problems = misuses_;
     for (const auto& [set, record] : sets_) {
         if (record.destroys == 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/Platform.h"
+#include "tests/fake/FakeLock.h"
 
 namespace mox::platform {
 
@@ -86,7 +87,10 @@ struct FakeInterface {
 class FakeDeviceSetup {
   public:
     // Present from then on, after the interfaces of its class added before it.
-    void AddInterface(FakeInterface interface) { interfaces_.push_back(std::move(interface)); }
+    void AddInterface(FakeInterface interface) {
+        const auto lock = HoldFake();
+        interfaces_.push_back(std::move(interface));
+    }
 
     // A set of the present interfaces of the class.
     DeviceInfoSet HandOut(const Guid& interfaceClass);
