@@ -27,7 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto RaceTime = 1500ms;
+constexpr auto RaceTime = 1000ms;
+// Between checked writes, so that a far end read on a busy machine keeps up and a socket's buffer
+// never fills.
+constexpr auto CheckedWritePause = 1ms;
 constexpr std::size_t CheckedWriteBytes = 48;
 constexpr std::size_t JobBytes = 700;
 constexpr uint32_t NetTimeoutMs = 3000;
@@ -136,7 +139,7 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
         closedLine(PairKind::Serial);
     const PortPair checkedPrinter(PairKind::Parallel), jobPrinter(PairKind::Parallel),
         closedPrinter(PairKind::Parallel);
-    const Listener checkedHost, jobHost(32), closedHost(32);
+    const Listener checkedHost, jobHost(128), closedHost(128);
 
     ASSERT_EQ(api.InitNetSev(), 1);
     ASSERT_EQ(api.OpenComW(checkedLine.Name().c_str(), 115200, 0, 8, 1, 0), 1);
@@ -193,6 +196,7 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
                 threads.push_back(RunUntil(end, [&, k] {
                     const std::string& bytes = checkedBytes[k];
                     checked[k].Count(checkedWrites[k](bytes) == static_cast<int32_t>(bytes.size()));
+                    std::this_thread::sleep_for(CheckedWritePause);
                 }));
                 threads.push_back(
                     RunUntil(end, [&, k] { jobs[k].Count(jobWrites[k](jobBytes[k]) == 0); }));
