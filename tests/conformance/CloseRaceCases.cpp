@@ -31,6 +31,9 @@ constexpr auto RaceTime = 1000ms;
 // Between checked writes, so that a far end read on a busy machine keeps up and a socket's buffer
 // never fills.
 constexpr auto CheckedWritePause = 1ms;
+// Between a closing thread's open and its close, so that a one-shot job's entry made meanwhile is
+// the last one, also where opens are slow (Wine).
+constexpr auto CloseAfter = 2ms;
 constexpr std::size_t CheckedWriteBytes = 48;
 constexpr std::size_t JobBytes = 700;
 constexpr uint32_t NetTimeoutMs = 3000;
@@ -205,6 +208,7 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
             // keeps a second exclusive open out: then position 2, never 1, is closed.
             threads.push_back(RunUntil(end, [&] {
                 if (api.OpenComW(closedLine.Name().c_str(), 9600, 0, 8, 1, 0) > 0) {
+                    std::this_thread::sleep_for(CloseAfter);
                     api.CloseCom(0);
                 } else {
                     api.CloseCom(2);
@@ -214,11 +218,13 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
             threads.push_back(RunUntil(end, [&] {
                 const int32_t own = api.OpenLptW(closedPrinter.Name().c_str());
                 if (own <= 0) return;
+                std::this_thread::sleep_for(CloseAfter);
                 api.CloseLpt(0);
                 api.CloseLpt(static_cast<uint32_t>(own));
             }));
             threads.push_back(RunUntil(end, [&] {
                 if (api.ConnectNetPortEx(127, 0, 0, 1, closedHost.Port(), NetTimeoutMs) > 0) {
+                    std::this_thread::sleep_for(CloseAfter);
                     api.CloseNetPor(0);
                 }
             }));
