@@ -116,7 +116,17 @@ std::thread RunUntil(Clock::time_point end, std::function<void()> body) {
 struct Tally {
     std::atomic<int> succeeded = 0;
     std::atomic<int> failed = 0;
+    // A device that is still open refuses an exclusive open: what a one-shot job may meet when a
+    // close on another thread still held its previous port for a moment.
+    std::atomic<int> refused = 0;
     void Count(bool success) { ++(success ? succeeded : failed); }
+    void CountJob(int32_t result, int32_t openRefused) {
+        if (result != 0 && result == openRefused) {
+            ++refused;
+        } else {
+            Count(result == 0);
+        }
+    }
 };
 
 // Every far end is written one byte value only, so how many of each value arrived tells all, and
@@ -201,8 +211,9 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
                     checked[k].Count(checkedWrites[k](bytes) == static_cast<int32_t>(bytes.size()));
                     std::this_thread::sleep_for(CheckedWritePause);
                 }));
-                threads.push_back(
-                    RunUntil(end, [&, k] { jobs[k].Count(jobWrites[k](jobBytes[k]) == 0); }));
+                threads.push_back(RunUntil(end, [&, k] {
+                    jobs[k].CountJob(jobWrites[k](jobBytes[k]), k == 0 ? MOX_COM_OPEN_FAILED : 0);
+                }));
             }
             // A port still open from an earlier round, whose close took another thread's entry,
             // keeps a second exclusive open out: then position 2, never 1, is closed.
