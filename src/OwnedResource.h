@@ -1,7 +1,6 @@
 #pragma once
 // A handle, socket or descriptor closed by its owner's end, unless handed on before.
 
-#include <atomic>
 #include <utility>
 
 namespace mox {
@@ -17,20 +16,18 @@ class OwnedResource {
     OwnedResource& operator=(OwnedResource&&) = delete;
     ~OwnedResource() { Reset(empty); }
 
-    bool IsOpen() const noexcept { return Get() != empty; }
-    Value Get() const noexcept { return value_.load(std::memory_order_relaxed); }
-    Value Release() noexcept { return value_.exchange(empty, std::memory_order_relaxed); }
+    bool IsOpen() const noexcept { return value_ != empty; }
+    Value Get() const noexcept { return value_; }
+    Value Release() noexcept { return std::exchange(value_, empty); }
     void Reset(Value value) noexcept {
-        const Value old = value_.exchange(value, std::memory_order_relaxed);
-        if (old != empty) close(old);
+        if (IsOpen()) close(value_);
+        value_ = value;
     }
     // Closes at once, with the close's own result.
     auto Close() noexcept { return close(Release()); }
 
   private:
-    // Atomic because a port's owner is shared: a close that finds itself the last user takes the
-    // value while the call that let go just before may have read it on another thread.
-    std::atomic<Value> value_;
+    Value value_;
 };
 
 }  // namespace mox

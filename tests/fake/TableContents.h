@@ -36,7 +36,8 @@ auto OwnerOf(Value value) {
     using Owned =
         std::conditional_t<std::is_same_v<Value, platform::Socket>, OwnedSocket, OwnedHandle>;
     if (value == Value{platform::NullHandle}) return std::shared_ptr<Owned>{};
-    return std::make_shared<Owned>(value);
+    Owned owned{value};
+    return Share(owned);
 }
 
 // The stored name up to its terminator, which must lie inside the field.
