@@ -13,8 +13,12 @@
  * waits on one port does not hold up an open, write or close of another on a second thread.
  * Handles stay positions: a close moves the later handles of its kind for every thread. Two
  * threads using the same port at once get what the operating system gives for two such calls.
- * Closing a port while another thread still uses it is the caller's race to avoid: the system
- * may hand the closed port's OS handle to the next open, which that use would then reach. */
+ * A close while another thread uses the port removes it at once for every later call, and the
+ * port's OS handle or socket closes when the calls already under way on it end; such a close
+ * returns success, and the result of the OS close that comes later is not reported. No call
+ * ever writes to a handle that was closed or reused, and a one-shot write (comportwrite,
+ * Netportwrite, usbportwrite) whose entry another thread's close took still ends on its own
+ * port. */
 #ifndef MOX_PRINTER_DLL_H
 #define MOX_PRINTER_DLL_H
 

@@ -1,11 +1,12 @@
 #pragma once
-// The records the four port tables hold. The library reads only the OS handle or socket after an
-// entry is made; the other fields travel with it, and the unit tests read them back to check what
-// an open stored.
+// The records the four port tables hold. The library reads only the owner of the OS handle or
+// socket after an entry is made; the other fields travel with it, and the unit tests read them
+// back to check what an open stored. Every call copies the owner out of its entry and holds it
+// for as long as it uses the port.
 
 #include <cstdint>
 
-#include "os/Platform.h"
+#include "SharedPort.h"
 
 namespace mox {
 
@@ -16,13 +17,13 @@ struct DeviceNameField {
 
 struct ComPortEntry {
     DeviceNameField name;
-    platform::OsHandle osHandle;
+    SharedHandle owner;
 };
 
 struct LptPortEntry {
     DeviceNameField name;
-    // NullHandle once the port is closed: the entry keeps its place.
-    platform::OsHandle osHandle;
+    // Null once the port is closed: the entry keeps its place.
+    SharedHandle owner;
 };
 
 struct NetPortEntry {
@@ -30,7 +31,7 @@ struct NetPortEntry {
     std::uint32_t port;
     // Always 0 and never read: it keeps the record's fields where the table's layout has them.
     std::uint32_t reserved;
-    std::uintptr_t socket;
+    SharedSocket owner;
 };
 
 struct UsbPortEntry {
@@ -38,7 +39,7 @@ struct UsbPortEntry {
     std::uint16_t pid;
     // Always 0 and never read: it keeps the record's fields where the table's layout has them.
     std::uint8_t reserved[8];
-    platform::OsHandle osHandle;
+    SharedHandle owner;
 };
 
 DeviceNameField MakeDeviceNameField(const char* name) noexcept;

@@ -4,8 +4,9 @@
 //
 // Every export may be called from any thread, so each operation holds the table's lock for
 // itself alone: entries leave the table as copies, and the lock is never held while a device or
-// the network is waited on. What a caller does with a copied OS handle races only with a close
-// of that same port, which the OS answers as it does any use of a closed handle.
+// the network is waited on. An entry's owner (see SharedPort.h) leaves with the copy, so a port
+// stays open while a call uses it, whatever a close on another thread does meanwhile. An entry
+// that leaves the table is moved out and let go after the lock, so no port closes under it.
 
 #include <cstdint>
 #include <mutex>
@@ -27,6 +28,14 @@ class PortTable {
     // For a table built before any other thread can see it.
     PortTable(PortTable&& other) noexcept : entries_(std::move(other.entries_)) {}
     PortTable& operator=(PortTable&&) = delete;
+    // Freed at library unload: ports still entered are abandoned, not closed.
+    ~PortTable() {
+        if constexpr (requires(Entry & entry) { entry.owner->Release(); }) {
+            for (Entry& entry : entries_) {
+                if (entry.owner) entry.owner->Release();
+            }
+        }
+    }
 
     // The count after appending, which is the new entry's handle; 0 when the table is full or
     // memory ran out, and then the table is unchanged.
@@ -84,7 +93,7 @@ class PortTable {
         if (!position) return std::nullopt;
         const auto at = entries_.begin() + (*position - 1);
         if (!shouldTake(std::as_const(*at))) return std::nullopt;
-        Entry taken = *at;
+        Entry taken = std::move(*at);
         entries_.erase(at);
         return taken;
     }
@@ -92,18 +101,20 @@ class PortTable {
         return TakeEntry(handle, [](const Entry&) { return true; });
     }
 
-    // Removes the first entry for which matches holds: a one-shot writer finds its own entry by
-    // what it holds, since another thread's close may have moved its position meanwhile.
+    // Removes the first entry for which matches holds, and returns it: a one-shot writer finds
+    // its own entry by what it holds, since another thread's close may have moved its position
+    // meanwhile, or taken the entry.
     template <typename Matches>
-    bool RemoveFirstEntry(Matches&& matches) noexcept {
+    std::optional<Entry> RemoveFirstEntry(Matches&& matches) noexcept {
         const std::lock_guard lock{mutex_};
         for (auto at = entries_.begin(); at != entries_.end(); ++at) {
             if (matches(std::as_const(*at))) {
+                Entry removed = std::move(*at);
                 entries_.erase(at);
-                return true;
+                return removed;
             }
         }
-        return false;
+        return std::nullopt;
     }
 
     // A copy of the entry at a position that exists.

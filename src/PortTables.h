@@ -12,13 +12,19 @@ extern PortTable<LptPortEntry> LptPortTable;
 extern PortTable<NetPortEntry> NetPortTable;
 extern PortTable<UsbPortEntry> UsbPortTable;
 
-// The OS handle of the entry that a handle names; NullHandle when it names none or the entry was
-// emptied by a close that keeps its place.
-// The copy is taken under the table's lock, so a close of another port cannot disturb it.
+// The owner of the port that a handle names, for the caller to hold while it uses the port; null
+// when the handle names none or the entry was emptied by a close that keeps its place.
 template <typename Entry>
-platform::OsHandle ResolveOsHandle(const PortTable<Entry>& table, std::uint32_t handle) noexcept {
-    const std::optional<Entry> entry = table.EntryAt(handle);
-    return entry ? entry->osHandle : platform::NullHandle;
+auto PortOwner(const PortTable<Entry>& table, std::uint32_t handle) noexcept {
+    std::optional<Entry> entry = table.EntryAt(handle);
+    return entry ? std::move(entry->owner) : nullptr;
+}
+
+// Removes the one-shot writer's own entry, wherever it is now; gone already when another thread's
+// close took it.
+template <typename Entry, typename Owner>
+void RemoveOwnEntry(PortTable<Entry>& table, const Owner& owner) noexcept {
+    table.RemoveFirstEntry([&owner](const Entry& entry) { return entry.owner == owner; });
 }
 
 }  // namespace mox

@@ -42,25 +42,6 @@ SockAddrIn PrinterAddress(uint32_t ip, uint32_t port) {
     return address;
 }
 
-// Closes a socket on every early return until a table entry takes it over.
-class OwnedSocket {
-  public:
-    explicit OwnedSocket(Socket s) noexcept : socket_(s) {}
-    OwnedSocket(OwnedSocket&& other) noexcept : socket_(other.Release()) {}
-    OwnedSocket(const OwnedSocket&) = delete;
-    OwnedSocket& operator=(const OwnedSocket&) = delete;
-    ~OwnedSocket() {
-        if (IsOpen()) closesocket(socket_);
-    }
-
-    bool IsOpen() const noexcept { return socket_ != InvalidSocket; }
-    Socket Get() const noexcept { return socket_; }
-    Socket Release() noexcept { return std::exchange(socket_, InvalidSocket); }
-
-  private:
-    Socket socket_;
-};
-
 // A connect of a non-blocking socket only starts; the connection is made once the wait reports
 // it. A failed attempt is never reported, so it runs into the time-out.
 int32_t WaitForConnection(Socket s, uint32_t timeoutMs) {
@@ -130,19 +111,22 @@ ConnectedSocket ConnectWithin(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
 
 // Netportwrite between its start-up and clean-up: 0, MOX_NET_NOT_CONNECTED or
 // MOX_NET_SEND_FAILED. The job's connection holds an entry for as long as the job runs, as if made
-// with ConnectNetPort, but is used through its own socket: another thread's close may move the
-// entry meanwhile. The socket is closed on the way out, before the clean-up.
+// with ConnectNetPort, but is used through the job's own owner: another thread's close may move or
+// take the entry meanwhile. The socket is closed on the way out, before the clean-up, unless a
+// call on another thread still uses it: then that call closes it as it ends.
 int32_t SendJob(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length, const void* data) {
-    const ConnectedSocket connected = ConnectWithin(ip, port, timeoutMs);
+    ConnectedSocket connected = ConnectWithin(ip, port, timeoutMs);
     if (connected.failure != 0) return MOX_NET_NOT_CONNECTED;
-    const Socket connection = connected.socket.Get();
-    if (NetPortTable.AppendEntry({ip, port, 0, connection}) == 0) return MOX_NET_NOT_CONNECTED;
+    const SharedSocket owner = Share(connected.socket);
+    if (!owner || NetPortTable.AppendEntry({ip, port, 0, owner}) == 0) {
+        return MOX_NET_NOT_CONNECTED;
+    }
+    const Socket connection = owner->Get();
     const bool allSent =
         WriteInPieces(data, length, [&](const std::uint8_t* piece, std::uint32_t count) {
             return SendPiece(connection, piece, count, timeoutMs);
         });
-    NetPortTable.RemoveFirstEntry(
-        [connection](const NetPortEntry& entry) { return entry.socket == connection; });
+    RemoveOwnEntry(NetPortTable, owner);
     return allSent ? 0 : MOX_NET_SEND_FAILED;
 }
 
@@ -161,9 +145,10 @@ int32_t MOX_API CloseNetServ() {
 int32_t MOX_API ConnectNetPort(uint32_t ip, uint32_t port, uint32_t timeoutMs) {
     ConnectedSocket connected = ConnectWithin(ip, port, timeoutMs);
     if (connected.failure != 0) return connected.failure;
-    const std::uint32_t handle = NetPortTable.AppendEntry({ip, port, 0, connected.socket.Get()});
+    const SharedSocket owner = Share(connected.socket);
+    if (!owner) return MOX_NET_NO_SOCKET;
+    const std::uint32_t handle = NetPortTable.AppendEntry({ip, port, 0, owner});
     if (handle == 0) return MOX_NET_NO_SOCKET;
-    connected.socket.Release();
     return static_cast<int32_t>(handle);
 }
 
@@ -175,25 +160,25 @@ int32_t MOX_API ConnectNetPortEx(uint32_t octet1, uint32_t octet2, uint32_t octe
 }
 
 int32_t MOX_API WriteToNetPort(uint32_t handle, const void* data, uint32_t length) {
-    const std::optional<NetPortEntry> entry = NetPortTable.EntryAt(handle);
-    if (!entry) return MOX_NET_INVALID_HANDLE;
+    const SharedSocket connection = PortOwner(NetPortTable, handle);
+    if (!connection) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(length & 0xFFFF);
     if (data == nullptr && count != 0) return MOX_NET_WRITE_FAILED;
-    return send(entry->socket, data, count, 0);
+    return send(connection->Get(), data, count, 0);
 }
 
 int32_t MOX_API ReadFromNetPort(uint32_t handle, void* buffer, uint32_t size) {
-    const std::optional<NetPortEntry> entry = NetPortTable.EntryAt(handle);
-    if (!entry) return MOX_NET_INVALID_HANDLE;
+    const SharedSocket connection = PortOwner(NetPortTable, handle);
+    if (!connection) return MOX_NET_INVALID_HANDLE;
     const int count = static_cast<int>(size & 0xFFFF);
     if (buffer == nullptr && count != 0) return MOX_NET_NO_DATA;
-    return recv(entry->socket, buffer, count, 0);
+    return recv(connection->Get(), buffer, count, 0);
 }
 
 int32_t MOX_API CloseNetPor(uint32_t handle) {
-    const std::optional<NetPortEntry> entry = NetPortTable.TakeEntry(handle);
+    std::optional<NetPortEntry> entry = NetPortTable.TakeEntry(handle);
     if (!entry) return MOX_NET_INVALID_HANDLE;
-    return closesocket(entry->socket) == SocketError ? 0 : 1;
+    return CloseUnlessInUse(std::move(entry->owner), 0) == SocketError ? 0 : 1;
 }
 
 int32_t MOX_API Netportwrite(uint32_t ip, uint32_t port, uint32_t timeoutMs, uint32_t length,

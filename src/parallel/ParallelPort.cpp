@@ -6,7 +6,6 @@
 
 #include "DeviceFile.h"
 #include "MoxPrinterDll.h"
-#include "OwnedHandle.h"
 #include "PieceWriter.h"
 #include "PortTables.h"
 
@@ -32,13 +31,13 @@ extern "C" {
 int32_t MOX_API OpenLptW(const char* name) {
     OwnedHandle device = OpenParallelDevice(name);
     if (!device.IsOpen()) return MOX_LPT_OPEN_FAILED;
+    const SharedHandle port = Share(device);
+    if (!port) return MOX_LPT_OPEN_FAILED;
     // Closed entries keep their places, so a program that opens and closes a port for every
     // receipt fills the table in time: then the first closed entry takes the port.
     const std::uint32_t handle = LptPortTable.AppendOrReuseEntry(
-        {MakeDeviceNameField(name), device.Get()},
-        [](const LptPortEntry& entry) { return entry.osHandle == NullHandle; });
+        {MakeDeviceNameField(name), port}, [](const LptPortEntry& entry) { return !entry.owner; });
     if (handle == 0) return MOX_LPT_OPEN_FAILED;
-    device.Release();
     return static_cast<int32_t>(handle);
 }
 
@@ -50,22 +49,22 @@ MoxOsHandle MOX_API OpenLptA(const char* name) {
 }
 
 int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size) {
-    const OsHandle port = ResolveOsHandle(LptPortTable, handle);
-    if (port == NullHandle) return 0;
-    return static_cast<int32_t>(ReadDevice(port, buffer, size & 0xFFFF));
+    const SharedHandle port = PortOwner(LptPortTable, handle);
+    if (!port) return 0;
+    return static_cast<int32_t>(ReadDevice(port->Get(), buffer, size & 0xFFFF));
 }
 
 int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length) {
-    const OsHandle port = ResolveOsHandle(LptPortTable, handle);
-    if (port == NullHandle) return 0;
-    return static_cast<int32_t>(DropInputAndWrite(port, data, length & 0xFFFF));
+    const SharedHandle port = PortOwner(LptPortTable, handle);
+    if (!port) return 0;
+    return static_cast<int32_t>(DropInputAndWrite(port->Get(), data, length & 0xFFFF));
 }
 
 int32_t MOX_API CloseLpt(uint32_t handle) {
-    const std::optional<OsHandle> port = LptPortTable.ChangeEntry(
-        handle, [](LptPortEntry& entry) { return std::exchange(entry.osHandle, NullHandle); });
-    if (!port || *port == NullHandle) return 0;
-    return CloseHandle(*port) ? 1 : 0;
+    std::optional<SharedHandle> port = LptPortTable.ChangeEntry(
+        handle, [](LptPortEntry& entry) { return std::exchange(entry.owner, nullptr); });
+    if (!port || !*port) return 0;
+    return CloseUnlessInUse(std::move(*port), Bool{1}) ? 1 : 0;
 }
 
 int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data) {
@@ -81,9 +80,9 @@ int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data
     // No FlushFileBuffers before the close, unlike comportwrite: it knows no time-out, and a
     // printer that stopped taking bytes would hold the call for ever, where each piece's write
     // already gives up after its own time-out.
-    CloseHandle(device.Release());
+    device.Close();
     // Every parallel open leaves its entry behind, emptied; a full table just records no more.
-    LptPortTable.AppendEntry({MakeDeviceNameField(name), NullHandle});
+    LptPortTable.AppendEntry({MakeDeviceNameField(name), nullptr});
     return allWritten ? 0 : MOX_LPT_WRITE_FAILED;
 }
 

@@ -5,7 +5,6 @@
 
 #include "DeviceFile.h"
 #include "MoxPrinterDll.h"
-#include "OwnedHandle.h"
 #include "PieceWriter.h"
 #include "PortTables.h"
 #include "serial/LineSettings.h"
@@ -71,10 +70,10 @@ int32_t MOX_API OpenComW(const char* portName, uint32_t baudRate, uint32_t parit
     OpenedComPort opened =
         OpenWithLineSettings(portName, baudRate, parity, byteSize, dtrControl, stopBits);
     if (opened.failure != 0) return opened.failure;
-    const std::uint32_t handle =
-        ComPortTable.AppendEntry({MakeDeviceNameField(portName), opened.port.Get()});
+    const SharedHandle port = Share(opened.port);
+    if (!port) return MOX_COM_OPEN_FAILED;
+    const std::uint32_t handle = ComPortTable.AppendEntry({MakeDeviceNameField(portName), port});
     if (handle == 0) return MOX_COM_OPEN_FAILED;
-    opened.port.Release();
     return static_cast<int32_t>(handle);
 }
 
@@ -94,25 +93,26 @@ MoxOsHandle MOX_API OpenComA(const char* portName, uint32_t baudRate) {
 }
 
 int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
-    const OsHandle port = ResolveOsHandle(ComPortTable, handle);
-    if (port == NullHandle) return 0;
-    return static_cast<int32_t>(ReadDevice(port, buffer, count & 0xFFFF));
+    const SharedHandle port = PortOwner(ComPortTable, handle);
+    if (!port) return 0;
+    return static_cast<int32_t>(ReadDevice(port->Get(), buffer, count & 0xFFFF));
 }
 
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
-    const OsHandle port = ResolveOsHandle(ComPortTable, handle);
-    if (port == NullHandle) return 0;
-    return static_cast<int32_t>(DropInputAndWrite(port, buffer, count));
+    const SharedHandle port = PortOwner(ComPortTable, handle);
+    if (!port) return 0;
+    return static_cast<int32_t>(DropInputAndWrite(port->Get(), buffer, count));
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {
-    const std::optional<ComPortEntry> entry = ComPortTable.TakeEntry(handle);
+    std::optional<ComPortEntry> entry = ComPortTable.TakeEntry(handle);
     if (!entry) return 0;
-    return CloseHandle(entry->osHandle);
+    return CloseUnlessInUse(std::move(entry->owner), Bool{1});
 }
 
 // The job's port holds an entry for as long as the job runs, as if opened with OpenComW, but is
-// written through its own OS handle: another thread's close may move the entry meanwhile.
+// written through the job's own owner: another thread's close may move or take the entry
+// meanwhile, and the port then closes once, when the job lets go.
 int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t parity,
                              uint32_t byteSize, uint32_t dtrControl, uint32_t stopBits,
                              uint32_t length, const void* data) {
@@ -120,19 +120,19 @@ int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t p
     OpenedComPort opened =
         OpenWithLineSettings(portName, baudRate, parity, byteSize, dtrControl, stopBits);
     if (opened.failure != 0) return opened.failure;
-    const OsHandle port = opened.port.Get();
+    const SharedHandle port = Share(opened.port);
+    if (!port) return MOX_COM_OPEN_FAILED;
     if (ComPortTable.AppendEntry({MakeDeviceNameField(portName), port}) == 0) {
         return MOX_COM_OPEN_FAILED;
     }
+    const OsHandle device = port->Get();
     const bool allWritten =
-        WriteInPieces(data, length, [port](const std::uint8_t* piece, std::uint32_t count) {
-            return DropInputAndWrite(port, piece, count);
+        WriteInPieces(data, length, [device](const std::uint8_t* piece, std::uint32_t count) {
+            return DropInputAndWrite(device, piece, count);
         });
     // A driver that buffers output would lose the tail of the job at the close.
-    FlushFileBuffers(port);
-    ComPortTable.RemoveFirstEntry(
-        [port](const ComPortEntry& entry) { return entry.osHandle == port; });
-    CloseHandle(opened.port.Release());
+    FlushFileBuffers(device);
+    RemoveOwnEntry(ComPortTable, port);
     return allWritten ? 0 : MOX_COM_WRITE_FAILED;
 }
 

@@ -12,8 +12,8 @@
 
 #include "DeviceFile.h"
 #include "MoxPrinterDll.h"
-#include "OwnedHandle.h"
 #include "PortTables.h"
+#include "usb/UsbDiscovery.h"
 
 using namespace mox;
 using namespace mox::platform;
@@ -53,19 +53,19 @@ OwnedHandle OpenInterface(const std::u16string& path) {
     }
 }
 
-int32_t EnterDevice(OwnedHandle device, UsbPortEntry entry) {
+EnteredUsbDevice EnterDevice(OwnedHandle device, UsbPortEntry entry) {
     if (!device.IsOpen()) return MOX_USB_OPEN_FAILED;
-    entry.osHandle = device.Get();
+    entry.owner = Share(device);
+    if (!entry.owner) return MOX_USB_OPEN_FAILED;
     const std::uint32_t handle = UsbPortTable.AppendEntry(entry);
     if (handle == 0) return MOX_USB_OPEN_FAILED;
-    device.Release();
-    return static_cast<int32_t>(handle);
+    return {static_cast<int32_t>(handle), std::move(entry.owner)};
 }
 
 // matches(interface) picks the interface; entry is what the table gets besides the handle.
 template <typename Matches>
-int32_t OpenFirstMatching(UsbInterfaceClass interfaceClass, const UsbPortEntry& entry,
-                          Matches&& matches) {
+EnteredUsbDevice OpenFirstMatching(UsbInterfaceClass interfaceClass, const UsbPortEntry& entry,
+                                   Matches&& matches) {
     const std::optional<std::vector<UsbInterface>> interfaces = ListInterfaces(interfaceClass);
     if (!interfaces) return MOX_USB_NO_INTERFACE_LIST;
     for (const UsbInterface& interface : *interfaces) {
@@ -79,20 +79,25 @@ int32_t OpenFirstMatching(UsbInterfaceClass interfaceClass, const UsbPortEntry& 
 
 }  // namespace
 
-extern "C" {
-
-int32_t MOX_API OpenUsb(void) {
-    return OpenFirstMatching(UsbInterfaceClass::Printer, UsbPortEntry{}, HasListedPrinterVendor);
-}
-
-int32_t MOX_API OpenUsbEx(uint32_t vid, uint32_t pid) {
+EnteredUsbDevice mox::EnterUsbDevice(std::uint16_t vid, std::uint16_t pid) {
     UsbPortEntry entry{};
-    entry.vid = static_cast<std::uint16_t>(vid);
-    entry.pid = static_cast<std::uint16_t>(pid);
+    entry.vid = vid;
+    entry.pid = pid;
     return OpenFirstMatching(
         UsbInterfaceClass::Device, entry, [&entry](const UsbInterface& interface) {
             return interface.vendorId == entry.vid && interface.productId == entry.pid;
         });
+}
+
+extern "C" {
+
+int32_t MOX_API OpenUsb(void) {
+    return OpenFirstMatching(UsbInterfaceClass::Printer, UsbPortEntry{}, HasListedPrinterVendor)
+        .result;
+}
+
+int32_t MOX_API OpenUsbEx(uint32_t vid, uint32_t pid) {
+    return EnterUsbDevice(static_cast<std::uint16_t>(vid), static_cast<std::uint16_t>(pid)).result;
 }
 
 }  // extern "C"

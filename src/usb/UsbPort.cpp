@@ -8,6 +8,7 @@
 #include "PieceWriter.h"
 #include "PortTables.h"
 #include "usb/HexId.h"
+#include "usb/UsbDiscovery.h"
 
 using namespace mox;
 using namespace mox::platform;
@@ -28,25 +29,25 @@ std::optional<Dword> WriteToDevice(OsHandle device, const void* data, Dword coun
 extern "C" {
 
 int32_t MOX_API WriteUsb(uint32_t handle, const void* buffer, uint32_t count) {
-    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
-    if (device == NullHandle) return MOX_USB_INVALID_HANDLE;
+    const SharedHandle device = PortOwner(UsbPortTable, handle);
+    if (!device) return MOX_USB_INVALID_HANDLE;
     if (buffer == nullptr && (count & 0xFFFF) != 0)
         return static_cast<int32_t>(ErrorInvalidParameter);
-    const std::optional<Dword> written = WriteToDevice(device, buffer, count & 0xFFFF);
+    const std::optional<Dword> written = WriteToDevice(device->Get(), buffer, count & 0xFFFF);
     return static_cast<int32_t>(written ? *written : GetLastError());
 }
 
 int32_t MOX_API ReadUsb(uint32_t handle, void* buffer, uint32_t count) {
-    const OsHandle device = ResolveOsHandle(UsbPortTable, handle);
-    if (device == NullHandle) return 0;
-    return static_cast<int32_t>(ReadDevice(device, buffer, count & 0xFFFF));
+    const SharedHandle device = PortOwner(UsbPortTable, handle);
+    if (!device) return 0;
+    return static_cast<int32_t>(ReadDevice(device->Get(), buffer, count & 0xFFFF));
 }
 
 int32_t MOX_API CloseUsb(uint32_t handle) {
-    const std::optional<UsbPortEntry> entry = UsbPortTable.TakeEntry(
-        handle, [](const UsbPortEntry& named) { return named.osHandle != NullHandle; });
+    std::optional<UsbPortEntry> entry = UsbPortTable.TakeEntry(
+        handle, [](const UsbPortEntry& named) { return named.owner != nullptr; });
     if (!entry) return 0;
-    return CloseHandle(entry->osHandle);
+    return CloseUnlessInUse(std::move(entry->owner), Bool{1});
 }
 
 int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t length,
@@ -58,16 +59,18 @@ int32_t MOX_API usbportwrite(const char* vidText, const char* pidText, uint32_t 
     const int32_t fullResult = vid > MaxUsbId || pid > MaxUsbId ? MOX_USB_ID_CUT_TO_16_BITS : 0;
     if (data == nullptr && length != 0) return MOX_USB_WRITE_FAILED;
 
-    const int32_t handle = OpenUsbEx(static_cast<uint32_t>(vid), static_cast<uint32_t>(pid));
-    if (handle <= 0) return MOX_USB_WRITE_OPEN_FAILED;
-    // Each piece finds the device anew through the handle, as every USB call does.
+    // The device holds an entry for as long as the job runs, as if opened with OpenUsbEx, but every
+    // piece goes through the job's own owner: another thread's close may move or take the entry
+    // meanwhile, and the device then closes once, when the job lets go.
+    const EnteredUsbDevice entered =
+        EnterUsbDevice(static_cast<std::uint16_t>(vid), static_cast<std::uint16_t>(pid));
+    if (entered.result <= 0) return MOX_USB_WRITE_OPEN_FAILED;
+    const OsHandle device = entered.owner->Get();
     const bool allWritten =
-        WriteInPieces(data, length, [handle](const std::uint8_t* piece, std::uint32_t count) {
-            const OsHandle device = ResolveOsHandle(UsbPortTable, static_cast<uint32_t>(handle));
-            if (device == NullHandle) return Dword{0};
+        WriteInPieces(data, length, [device](const std::uint8_t* piece, std::uint32_t count) {
             return WriteToDevice(device, piece, count).value_or(0);
         });
-    CloseUsb(static_cast<uint32_t>(handle));
+    RemoveOwnEntry(UsbPortTable, entered.owner);
     return allWritten ? fullResult : MOX_USB_WRITE_FAILED;
 }
 

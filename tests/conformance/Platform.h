@@ -37,7 +37,7 @@ std::unique_ptr<LoadedBinary> LoadBinaryUnderTest(std::string& failure);
 enum class PairKind { Serial, Parallel };
 
 // A cable: the library opens Name(), the test plays the printer at the far end. A runner has a
-// few pairs of each kind; a test holds at most two serial pairs and one parallel pair at once.
+// few pairs of each kind; a test holds at most three of each kind at once.
 class PortPair {
   public:
     explicit PortPair(PairKind kind);
@@ -89,6 +89,29 @@ long ReceiveBytes(SocketValue s, char* buffer, std::size_t count);
 std::vector<SocketValue> FillBacklog(std::uint16_t port);
 // How many broken-pipe signals reached the process while call ran; 0 where there are none.
 int BrokenPipeSignalsDuring(const std::function<void()>& call);
+
+// ---- The test's own files ----
+
+// Files the test opens for itself and holds, from construction until Changes(), some all along
+// and some for a moment each on a thread of their own. Where the system gives a freed number to
+// the next open at once (Linux), a close the library makes of a descriptor it no longer owns
+// closes or replaces one of them.
+class OwnFiles {
+  public:
+    OwnFiles();
+    OwnFiles(const OwnFiles&) = delete;
+    OwnFiles& operator=(const OwnFiles&) = delete;
+    ~OwnFiles();
+
+    // Once: what went wrong since construction, the files closed or replaced under the test and
+    // any change in how many descriptors the process holds. Empty when all is well.
+    std::vector<std::string> Changes() const;
+
+    struct Held;
+
+  private:
+    std::unique_ptr<Held> held_;
+};
 
 // ---- What the platform shows ----
 

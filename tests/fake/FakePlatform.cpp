@@ -1,6 +1,7 @@
 #include "tests/fake/FakePlatform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace mox::fake {
@@ -13,7 +14,32 @@ std::string Hex(OsHandle handle) {
     return text.str();
 }
 
+thread_local Dword lastError = platform::ErrorSuccess;
+
 }  // namespace
+
+std::unique_lock<std::recursive_mutex> HoldFake() {
+    static std::recursive_mutex mutex;
+    return std::unique_lock{mutex};
+}
+
+void Gate::Pass() {
+    std::unique_lock lock{mutex_};
+    arrived_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+}
+
+bool Gate::WaitForArrival() {
+    std::unique_lock lock{mutex_};
+    return changed_.wait_for(lock, std::chrono::seconds{5}, [this] { return arrived_; });
+}
+
+void Gate::Open() {
+    const std::lock_guard lock{mutex_};
+    open_ = true;
+    changed_.notify_all();
+}
 
 FakePlatform& Fake() {
     static FakePlatform fake;
@@ -21,18 +47,32 @@ FakePlatform& Fake() {
 }
 
 void FakePlatform::Reset() {
-    *this = FakePlatform{};
+    const auto lock = HoldFake();
+    calls_.clear();
+    scripts_.clear();
+    readSources_.clear();
+    written_.clear();
+    keepWritten_ = false;
+    ledger_.clear();
+    misuses_.clear();
+    nextHandle_ = FirstHandle;
+    lastError = platform::ErrorSuccess;
+    sockets_ = FakeSockets{};
+    usbInterfaces_ = FakeUsbInterfaces{};
 }
 
 void FakePlatform::Script(std::string_view function, Outcome outcome) {
+    const auto lock = HoldFake();
     scripts_[std::string(function)].push_back(outcome);
 }
 
 void FakePlatform::FeedReads(OsHandle file, std::string_view bytes) {
+    const auto lock = HoldFake();
     readSources_[file].append(bytes);
 }
 
 std::vector<std::string> FakePlatform::Functions() const {
+    const auto lock = HoldFake();
     std::vector<std::string> names;
     for (const Call& call : calls_) {
         if (call.function != "WidenFromCodePage") names.push_back(call.function);
@@ -41,12 +81,33 @@ std::vector<std::string> FakePlatform::Functions() const {
 }
 
 std::size_t FakePlatform::CountOf(std::string_view function) const {
+    const auto lock = HoldFake();
     return static_cast<std::size_t>(std::count_if(
         calls_.begin(), calls_.end(), [&](const Call& call) { return call.function == function; }));
 }
 
+bool FakePlatform::IsOpen(OsHandle handle) const {
+    const auto lock = HoldFake();
+    const auto record = ledger_.find(handle);
+    return record != ledger_.end() && record->second.closes == 0;
+}
+
+int FakePlatform::ClosesOf(OsHandle handle) const {
+    const auto lock = HoldFake();
+    const auto record = ledger_.find(handle);
+    return record != ledger_.end() ? record->second.closes : 0;
+}
+
+std::vector<std::string> FakePlatform::Misuses() const {
+    const auto lock = HoldFake();
+    std::vector<std::string> misuses = misuses_;
+    for (std::string& misuse : sockets_.Misuses()) misuses.push_back(std::move(misuse));
+    return misuses;
+}
+
 std::vector<std::string> FakePlatform::Problems() const {
-    std::vector<std::string> problems = misuses_;
+    const auto lock = HoldFake();
+    std::vector<std::string> problems = Misuses();
     for (std::string& problem : sockets_.Problems()) problems.push_back(std::move(problem));
     for (const auto& [handle, record] : ledger_) {
         if (record.closes == 0) {
@@ -64,18 +125,34 @@ std::vector<std::string> FakePlatform::Problems() const {
 }
 
 void FakePlatform::Record(std::string function, Args args) {
+    const auto lock = HoldFake();
     calls_.push_back({std::move(function), std::move(args)});
 }
 
 Outcome FakePlatform::TakeOutcome(std::string_view function) {
-    const auto queue = scripts_.find(function);
-    if (queue == scripts_.end() || queue->second.empty()) return {};
-    const Outcome outcome = queue->second.front();
-    queue->second.pop_front();
+    Outcome outcome;
+    {
+        const auto lock = HoldFake();
+        const auto queue = scripts_.find(function);
+        if (queue == scripts_.end() || queue->second.empty()) return outcome;
+        outcome = queue->second.front();
+        queue->second.pop_front();
+    }
+    // Outside the lock, so that the test and other threads go on meanwhile.
+    if (outcome.gate) outcome.gate->Pass();
     return outcome;
 }
 
+void FakePlatform::SetLastError(Dword error) {
+    lastError = error;
+}
+
+Dword FakePlatform::LastError() const {
+    return lastError;
+}
+
 OsHandle FakePlatform::HandOut(std::string_view openedAs) {
+    const auto lock = HoldFake();
     const OsHandle handle = nextHandle_;
     nextHandle_ += HandleStep;
     ledger_[handle].openedAs = openedAs;
@@ -83,6 +160,7 @@ OsHandle FakePlatform::HandOut(std::string_view openedAs) {
 }
 
 bool FakePlatform::Use(std::string_view function, OsHandle handle) {
+    const auto lock = HoldFake();
     const auto record = ledger_.find(handle);
     if (record == ledger_.end()) {
         misuses_.push_back(std::string(function) + " used handle " + Hex(handle) +
@@ -98,12 +176,20 @@ bool FakePlatform::Use(std::string_view function, OsHandle handle) {
 }
 
 bool FakePlatform::Close(OsHandle handle) {
+    const auto lock = HoldFake();
+    const auto record = ledger_.find(handle);
+    if (record != ledger_.end() && record->second.closes > 0) {
+        misuses_.push_back("CloseHandle closed handle " + Hex(handle) + " again");
+        ++record->second.closes;
+        return false;
+    }
     if (!Use("CloseHandle", handle)) return false;
-    ++ledger_[handle].closes;
+    ++record->second.closes;
     return true;
 }
 
 std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count) {
+    const auto lock = HoldFake();
     std::string& source = readSources_[file];
     std::string taken = source.substr(0, count);
     source.erase(0, taken.size());
@@ -111,11 +197,13 @@ std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count) {
 }
 
 std::string FakePlatform::WrittenTo(OsHandle file) const {
+    const auto lock = HoldFake();
     const auto found = written_.find(file);
     return found != written_.end() ? found->second : std::string{};
 }
 
 void FakePlatform::NoteWritten(OsHandle file, const void* bytes, std::size_t count) {
+    const auto lock = HoldFake();
     if (keepWritten_) written_[file].append(static_cast<const char*>(bytes), count);
 }
 

@@ -6,10 +6,13 @@
 // To add an operation: give it an argument record below, add that record to Args, and define the
 // function in FakeBackend.cpp with Record, TakeOutcome and the handle ledger.
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "os/Platform.h"
+#include "tests/fake/FakeLock.h"
 #include "tests/fake/FakeSockets.h"
 #include "tests/fake/FakeUsbInterfaces.h"
 
@@ -106,6 +110,23 @@ std::vector<std::uint8_t> BytesOf(const Record& record) {
 
 // ---- What a call should do ----
 
+// Holds a scripted call, once it has been recorded and before it does anything else, until the
+// test lets it go: the test acts while the call is under way on another thread.
+class Gate {
+  public:
+    // The fake's side: notes the arrival and waits until the gate opens.
+    void Pass();
+    // True once a call waits at the gate; false when none came within a few seconds.
+    bool WaitForArrival();
+    void Open();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
 struct Outcome {
     bool succeeds = true;
     // What GetLastError reports after a failure.
@@ -123,6 +144,8 @@ struct Outcome {
     std::optional<std::uint16_t> grantedVersion;
     // WaitForSocket: the time-out runs out instead of the socket being ready.
     bool timesOut = false;
+    // Where the call waits before it goes on as scripted.
+    std::shared_ptr<Gate> gate;
 };
 
 inline Outcome Fails(Dword error) {
@@ -162,9 +185,16 @@ inline Outcome TimesOut() {
     return outcome;
 }
 
+inline Outcome HeldAt(std::shared_ptr<Gate> gate, Outcome outcome = {}) {
+    outcome.gate = std::move(gate);
+    return outcome;
+}
+
+// Every member may be called from any thread; what returns a reference is for a test to read
+// once the library's calls have ended.
 class FakePlatform {
   public:
-    // Forgets calls, scripts, read sources, handles and the last error.
+    // Forgets calls, scripts, read sources, handles and the calling thread's last error.
     void Reset();
 
     // ---- For tests ----
@@ -175,13 +205,19 @@ class FakePlatform {
     void FeedReads(OsHandle file, std::string_view bytes);
     // From now on WriteFile keeps the bytes it reports written. Off by default, since most tests
     // pass counts larger than their buffers.
-    void KeepWrittenBytes() { keepWritten_ = true; }
+    void KeepWrittenBytes() {
+        const auto lock = HoldFake();
+        keepWritten_ = true;
+    }
     // Every byte kept for this handle, in order.
     std::string WrittenTo(OsHandle file) const;
 
     const std::vector<Call>& Calls() const { return calls_; }
     // Keeps handles and scripts: lets a test look only at what comes after its set-up.
-    void ForgetCalls() { calls_.clear(); }
+    void ForgetCalls() {
+        const auto lock = HoldFake();
+        calls_.clear();
+    }
     // The functions called, in order, but for WidenFromCodePage: how the library widens a name
     // is its own business, and the name CreateFileW receives is what the platform sees.
     std::vector<std::string> Functions() const;
@@ -189,6 +225,7 @@ class FakePlatform {
     // The arguments of every call of function, in order.
     template <typename A>
     std::vector<A> ArgsOf(std::string_view function) const {
+        const auto lock = HoldFake();
         std::vector<A> found;
         for (const Call& call : calls_) {
             if (call.function == function) found.push_back(std::get<A>(call.args));
@@ -198,27 +235,41 @@ class FakePlatform {
 
     // InvalidHandleValue before the first.
     OsHandle LastHandedOut() const {
+        const auto lock = HoldFake();
         return nextHandle_ == FirstHandle ? platform::InvalidHandleValue : nextHandle_ - HandleStep;
     }
-    bool HandedOut(OsHandle handle) const { return ledger_.contains(handle); }
+    bool HandedOut(OsHandle handle) const {
+        const auto lock = HoldFake();
+        return ledger_.contains(handle);
+    }
+    // Handed out and not closed yet.
+    bool IsOpen(OsHandle handle) const;
+    // How often the library closed it, a failed close included.
+    int ClosesOf(OsHandle handle) const;
 
-    // Everything wrong so far: handles used that were never handed out or already closed,
-    // handles closed twice, handles never closed, scripts never consumed. Empty when all is well.
+    // The library's misuses of handles and sockets so far, each as it happened: a close of one
+    // that is not open (closed twice), a read, write or other use of one that is not open.
+    std::vector<std::string> Misuses() const;
+    // Everything wrong so far: the misuses, handles never closed, scripts never consumed. Empty
+    // when all is well.
     std::vector<std::string> Problems() const;
 
     // ---- For the backend ----
 
     void Record(std::string function, Args args);
-    // The outcome queued for function, or plain success.
+    // The outcome queued for function, or plain success; a held outcome returns once its gate
+    // opens.
     Outcome TakeOutcome(std::string_view function);
-    void SetLastError(Dword error) { lastError_ = error; }
-    Dword LastError() const { return lastError_; }
+    // The calling thread's, as on Windows.
+    void SetLastError(Dword error);
+    Dword LastError() const;
 
     OsHandle HandOut(std::string_view openedAs);
     // False, and the misuse noted, when the handle is not open.
     bool Use(std::string_view function, OsHandle handle);
-    // Like Use, and the handle counts as closed from then on, even when the close is scripted to
-    // fail: the caller has no second chance, as after a failed close(2).
+    // Like Use, with a close of a closed handle noted as one, and the handle counts as closed from
+    // then on, even when the close is scripted to fail: the caller has no second chance, as after
+    // a failed close(2).
     bool Close(OsHandle handle);
 
     // Up to count of the handle's pending read bytes, taken from the source.
@@ -245,7 +296,6 @@ class FakePlatform {
     std::map<OsHandle, HandleRecord> ledger_;
     std::vector<std::string> misuses_;
     OsHandle nextHandle_ = FirstHandle;
-    Dword lastError_ = platform::ErrorSuccess;
     FakeSockets sockets_;
     FakeUsbInterfaces usbInterfaces_;
 };

@@ -6,10 +6,11 @@ namespace mox::fake {
 
 namespace {
 
-// From the end, so that each removal moves nothing.
+// From the end, so that each removal moves nothing; each owner is abandoned, not closed.
 template <typename Table>
 void DropEntries(Table& table) {
-    while (table.TakeEntry(0)) {
+    while (const auto entry = table.TakeEntry(0)) {
+        if (entry->owner) entry->owner->Release();
     }
 }
 

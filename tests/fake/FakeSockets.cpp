@@ -34,12 +34,14 @@ const char* NameOf(platform::SocketCondition condition) {
 }  // namespace
 
 bool FakeSockets::CleanUp() {
+    const auto lock = HoldFake();
     if (startups_ == 0) return false;
     --startups_;
     return true;
 }
 
 Socket FakeSockets::HandOut() {
+    const auto lock = HoldFake();
     const Socket s = nextSocket_;
     nextSocket_ += SocketStep;
     closes_[s] = 0;
@@ -47,6 +49,7 @@ Socket FakeSockets::HandOut() {
 }
 
 bool FakeSockets::Use(std::string_view function, Socket s) {
+    const auto lock = HoldFake();
     const auto record = closes_.find(s);
     if (record == closes_.end()) {
         misuses_.push_back(std::string(function) + " used socket " + Hex(s) +
@@ -62,12 +65,37 @@ bool FakeSockets::Use(std::string_view function, Socket s) {
 }
 
 bool FakeSockets::Close(Socket s) {
+    const auto lock = HoldFake();
+    const auto record = closes_.find(s);
+    if (record != closes_.end() && record->second > 0) {
+        misuses_.push_back("closesocket closed socket " + Hex(s) + " again");
+        ++record->second;
+        return false;
+    }
     if (!Use("closesocket", s)) return false;
-    ++closes_[s];
+    ++record->second;
     return true;
 }
 
+bool FakeSockets::IsOpen(Socket s) const {
+    const auto lock = HoldFake();
+    const auto record = closes_.find(s);
+    return record != closes_.end() && record->second == 0;
+}
+
+int FakeSockets::ClosesOf(Socket s) const {
+    const auto lock = HoldFake();
+    const auto record = closes_.find(s);
+    return record != closes_.end() ? record->second : 0;
+}
+
+std::vector<std::string> FakeSockets::Misuses() const {
+    const auto lock = HoldFake();
+    return misuses_;
+}
+
 std::string FakeSockets::TakeReceived(Socket s, std::size_t count) {
+    const auto lock = HoldFake();
     std::string& source = pending_[s];
     std::string taken = source.substr(0, count);
     source.erase(0, taken.size());
@@ -75,7 +103,8 @@ std::string FakeSockets::TakeReceived(Socket s, std::size_t count) {
 }
 
 std::vector<std::string> FakeSockets::Problems() const {
-    std::vector<std::string> problems = misuses_;
+    const auto lock = HoldFake();
+    std::vector<std::string> problems;
     if (startups_ != 0) {
         problems.push_back(std::to_string(startups_) + " WSAStartup(s) never cleaned up");
     }

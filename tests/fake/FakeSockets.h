@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/Platform.h"
+#include "tests/fake/FakeLock.h"
 
 namespace mox::fake {
 
@@ -86,30 +87,47 @@ void PrintTo(const CloseSocketArgs& args, std::ostream* out);
 class FakeSockets {
   public:
     // Counted like WinSock's: every successful start-up takes one clean-up.
-    void StartUp() { ++startups_; }
+    void StartUp() {
+        const auto lock = HoldFake();
+        ++startups_;
+    }
     // False when the layer was not started.
     bool CleanUp();
-    bool IsStarted() const { return startups_ > 0; }
+    bool IsStarted() const {
+        const auto lock = HoldFake();
+        return startups_ > 0;
+    }
 
     Socket HandOut();
     Socket LastHandedOut() const {
+        const auto lock = HoldFake();
         return nextSocket_ == FirstSocket ? platform::InvalidSocket : nextSocket_ - SocketStep;
     }
+    // Handed out and not closed yet.
+    bool IsOpen(Socket s) const;
+    // How often the library closed it, a failed close included.
+    int ClosesOf(Socket s) const;
     // False, and the misuse noted, when the socket is not open.
     bool Use(std::string_view function, Socket s);
-    // Like Use, and the socket counts as closed from then on, even when the close is scripted to
-    // fail.
+    // Like Use, with a close of a closed socket noted as one, and the socket counts as closed from
+    // then on, even when the close is scripted to fail.
     bool Close(Socket s);
 
     // Bytes that recv on this socket delivers, in order, as far as each receive asks.
-    void FeedReceives(Socket s, std::string_view bytes) { pending_[s].append(bytes); }
+    void FeedReceives(Socket s, std::string_view bytes) {
+        const auto lock = HoldFake();
+        pending_[s].append(bytes);
+    }
     std::string TakeReceived(Socket s, std::size_t count);
     bool HasReceivable(Socket s) const {
+        const auto lock = HoldFake();
         const auto source = pending_.find(s);
         return source != pending_.end() && !source->second.empty();
     }
 
-    // Start-ups never cleaned up, sockets used wrongly or never closed.
+    // Sockets used or closed while not open, as it happened.
+    std::vector<std::string> Misuses() const;
+    // Start-ups never cleaned up, sockets never closed.
     std::vector<std::string> Problems() const;
 
   private:

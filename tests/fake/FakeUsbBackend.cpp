@@ -13,6 +13,7 @@ void PrintTo(const ListUsbInterfacesArgs& args, std::ostream* out) {
 
 std::vector<platform::UsbInterface> FakeUsbInterfaces::List(UsbInterfaceClass interfaceClass,
                                                             std::size_t maxCount) const {
+    const auto lock = HoldFake();
     std::vector<platform::UsbInterface> listed;
     for (const auto& [ofClass, present] : interfaces_) {
         if (ofClass != interfaceClass) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/Platform.h"
+#include "tests/fake/FakeLock.h"
 
 namespace mox::fake {
 
@@ -25,6 +26,7 @@ class FakeUsbInterfaces {
   public:
     // Present from then on, after the interfaces of its class added before it.
     void Add(UsbInterfaceClass interfaceClass, platform::UsbInterface interface) {
+        const auto lock = HoldFake();
         interfaces_.emplace_back(interfaceClass, std::move(interface));
     }
 

@@ -13,6 +13,7 @@
 #include "PortTables.h"
 #include "tests/fake/FakePlatform.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 
 namespace mox::fake {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      CloseHandle(port);
                                      CloseHandle(port);
                                  },
-                                 "CloseHandle used handle 0x100 after it was closed"},
+                                 "CloseHandle closed handle 0x100 again"},
                       MisuseCase{"UsedAfterClose",
                                  [] {
                                      const OsHandle port = Open(u"COM1");
@@ -172,8 +173,8 @@ TEST(FakePlatformFixture, ReportsAPortLeftOpenAndDropsMadeUpEntries) {
     EXPECT_EQ(ComPortTable.Count(), 0u);
 
     probe.SetUp();
-    ComPortTable.AppendEntry({MakeDeviceNameField("DUMMY"), 0x7FFF0000});
-    LptPortTable.AppendEntry({MakeDeviceNameField("LPT1"), NullHandle});
+    ComPortTable.AppendEntry({MakeDeviceNameField("DUMMY"), OwnerOf(OsHandle{0x7FFF0000})});
+    LptPortTable.AppendEntry({MakeDeviceNameField("LPT1"), nullptr});
     probe.TearDown();
     EXPECT_EQ(ComPortTable.Count() + LptPortTable.Count(), 0u);
     EXPECT_TRUE(Fake().Problems().empty());

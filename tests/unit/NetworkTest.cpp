@@ -16,6 +16,7 @@
 #include "PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 
 namespace mox {
 namespace {
@@ -35,7 +36,7 @@ constexpr uint32_t Timeout = 3000;
 constexpr std::int16_t Inet = AfInet;
 
 auto EntryFields(const NetPortEntry& entry) {
-    return std::tuple{entry.ip, entry.port, entry.socket};
+    return std::tuple{entry.ip, entry.port, entry.owner ? entry.owner->Get() : InvalidSocket};
 }
 
 std::vector<std::tuple<uint32_t, uint32_t, Socket>> TableContents() {
@@ -60,7 +61,7 @@ class NetworkTest : public FakePlatformTest {
         fake.ForgetCalls();
     }
 
-    static Socket SocketAt(uint32_t position) { return NetPortTable.At(position).socket; }
+    static Socket SocketAt(uint32_t position) { return fake::OsHandleAt(NetPortTable, position); }
 
     void CloseEverything(bool started = true) {
         while (NetPortTable.Count() != 0) ASSERT_EQ(CloseNetPor(0), 1);
@@ -191,8 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NetworkTest, ConnectNetPortClosesTheSocketWhenTheTableIsFull) {
     ASSERT_EQ(InitNetSev(), 1);
     // Made-up entries: their sockets are never used, and the fixture drops them unclosed.
+    const SharedSocket madeUp = OwnerOf(InvalidSocket);
     while (NetPortTable.Count() < PortTable<NetPortEntry>::MaxEntries) {
-        NetPortTable.AppendEntry({0, 0, 0, InvalidSocket});
+        NetPortTable.AppendEntry({0, 0, 0, madeUp});
     }
     EXPECT_EQ(ConnectNetPort(PrinterIp, PrinterPort, Timeout), MOX_NET_NO_SOCKET);
     EXPECT_EQ(NetPortTable.Count(), PortTable<NetPortEntry>::MaxEntries);

@@ -14,6 +14,7 @@
 #include "PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/unit/Pieces.h"
 #include "tests/unit/UsbInterfaces.h"
 
@@ -59,7 +60,7 @@ const OneShotWriter Writers[] = {
      {"PurgeComm", "WriteFile"},
      {"CloseHandle"},
      MOX_LPT_WRITE_FAILED,
-     [] { return LptPortTable.Count() == 1 && LptPortTable.At(1).osHandle == NullHandle; }},
+     [] { return LptPortTable.Count() == 1 && fake::OsHandleAt(LptPortTable, 1) == NullHandle; }},
     {"usbportwrite",
      [] { AddDeviceInterface(UsbInterfaceWith(0x1FC9, 1)); },
      [](const std::vector<std::uint8_t>& data) {

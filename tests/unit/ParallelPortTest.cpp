@@ -46,7 +46,7 @@ class ParallelPortTest : public FakePlatformTest {
     }
 
     static OsHandle OsHandleAt(std::uint32_t position) {
-        return LptPortTable.At(position).osHandle;
+        return fake::OsHandleAt(LptPortTable, position);
     }
 
     static std::string NameAt(std::uint32_t position) {
@@ -422,8 +422,9 @@ TEST_F(LptPortWriteTest, WritesToItsOwnPortAndLeavesTheApplicationsAlone) {
 TEST_F(ParallelPortTest, FullTableReusesClosedEntriesAndStillTakesTheOneShotWrite) {
     // Made-up open entries, but for two closed ones; the fixture drops them without closing.
     constexpr OsHandle NeverHandedOut = 0x7FFF0000;
+    const SharedHandle madeUp = OwnerOf(NeverHandedOut);
     for (std::uint32_t i = 1; i <= LptPortTable.MaxEntries; ++i) {
-        const OsHandle held = i == 300 || i == 400 ? NullHandle : NeverHandedOut;
+        const SharedHandle held = i == 300 || i == 400 ? nullptr : madeUp;
         ASSERT_NE(LptPortTable.AppendEntry({MakeDeviceNameField("OLD"), held}), 0u);
     }
 
@@ -433,10 +434,10 @@ TEST_F(ParallelPortTest, FullTableReusesClosedEntriesAndStillTakesTheOneShotWrit
     const OsHandle second = fake.LastHandedOut();
     EXPECT_EQ(LptPortTable.Count(), 65535u);
     EXPECT_EQ(StoredName(LptPortTable.At(300).name), "LPT1");
-    EXPECT_EQ(LptPortTable.At(300).osHandle, first);
-    EXPECT_EQ(LptPortTable.At(400).osHandle, second);
+    EXPECT_EQ(fake::OsHandleAt(LptPortTable, 300), first);
+    EXPECT_EQ(fake::OsHandleAt(LptPortTable, 400), second);
     // Handle 0 still names the last entry.
-    EXPECT_EQ(LptPortTable.At(65535).osHandle, NeverHandedOut);
+    EXPECT_EQ(fake::OsHandleAt(LptPortTable, 65535), NeverHandedOut);
 
     fake.ForgetCalls();
     EXPECT_EQ(OpenLptW("LPT3"), MOX_LPT_OPEN_FAILED);

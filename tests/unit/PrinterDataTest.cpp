@@ -12,6 +12,7 @@
 #include "printer/HexText.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 
 namespace mox {
 namespace {
@@ -30,13 +31,13 @@ class PrinterDataTest : public FakePlatformTest {
     OsHandle OpenComPort() {
         EXPECT_EQ(OpenComW("COM3", 9600, 0, 8, 1, 0), 1);
         fake.ForgetCalls();
-        return ComPortTable.At(1).osHandle;
+        return fake::OsHandleAt(ComPortTable, 1);
     }
 
     OsHandle OpenLptPort() {
         EXPECT_EQ(OpenLptW("LPT1"), 1);
         fake.ForgetCalls();
-        return LptPortTable.At(1).osHandle;
+        return fake::OsHandleAt(LptPortTable, 1);
     }
 
     void CloseComPort() { EXPECT_NE(CloseCom(1), 0); }

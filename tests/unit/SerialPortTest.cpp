@@ -62,7 +62,7 @@ class SerialPortTest : public FakePlatformTest {
     }
 
     static OsHandle OsHandleAt(std::uint32_t position) {
-        return ComPortTable.At(position).osHandle;
+        return fake::OsHandleAt(ComPortTable, position);
     }
 
     static std::string NameAt(std::uint32_t position) {
@@ -387,9 +387,9 @@ TEST_F(ComPortWriteTest, NoDataFailsBeforeOpening) {
 
 TEST_F(SerialPortTest, OpenThatWouldMakeThe65536thEntryClosesWhatItOpened) {
     // Made-up entries: the fixture drops them without closing anything.
-    constexpr OsHandle NeverHandedOut = 0x7FFF0000;
+    const SharedHandle madeUp = OwnerOf(OsHandle{0x7FFF0000});
     for (std::uint32_t i = 0; i < ComPortTable.MaxEntries; ++i) {
-        ASSERT_NE(ComPortTable.AppendEntry({MakeDeviceNameField("DUMMY"), NeverHandedOut}), 0u);
+        ASSERT_NE(ComPortTable.AppendEntry({MakeDeviceNameField("DUMMY"), madeUp}), 0u);
     }
 
     EXPECT_EQ(OpenComW("COM3", 9600, 0, 8, 1, 0), MOX_COM_OPEN_FAILED);

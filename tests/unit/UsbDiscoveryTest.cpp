@@ -12,6 +12,7 @@
 #include "PortTables.h"
 #include "tests/fake/CallLists.h"
 #include "tests/fake/FakePlatformTest.h"
+#include "tests/fake/TableContents.h"
 #include "tests/unit/UsbInterfaces.h"
 
 namespace mox {
@@ -99,7 +100,7 @@ TEST_P(UsbScanTest, OpensTheMatchExclusivelyAndEntersIt) {
                 ElementsAre(CreateFileArgs{NameOf(GetParam().matching), ReadWrite, 0, nullptr,
                                            OpenExisting, 0, NullHandle}));
     ASSERT_EQ(UsbPortTable.Count(), 1u);
-    EXPECT_EQ(UsbPortTable.At(1).osHandle, fake.LastHandedOut());
+    EXPECT_EQ(fake::OsHandleAt(UsbPortTable, 1), fake.LastHandedOut());
     EXPECT_EQ(UsbPortTable.At(1).vid, GetParam().enteredVid);
     EXPECT_EQ(UsbPortTable.At(1).pid, GetParam().enteredPid);
     CloseAllDevices();
@@ -134,7 +135,7 @@ TEST_P(UsbScanTest, TheFirstMatchWinsEveryTime) {
     EXPECT_EQ(GetParam().open(), 1);
     EXPECT_EQ(GetParam().open(), 2);
     EXPECT_EQ(OpenedNames(), std::vector<std::string>(2, NameOf(first)));
-    EXPECT_NE(UsbPortTable.At(1).osHandle, UsbPortTable.At(2).osHandle);
+    EXPECT_NE(fake::OsHandleAt(UsbPortTable, 1), fake::OsHandleAt(UsbPortTable, 2));
     CloseAllDevices();
 }
 
@@ -217,9 +218,9 @@ TEST_P(UsbScanTest, AMatchThatCannotBeOpenedEntersNothing) {
 
 TEST_P(UsbScanTest, AFullTableClosesWhatWasOpened) {
     // Made-up entries: the fixture drops them without closing anything.
-    constexpr OsHandle NeverHandedOut = 0x7FFF0000;
+    const SharedHandle madeUp = OwnerOf(OsHandle{0x7FFF0000});
     for (std::uint32_t i = 0; i < UsbPortTable.MaxEntries; ++i) {
-        ASSERT_NE(UsbPortTable.AppendEntry({0, 0, {}, NeverHandedOut}), 0u);
+        ASSERT_NE(UsbPortTable.AppendEntry({0, 0, {}, madeUp}), 0u);
     }
     Add(GetParam().matching);
     EXPECT_EQ(GetParam().open(), MOX_USB_OPEN_FAILED);

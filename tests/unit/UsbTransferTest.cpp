@@ -43,7 +43,7 @@ class UsbTransferTest : public FakePlatformTest {
     }
 
     static OsHandle OsHandleAt(std::uint32_t position) {
-        return UsbPortTable.At(position).osHandle;
+        return fake::OsHandleAt(UsbPortTable, position);
     }
 
     static std::vector<OsHandle> OsHandlesInTable() { return OsHandlesIn(UsbPortTable); }
@@ -78,7 +78,7 @@ class UsbEmptyEntryTest : public UsbTransferTest,
 
 TEST_P(UsbEmptyEntryTest, AnEntryWithoutAHandleIsLeftAlone) {
     // Made up: no open makes such an entry, and the fixture drops it without a close.
-    ASSERT_EQ(UsbPortTable.AppendEntry({0, 0, {}, NullHandle}), 1u);
+    ASSERT_EQ(UsbPortTable.AppendEntry({0, 0, {}, nullptr}), 1u);
     EXPECT_EQ(GetParam().call(1), GetParam().invalidResult);
     EXPECT_TRUE(fake.Calls().empty());
     EXPECT_EQ(UsbPortTable.Count(), 1u);

@@ -60,10 +60,12 @@ link_pair() {
 
 link_pair com5 com6
 link_pair com12 com7
+link_pair com8 com11
 # Wine opens LPTn through dosdevices/lptn like a COM name; a terminal behind it makes a port
 # that takes time-outs and purges.
 link_pair lpt1 lpt2
 link_pair lpt4 lpt5
+link_pair lpt6 lpt7
 # The tests take COM9 and LPT3 for ports that do not exist (without a link, Wine would try
 # /dev/lp2).
 rm -f "$dosdevices/com9" "$dosdevices/lpt3"

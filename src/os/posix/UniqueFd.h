@@ -3,31 +3,10 @@
 
 #include <unistd.h>
 
-#include <utility>
+#include "OwnedResource.h"
 
 namespace mox::platform::posix {
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd& operator=(UniqueFd&&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    bool IsOpen() const noexcept { return fd_ >= 0; }
-    int Get() const noexcept { return fd_; }
-    int Release() noexcept { return std::exchange(fd_, -1); }
-    void Reset(int fd) noexcept {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
+using UniqueFd = OwnedResource<int, ::close, -1>;
 
 }  // namespace mox::platform::posix

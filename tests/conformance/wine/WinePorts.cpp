@@ -18,8 +18,10 @@ struct PairNames {
 };
 
 // The names must match the pairs run-wine-tests.sh links.
-PairNames SerialPairs[] = {{"COM5", "COM6", false}, {"COM7", "\\\\.\\COM12", false}};
-PairNames ParallelPairs[] = {{"LPT1", "LPT2", false}, {"LPT4", "LPT5", false}};
+PairNames SerialPairs[] = {
+    {"COM5", "COM6", false}, {"COM7", "\\\\.\\COM12", false}, {"COM8", "\\\\.\\COM11", false}};
+PairNames ParallelPairs[] = {
+    {"LPT1", "LPT2", false}, {"LPT4", "LPT5", false}, {"LPT6", "LPT7", false}};
 
 PairNames* TakePair(PairKind kind) {
     for (PairNames& names : kind == PairKind::Serial ? SerialPairs : ParallelPairs) {
