@@ -9,7 +9,8 @@ scripts/install-dependencies.sh tests
 for preset in linux linux-asan linux-tsan win32; do
     echo "=== $preset ==="
     cmake --preset "$preset"
-    cmake --build --preset "$preset"
+    # Every core this machine has; the presets' own four are for a build by hand beside other work.
+    cmake --build --preset "$preset" --parallel "$(nproc)"
     ctest --preset "$preset"
 done
 echo "All suites passed."

@@ -22,7 +22,7 @@ build=$work/build
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) \
     >"$work/configure.log" 2>&1 || fail "configuring linux-release failed: $(cat "$work/configure.log")"
 ! grep -qi umockdev "$build/CMakeCache.txt" || fail "the configuration looked for umockdev"
-cmake --build "$build" -j4 >"$work/build.log" 2>&1 || fail "building failed: $(tail -40 "$work/build.log")"
+cmake --build "$build" -j "$(nproc)" >"$work/build.log" 2>&1 || fail "building failed: $(tail -40 "$work/build.log")"
 "$build/moxprint" demo >"$work/demo.out" 2>&1 || fail "moxprint demo failed: $(cat "$work/demo.out")"
 for text in 'CloseNetServ()' 'partial cut'; do
     grep -qF "$text" "$work/demo.out" || fail "the demo shows no '$text': $(cat "$work/demo.out")"
