@@ -20,7 +20,8 @@ namespace mox::platform {
 // HANDLE on Windows, a file descriptor on Linux.
 using OsHandle = std::intptr_t;
 inline constexpr OsHandle InvalidHandleValue = -1;
-// What an emptied table entry holds; never a handle of an open device.
+// NULL: no handle, as CreateFile's template file; never the handle of an open device on either
+// platform (the POSIX layer keeps its descriptors above the standard streams).
 inline constexpr OsHandle NullHandle = 0;
 
 using Bool = std::int32_t;

@@ -96,14 +96,6 @@ OsHandle OpenDeviceOrReport(std::string_view name, Dword shareMode, Dword creati
 // Linux file names are UTF-8. Empty when the name does not convert exactly; the last error then
 // says why.
 std::string Utf8Name(const char16_t* name) {
-    // ASCII is its own UTF-8.
-    std::size_t ascii = 0;
-    while (name[ascii] != u'\0' && name[ascii] < 0x80) ++ascii;
-    if (name[ascii] == u'\0') {
-        std::string utf8(ascii, '\0');
-        for (std::size_t i = 0; i < ascii; ++i) utf8[i] = static_cast<char>(name[i]);
-        return utf8;
-    }
     std::optional<std::string> utf8 = NarrowToCodePage(CpUtf8, name, Unconvertible::Fail);
     return utf8 ? std::move(*utf8) : std::string{};
 }
