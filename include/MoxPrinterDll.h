@@ -224,6 +224,67 @@ int32_t MOX_API SendCmd_CutPaper(int32_t kind, uint32_t handle, int32_t mode);
 /* count line feeds: 1 to 100 as asked, 99 for more than 100, 1 for 0 or less. */
 int32_t MOX_API SendCmd_LineFeed(int32_t kind, uint32_t handle, int32_t count);
 
+/* ---- What the printer says of itself: status and confirmation ----
+ * These calls ask the printer on the port of kind (1 to 4, as above) and handle, and read its
+ * answers back on the same port: serial, network and USB ports read back; a parallel port does
+ * where its device gives bytes back (on Linux a USB printer-class device or a pseudo-terminal
+ * opened as LPT), and otherwise the calls give MOX_REPLY_NO_ANSWER. timeoutMs bounds the whole
+ * call. Answers are told apart by their bit patterns: status bytes, automatic status blocks,
+ * process ID answers and the text blocks of identity requests that arrive meanwhile are each
+ * recognised and skipped where they are not what the call waits for, never taken for it. Send
+ * them only between whole commands: a printer takes a request that lands inside another
+ * command's parameters as those parameters. Unlike the writers above, these calls never drop
+ * unread input before they write. */
+
+/* Conditions, as bits of MoxPrinterStatus.conditions. */
+#define MOX_CONDITION_ONLINE 0x001
+#define MOX_CONDITION_DRAWER_SIGNAL 0x002 /* the drawer connector's pin 3 is high */
+#define MOX_CONDITION_COVER_OPEN 0x004
+#define MOX_CONDITION_PAPER_FED_BY_BUTTON 0x008
+#define MOX_CONDITION_ERROR 0x010 /* an error stops printing */
+#define MOX_CONDITION_PAPER_NEAR_END 0x020
+#define MOX_CONDITION_PAPER_OUT 0x040
+#define MOX_CONDITION_CUTTER_ERROR 0x080 /* recovered from with DLE ENQ 1 or 2 */
+#define MOX_CONDITION_UNRECOVERABLE_ERROR 0x100
+#define MOX_CONDITION_RECOVERABLE_ERROR 0x200 /* clears by itself, as a head cooling down */
+
+typedef struct MoxPrinterStatus {
+    uint32_t conditions; /* MOX_CONDITION_ bits */
+    /* QueryPrinterStatus: the answers to DLE EOT 1, 2, 3 and 4; ReadAutomaticStatus: the four
+     * bytes of the block; ConfirmPrinted: the last status the printer gave, zeros for none. */
+    uint8_t raw[4];
+} MoxPrinterStatus;
+
+/* Results of all three calls, besides MOX_KIND_UNKNOWN. */
+#define MOX_REPLY_READ 0            /* the status is filled */
+#define MOX_REPLY_NO_STATUS (-20)   /* status is null; nothing is sent */
+#define MOX_REPLY_BAD_HANDLE (-21)  /* no open port of that kind has the handle; nothing is sent */
+#define MOX_REPLY_BAD_TIMEOUT (-22) /* timeoutMs is 0; nothing is sent */
+#define MOX_REPLY_NO_ANSWER (-23)   /* what the call waits for did not come within timeoutMs */
+#define MOX_REPLY_PORT_FAILED (-24) /* a write or read failed, or the printer closed the line */
+
+/* Results of ConfirmPrinted. */
+#define MOX_CONFIRM_PRINTED 1         /* everything sent before the call has been printed */
+#define MOX_CONFIRM_NOT_PRINTED 2     /* the printer reports why it does not print (status) */
+#define MOX_CONFIRM_UNKNOWN 3         /* the printer answered nothing within timeoutMs */
+#define MOX_CONFIRM_CONNECTION_LOST 4 /* the port failed or closed before the answer: unknown */
+#define MOX_CONFIRM_NO_PROCESS_ID 5   /* status answers, no fault, but no process ID in time */
+
+/* DLE EOT 1 to 4, each answer awaited in turn; MOX_REPLY_READ with the conditions and raw
+ * bytes filled. */
+int32_t MOX_API QueryPrinterStatus(int32_t kind, uint32_t handle, uint32_t timeoutMs,
+                                   MoxPrinterStatus* status);
+/* GS ( H 48 with a new process ID, then waits for the answer with that ID; asks DLE EOT now
+ * and then meanwhile, and returns MOX_CONFIRM_NOT_PRINTED at once when the printer reports the
+ * paper out, the cover open or an error (or, at the time-out, that it is offline). Call it once
+ * a whole job has been sent. status gets the last status read. */
+int32_t MOX_API ConfirmPrinted(int32_t kind, uint32_t handle, uint32_t timeoutMs,
+                               MoxPrinterStatus* status);
+/* Waits for the next automatic status block, which the printer sends once GS a n has asked
+ * for it: MOX_REPLY_READ with the conditions it tells and its four bytes. */
+int32_t MOX_API ReadAutomaticStatus(int32_t kind, uint32_t handle, uint32_t timeoutMs,
+                                    MoxPrinterStatus* status);
+
 #ifdef __cplusplus
 }
 #endif
