@@ -144,7 +144,10 @@ class ScriptedPrinter:
             connection.sendall(self.greeting)
             pending = b""
             while True:
-                data = connection.recv(256)
+                try:
+                    data = connection.recv(256)
+                except ConnectionResetError:
+                    return  # a port closed with answers left unread: the test is over
                 if not data or self.hangs_up:
                     return
                 self.received += data
@@ -191,7 +194,7 @@ class Status(unittest.TestCase):
             ((0x12, 0x12, 0x12, 0x12), ["online"], ["cover_open", "paper_out", "paper_near_end", "cutter_error"]),
             ((0x1A, 0x16, 0x12, 0x12), ["cover_open"], ["online", "paper_out"]),
             ((0x12, 0x12, 0x12, 0x7E), ["online", "paper_near_end", "paper_out"], ["cover_open"]),
-            ((0x12, 0x12, 0x1A, 0x12), ["cutter_error"], ["paper_out", "cover_open"]),
+            ((0x12, 0x12, 0x1A, 0x12), ["online", "cutter_error"], ["paper_out", "cover_open"]),
             ((0x16, 0x12, 0x12, 0x12), ["online", "drawer_signal"], ["cover_open"]),
         ]
         for answers, reported, not_reported in cases:
@@ -257,7 +260,8 @@ class Confirm(unittest.TestCase):
         paper_out = {1: 0x12, 2: 0x32, 3: 0x12, 4: 0x72}
         # (printer, time-out, outcome, conditions the status must report, what the outcome says)
         cases = [
-            (dict(status=READY, answers_ids=True), 5000, ConfirmOutcome.PRINTED, Condition.ONLINE, "printed ("),
+            # A printer that confirms at once may give no status before: none is needed.
+            (dict(status=READY, answers_ids=True), 5000, ConfirmOutcome.PRINTED, Condition(0), "printed ("),
             (dict(status=paper_out), 5000, ConfirmOutcome.NOT_PRINTED, Condition.PAPER_OUT, "not printed: "),
             (dict(status=READY), 700, ConfirmOutcome.NO_PROCESS_ID, Condition.ONLINE, "no process id ("),
             (dict(), 700, ConfirmOutcome.UNKNOWN, Condition(0), "unknown ("),

@@ -14,7 +14,7 @@ moxprinter.load() gives the library itself, every export declared (SendStringW t
 """
 
 from . import codes
-from ._library import load
+from ._library import MoxPrinterStatus, load
 from .codes import Condition, ConfirmOutcome, PortKind
 from .errors import (BadHandleError, BadTimeoutError, MoxPrinterError, NoAnswerError, NoStatusError,
                      PortFailedError, UnknownKindError, describe)
@@ -31,6 +31,7 @@ __all__ = [
     "describe",
     "load",
     "MoxPrinterError",
+    "MoxPrinterStatus",
     "NetworkPrinter",
     "NoAnswerError",
     "NoStatusError",

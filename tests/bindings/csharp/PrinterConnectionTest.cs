@@ -42,11 +42,18 @@ sealed class ScriptedPrinter : IDisposable
             List<byte> pending = new List<byte>();
             byte[] buffer = new byte[256];
             int count;
-            while ((count = connection.Receive(buffer)) > 0 && !hangsUp)
+            try
             {
-                lock (received) received.Write(buffer, 0, count);
-                pending.AddRange(buffer.Take(count));
-                Answer(connection, pending);
+                while ((count = connection.Receive(buffer)) > 0 && !hangsUp)
+                {
+                    lock (received) received.Write(buffer, 0, count);
+                    pending.AddRange(buffer.Take(count));
+                    Answer(connection, pending);
+                }
+            }
+            catch (SocketException)
+            {
+                // A port closed with answers left unread resets the line: the test is over.
             }
         }
     }
