@@ -162,16 +162,20 @@ class CheckCatchesDrift(unittest.TestCase):
 
         api = check_bindings.Api(SOURCE)
         listing = os.path.join(self.root, "MoxPrinterDll.stdcall.def")
-        with open(listing, "w") as target:
-            target.write("EXPORTS\n")
-            for name, (_, kinds) in api.functions.items():
-                target.write("    %s@%d\n" % (name, 16 if name == "ReadCom" else 4 * len(kinds)))
-        result = self.check("--stdcall-def", listing)
-        self.assertEqual(result.returncode, 1)
-        failures = [line for line in result.stdout.splitlines() if line.startswith("FAIL")]
-        for language in ("C#", "Python", "Pascal", "VB6"):
-            self.assertIn("FAIL %s: ReadCom passes 12 bytes, the DLL's ReadCom@16 takes 16" % language, failures)
-        self.assertTrue(all("ReadCom passes 12 bytes" in line for line in failures), failures)
+        # (the function whose size the DLL states otherwise, the bytes it says, the bytes declared)
+        for drifting, stated, declared in (("ReadCom", 16, 12), ("ConfirmPrinted", 20, 16)):
+            with self.subTest(drifting):
+                with open(listing, "w") as target:
+                    target.write("EXPORTS\n")
+                    for name, (_, kinds) in api.functions.items():
+                        target.write("    %s@%d\n" % (name, stated if name == drifting else 4 * len(kinds)))
+                result = self.check("--stdcall-def", listing)
+                self.assertEqual(result.returncode, 1)
+                failures = [line for line in result.stdout.splitlines() if line.startswith("FAIL")]
+                said = "%s passes %d bytes, the DLL's %s@%d takes %d" % (drifting, declared, drifting, stated, stated)
+                for language in ("C#", "Python", "Pascal", "VB6"):
+                    self.assertIn("FAIL %s: %s" % (language, said), failures)
+                self.assertTrue(all(said in line for line in failures), failures)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -125,8 +125,8 @@ class Handles(unittest.TestCase):
 
 class ScriptedPrinter:
     """A printer on loopback that answers DLE EOT n with status[n] (nothing when n is missing),
-    GS ( H 48 with its process ID when answers_ids, sends greeting on connecting, or closes the
-    connection at the first byte it receives when hangs_up."""
+    GS ( H 48 with its process ID when answers_ids, sends greeting on connecting, or closes its
+    side of the connection at the first byte it receives when hangs_up."""
 
     def __init__(self, status=None, answers_ids=False, greeting=b"", hangs_up=False):
         self.status, self.answers_ids, self.greeting, self.hangs_up = status or {}, answers_ids, greeting, hangs_up
@@ -142,15 +142,21 @@ class ScriptedPrinter:
         connection, _ = self.listener.accept()
         with connection:
             connection.sendall(self.greeting)
-            pending = b""
+            pending, closed = b"", False
             while True:
                 try:
                     data = connection.recv(256)
                 except ConnectionResetError:
                     return  # a port closed with answers left unread: the test is over
-                if not data or self.hangs_up:
+                if not data:
                     return
                 self.received += data
+                if self.hangs_up:
+                    # Its end closed, it reads on: the port sees the line closed, never a reset.
+                    if not closed:
+                        connection.shutdown(socket.SHUT_WR)
+                    closed = True
+                    continue
                 pending += data
                 pending = self._answer(connection, pending)
 

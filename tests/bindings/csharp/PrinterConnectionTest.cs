@@ -12,7 +12,8 @@ using System.Threading;
 using MoxPrinterDll;
 
 // A printer on loopback that answers DLE EOT n with its status[n] (nothing when missing), and
-// GS ( H 48 with the process ID when it answers IDs; or closes at the first byte it receives.
+// GS ( H 48 with the process ID when it answers IDs; or closes its side of the connection at the
+// first byte it receives.
 sealed class ScriptedPrinter : IDisposable
 {
     readonly TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
@@ -44,9 +45,17 @@ sealed class ScriptedPrinter : IDisposable
             int count;
             try
             {
-                while ((count = connection.Receive(buffer)) > 0 && !hangsUp)
+                bool closed = false;
+                while ((count = connection.Receive(buffer)) > 0)
                 {
                     lock (received) received.Write(buffer, 0, count);
+                    if (hangsUp)
+                    {
+                        // Its end closed, it reads on: the port sees the line closed, never a reset.
+                        if (!closed) connection.Shutdown(SocketShutdown.Send);
+                        closed = true;
+                        continue;
+                    }
                     pending.AddRange(buffer.Take(count));
                     Answer(connection, pending);
                 }
