@@ -175,6 +175,9 @@ inline constexpr std::uint16_t WinSockVersion11 = 0x0101;
 inline constexpr int AfInet = 2;
 inline constexpr int SockStream = 1;
 inline constexpr std::int32_t FionBio = static_cast<std::int32_t>(0x8004667Eu);
+// IPPROTO_TCP and TCP_NODELAY, the one socket option the library sets.
+inline constexpr int IpProtoTcp = 6;
+inline constexpr int TcpNoDelay = 1;
 
 // WinSock error numbers, as WSAGetLastError reports them.
 inline constexpr int WsaEIntr = 10004;
@@ -186,6 +189,7 @@ inline constexpr int WsaEWouldBlock = 10035;
 inline constexpr int WsaEAlready = 10037;
 inline constexpr int WsaENotSock = 10038;
 inline constexpr int WsaEMsgSize = 10040;
+inline constexpr int WsaENoProtoOpt = 10042;
 inline constexpr int WsaEProtoNoSupport = 10043;
 inline constexpr int WsaESockTNoSupport = 10044;
 inline constexpr int WsaEOpNotSupp = 10045;
@@ -225,6 +229,8 @@ int WSACleanup();
 int WSAGetLastError();
 Socket socket(int addressFamily, int type, int protocol);
 int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument);
+// An int-sized option; the POSIX backend knows only TCP_NODELAY.
+int setsockopt(Socket s, int level, int optionName, const void* value, int length);
 std::uint16_t htons(std::uint16_t hostShort);
 int connect(Socket s, const SockAddrIn* name, int nameLength);
 int send(Socket s, const void* buffer, int length, int flags);

@@ -36,6 +36,10 @@ PortRead ReadFromDevice(OsHandle device, std::uint8_t* buffer, std::uint32_t cou
 
 PortEnd SendToSocket(Socket s, std::span<const std::uint8_t> request, const ReplyDeadline& startBy,
                      const ReplyDeadline& finishBy) {
+    // A small request after a job would otherwise wait for the job's acknowledgement (delayed by
+    // up to 40 ms or more). Failing costs only that delay.
+    const int atOnce = 1;
+    setsockopt(s, IpProtoTcp, TcpNoDelay, &atOnce, sizeof atOnce);
     std::size_t sent = 0;
     while (sent < request.size()) {
         const int taken =

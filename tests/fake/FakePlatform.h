@@ -94,8 +94,8 @@ struct ConversionArgs {
 
 using Args =
     std::variant<NoArgs, CreateFileArgs, TransferArgs, PurgeArgs, FlushArgs, RecordArgs, CloseArgs,
-                 ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, ConnectArgs, SocketWaitArgs,
-                 SocketTransferArgs, CloseSocketArgs, ListUsbInterfacesArgs>;
+                 ConversionArgs, StartupArgs, SocketArgs, IoctlArgs, SocketOptionArgs, ConnectArgs,
+                 SocketWaitArgs, SocketTransferArgs, CloseSocketArgs, ListUsbInterfacesArgs>;
 
 struct Call {
     std::string function;

@@ -71,6 +71,18 @@ int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument) {
     return argument == nullptr ? WsaFailure(WsaEFault, SocketError) : 0;
 }
 
+int setsockopt(Socket s, int level, int optionName, const void* value, int length) {
+    const bool holdsInt = value != nullptr && length >= static_cast<int>(sizeof(int));
+    Fake().Record("setsockopt",
+                  fake::SocketOptionArgs{
+                      s, level, optionName,
+                      holdsInt ? std::optional{*static_cast<const int*>(value)} : std::nullopt});
+    if (!Sockets().Use("setsockopt", s)) return WsaFailure(WsaENotSock, SocketError);
+    const Outcome outcome = Fake().TakeOutcome("setsockopt");
+    if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
+    return holdsInt ? 0 : WsaFailure(WsaEFault, SocketError);
+}
+
 // Not recorded: a byte swap, whose result shows in the address that connect receives.
 std::uint16_t htons(std::uint16_t hostShort) {
     if constexpr (std::endian::native == std::endian::big) return hostShort;

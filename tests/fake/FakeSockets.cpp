@@ -133,6 +133,17 @@ void PrintTo(const SocketArgs& args, std::ostream* out) {
          << args.protocol << "}";
 }
 
+void PrintTo(const SocketOptionArgs& args, std::ostream* out) {
+    *out << "{socket 0x" << std::hex << args.s << std::dec << ", level " << args.level
+         << ", option " << args.optionName << ", value ";
+    if (args.value) {
+        *out << *args.value;
+    } else {
+        *out << "null";
+    }
+    *out << "}";
+}
+
 void PrintTo(const IoctlArgs& args, std::ostream* out) {
     *out << "{socket 0x" << std::hex << args.s << ", command 0x" << args.command << std::dec
          << ", value ";

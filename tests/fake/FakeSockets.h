@@ -43,6 +43,15 @@ struct IoctlArgs {
     bool operator==(const IoctlArgs&) const = default;
 };
 
+// The int the option's value pointed to; nothing for a null value.
+struct SocketOptionArgs {
+    Socket s;
+    int level;
+    int optionName;
+    std::optional<int> value;
+    bool operator==(const SocketOptionArgs&) const = default;
+};
+
 // The address record as bytes, in the order they lie in memory.
 struct ConnectArgs {
     Socket s;
@@ -78,6 +87,7 @@ struct CloseSocketArgs {
 void PrintTo(const StartupArgs& args, std::ostream* out);
 void PrintTo(const SocketArgs& args, std::ostream* out);
 void PrintTo(const IoctlArgs& args, std::ostream* out);
+void PrintTo(const SocketOptionArgs& args, std::ostream* out);
 void PrintTo(const ConnectArgs& args, std::ostream* out);
 void PrintTo(const SocketWaitArgs& args, std::ostream* out);
 void PrintTo(const SocketTransferArgs& args, std::ostream* out);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -550,6 +551,34 @@ const auto AllKinds = ::testing::Values(MOX_KIND_USB, MOX_KIND_COM, MOX_KIND_NET
 const auto NameOfKind = [](const auto& info) { return KindName(info.param); };
 INSTANTIATE_TEST_SUITE_P(Kinds, StatusCallsTest, AllKinds, NameOfKind);
 INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmTest, AllKinds, NameOfKind);
+
+// ---- Network requests go at once ----
+
+class NetworkStatusTest : public FakePlatformTest {};
+
+TEST_F(NetworkStatusTest, ARequestAfterAJobIsNotHeldBackForTheJobsAcknowledgement) {
+    ASSERT_EQ(InitNetSev(), 1);
+    ASSERT_EQ(ConnectNetPort(0x7F000001, 9100, 1000), 1);
+    const Socket connection = OsHandleAt(NetPortTable, 1);
+    FarPrinter printer;
+    fake.Sockets().AnswerSends(connection,
+                               [&printer](std::string_view written, ReadSource& replies) {
+                                   if (!written.starts_with("job")) printer.Take(written, replies);
+                               });
+    EXPECT_EQ(WriteToNetPort(1, "job", 3), 3);
+    fake.ForgetCalls();
+    MoxPrinterStatus status{};
+    EXPECT_EQ(ConfirmPrinted(MOX_KIND_NET, 1, 1000, &status), MOX_CONFIRM_PRINTED);
+    const std::vector<std::string> calls = fake.Functions();
+    const auto option = std::find(calls.begin(), calls.end(), "setsockopt");
+    ASSERT_NE(option, calls.end());
+    EXPECT_LT(option - calls.begin(),
+              std::find(calls.begin(), calls.end(), "send") - calls.begin());
+    EXPECT_EQ(fake.ArgsOf<SocketOptionArgs>("setsockopt").front(),
+              (SocketOptionArgs{connection, IpProtoTcp, TcpNoDelay, 1}));
+    EXPECT_EQ(CloseNetPor(1), 1);
+    EXPECT_EQ(CloseNetServ(), 1);
+}
 
 // ---- Ports that answer nothing, and the writers' drop of input ----
 

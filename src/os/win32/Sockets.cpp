@@ -69,6 +69,10 @@ int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument) {
     return result;
 }
 
+int setsockopt(Socket s, int level, int optionName, const void* value, int length) {
+    return ::setsockopt(s, level, optionName, static_cast<const char*>(value), length);
+}
+
 std::uint16_t htons(std::uint16_t hostShort) {
     return ::htons(hostShort);
 }

@@ -35,6 +35,8 @@ int WsaErrorFromErrno(int error) noexcept {
             return WsaENotSock;
         case EMSGSIZE:
             return WsaEMsgSize;
+        case ENOPROTOOPT:
+            return WsaENoProtoOpt;
         case EPROTONOSUPPORT:
             return WsaEProtoNoSupport;
         case ESOCKTNOSUPPORT:

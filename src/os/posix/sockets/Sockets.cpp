@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +85,17 @@ int ioctlsocket(Socket s, std::int32_t command, std::uint32_t* argument) {
     if (flags < 0) return SocketFailureFromErrno(errno);
     const int wanted = *argument != 0 ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
     if (wanted != flags && fcntl(*fd, F_SETFL, wanted) != 0) return SocketFailureFromErrno(errno);
+    return 0;
+}
+
+int setsockopt(Socket s, int level, int optionName, const void* value, int length) {
+    const std::optional<int> fd = StartedSocketDescriptor(s);
+    if (!fd) return SocketError;
+    if (value == nullptr || length < static_cast<int>(sizeof(int))) return SocketFailure(WsaEFault);
+    if (level != IpProtoTcp || optionName != TcpNoDelay) return SocketFailure(WsaENoProtoOpt);
+    if (::setsockopt(*fd, IPPROTO_TCP, TCP_NODELAY, value, sizeof(int)) != 0) {
+        return SocketFailureFromErrno(errno);
+    }
     return 0;
 }
 
