@@ -146,6 +146,8 @@ Bool GetCommState(OsHandle file, Dcb* dcb);
 Bool SetCommState(OsHandle file, Dcb* dcb);
 Bool CloseHandle(OsHandle object);
 Dword GetLastError();
+// Milliseconds since the system started, wrapping after 49.7 days: only differences count.
+Dword GetTickCount();
 
 // ---- Text in code pages ----
 

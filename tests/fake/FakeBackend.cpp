@@ -121,7 +121,9 @@ Bool ReadFile(OsHandle file, void* buffer, Dword bytesToRead, Dword* bytesRead, 
     const Outcome outcome = Fake().TakeOutcome("ReadFile");
     if (!outcome.succeeds) return Failure(outcome.error, 0);
     if (buffer == nullptr && bytesToRead != 0) return Failure(ErrorInvalidParameter, 0);
-    const std::string arrived = Fake().TakeReadBytes(file, bytesToRead);
+    bool lineEnded = false;
+    const std::string arrived = Fake().TakeReadBytes(file, bytesToRead, lineEnded);
+    if (lineEnded) return Failure(ErrorDeviceNotConnected, 0);
     if (!arrived.empty()) std::memcpy(buffer, arrived.data(), arrived.size());
     if (bytesRead != nullptr) *bytesRead = static_cast<Dword>(arrived.size());
     return 1;
@@ -176,6 +178,11 @@ Bool CloseHandle(OsHandle object) {
     if (!Fake().Close(object)) return Failure(ErrorInvalidHandle, 0);
     const Outcome outcome = Fake().TakeOutcome("CloseHandle");
     return outcome.succeeds ? 1 : Failure(outcome.error, 0);
+}
+
+// Not recorded: how often the library looks at the clock is its own business.
+Dword GetTickCount() {
+    return Fake().Now();
 }
 
 Dword GetLastError() {

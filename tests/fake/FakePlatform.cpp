@@ -51,6 +51,8 @@ void FakePlatform::Reset() {
     calls_.clear();
     scripts_.clear();
     readSources_.clear();
+    farEnds_.clear();
+    clockMs_ = ClockStart;
     written_.clear();
     keepWritten_ = false;
     ledger_.clear();
@@ -68,7 +70,17 @@ void FakePlatform::Script(std::string_view function, Outcome outcome) {
 
 void FakePlatform::FeedReads(OsHandle file, std::string_view bytes) {
     const auto lock = HoldFake();
-    readSources_[file].append(bytes);
+    readSources_[file].Feed(bytes);
+}
+
+void FakePlatform::FeedReads(OsHandle file, const ReadPiece& piece) {
+    const auto lock = HoldFake();
+    readSources_[file].Feed(piece);
+}
+
+void FakePlatform::AnswerWrites(OsHandle file, ReadSource::Answer answer) {
+    const auto lock = HoldFake();
+    farEnds_[file] = std::move(answer);
 }
 
 std::vector<std::string> FakePlatform::Functions() const {
@@ -188,11 +200,16 @@ bool FakePlatform::Close(OsHandle handle) {
     return true;
 }
 
-std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count) {
+std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count, bool& lineEnded) {
     const auto lock = HoldFake();
-    std::string& source = readSources_[file];
-    std::string taken = source.substr(0, count);
-    source.erase(0, taken.size());
+    ReadSource& source = readSources_[file];
+    std::string taken = source.Take(count);
+    lineEnded = taken.empty() && source.HasEnded();
+    if (taken.empty() && !lineEnded) {
+        source.FoundNothing();
+        clockMs_ += EmptyReadMs;
+    }
+    clockMs_ += 1;
     return taken;
 }
 
@@ -204,7 +221,11 @@ std::string FakePlatform::WrittenTo(OsHandle file) const {
 
 void FakePlatform::NoteWritten(OsHandle file, const void* bytes, std::size_t count) {
     const auto lock = HoldFake();
-    if (keepWritten_) written_[file].append(static_cast<const char*>(bytes), count);
+    const auto farEnd = farEnds_.find(file);
+    if (!keepWritten_ && farEnd == farEnds_.end()) return;
+    const std::string_view taken(static_cast<const char*>(bytes), count);
+    written_[file].append(taken);
+    if (farEnd != farEnds_.end()) farEnd->second(taken, readSources_[file]);
 }
 
 void PrintTo(const CreateFileArgs& args, std::ostream* out) {

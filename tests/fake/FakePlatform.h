@@ -25,6 +25,7 @@
 #include "tests/fake/FakeLock.h"
 #include "tests/fake/FakeSockets.h"
 #include "tests/fake/FakeUsbInterfaces.h"
+#include "tests/fake/ReadSource.h"
 
 namespace mox::fake {
 
@@ -203,6 +204,11 @@ class FakePlatform {
     void Script(std::string_view function, Outcome outcome);
     // Bytes that ReadFile on this handle delivers, in order, as far as each read asks.
     void FeedReads(OsHandle file, std::string_view bytes);
+    // A piece of what ReadFile delivers, after the reads that came before it.
+    void FeedReads(OsHandle file, const ReadPiece& piece);
+    // The far end of the handle: answer runs after every WriteFile with the bytes it took, which
+    // are kept from then on whatever KeepWrittenBytes says.
+    void AnswerWrites(OsHandle file, ReadSource::Answer answer);
     // From now on WriteFile keeps the bytes it reports written. Off by default, since most tests
     // pass counts larger than their buffers.
     void KeepWrittenBytes() {
@@ -211,6 +217,17 @@ class FakePlatform {
     }
     // Every byte kept for this handle, in order.
     std::string WrittenTo(OsHandle file) const;
+
+    // The fake's millisecond tick: reads and waits that find nothing move it on by as long as
+    // they would have waited, every read by 1 ms, so a call that waits until a deadline ends.
+    Dword Now() const {
+        const auto lock = HoldFake();
+        return clockMs_;
+    }
+    void Advance(Dword ms) {
+        const auto lock = HoldFake();
+        clockMs_ += ms;
+    }
 
     const std::vector<Call>& Calls() const { return calls_; }
     // Keeps handles and scripts: lets a test look only at what comes after its set-up.
@@ -272,8 +289,9 @@ class FakePlatform {
     // a failed close(2).
     bool Close(OsHandle handle);
 
-    // Up to count of the handle's pending read bytes, taken from the source.
-    std::string TakeReadBytes(OsHandle file, std::size_t count);
+    // Up to count of the handle's pending read bytes, taken from the source; nothing when the
+    // far end ended the line, which then is true.
+    std::string TakeReadBytes(OsHandle file, std::size_t count, bool& lineEnded);
     void NoteWritten(OsHandle file, const void* bytes, std::size_t count);
 
     FakeSockets& Sockets() { return sockets_; }
@@ -290,7 +308,14 @@ class FakePlatform {
 
     std::vector<Call> calls_;
     std::map<std::string, std::deque<Outcome>, std::less<>> scripts_;
-    std::map<OsHandle, std::string> readSources_;
+    // Far from 0, so that a tick taken as a time-out or a count shows.
+    static constexpr Dword ClockStart = 0xFFFF0000u;
+    // What a serial port's read of a byte waits when nothing comes.
+    static constexpr Dword EmptyReadMs = 20;
+
+    std::map<OsHandle, ReadSource> readSources_;
+    std::map<OsHandle, ReadSource::Answer> farEnds_;
+    Dword clockMs_ = ClockStart;
     std::map<OsHandle, std::string> written_;
     bool keepWritten_ = false;
     std::map<OsHandle, HandleRecord> ledger_;

@@ -104,8 +104,10 @@ SocketWaitResult WaitForSocket(Socket s, SocketCondition condition, std::uint32_
     if (!outcome.succeeds) {
         return WsaFailure(static_cast<int>(outcome.error), SocketWaitResult::Failed);
     }
-    const bool ready = condition != SocketCondition::Readable || Sockets().HasReceivable(s);
-    return ready && !outcome.timesOut ? SocketWaitResult::Ready : SocketWaitResult::TimedOut;
+    const bool ready = condition != SocketCondition::Readable || Sockets().PollReceivable(s);
+    if (ready && !outcome.timesOut) return SocketWaitResult::Ready;
+    Fake().Advance(timeoutMs);
+    return SocketWaitResult::TimedOut;
 }
 
 int send(Socket s, const void* buffer, int length, int flags) {
@@ -114,7 +116,9 @@ int send(Socket s, const void* buffer, int length, int flags) {
     const Outcome outcome = Fake().TakeOutcome("send");
     if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
     if (length < 0 || (buffer == nullptr && length != 0)) return WsaFailure(WsaEFault, SocketError);
-    return std::min(length, static_cast<int>(outcome.transferred.value_or(length)));
+    const int taken = std::min(length, static_cast<int>(outcome.transferred.value_or(length)));
+    if (taken > 0) Sockets().NoteSent(s, buffer, static_cast<std::size_t>(taken));
+    return taken;
 }
 
 int recv(Socket s, void* buffer, int length, int flags) {
@@ -124,7 +128,10 @@ int recv(Socket s, void* buffer, int length, int flags) {
     if (!outcome.succeeds) return WsaFailure(static_cast<int>(outcome.error), SocketError);
     if (length < 0 || (buffer == nullptr && length != 0)) return WsaFailure(WsaEFault, SocketError);
     const auto limit = std::min(static_cast<Dword>(length), outcome.transferred.value_or(length));
-    const std::string arrived = Sockets().TakeReceived(s, limit);
+    bool lineEnded = false;
+    const std::string arrived = Sockets().TakeReceived(s, limit, lineEnded);
+    Fake().Advance(1);
+    if (lineEnded) return 0;
     // Nothing fed and nothing scripted: on a non-blocking socket nothing has arrived yet.
     if (arrived.empty() && !outcome.transferred) return WsaFailure(WsaEWouldBlock, SocketError);
     if (!arrived.empty()) std::memcpy(buffer, arrived.data(), arrived.size());

@@ -94,12 +94,21 @@ std::vector<std::string> FakeSockets::Misuses() const {
     return misuses_;
 }
 
-std::string FakeSockets::TakeReceived(Socket s, std::size_t count) {
+std::string FakeSockets::TakeReceived(Socket s, std::size_t count, bool& lineEnded) {
     const auto lock = HoldFake();
-    std::string& source = pending_[s];
-    std::string taken = source.substr(0, count);
-    source.erase(0, taken.size());
+    ReadSource& source = pending_[s];
+    std::string taken = source.Take(count);
+    lineEnded = taken.empty() && source.HasEnded();
     return taken;
+}
+
+void FakeSockets::NoteSent(Socket s, const void* bytes, std::size_t count) {
+    const auto lock = HoldFake();
+    const auto farEnd = farEnds_.find(s);
+    if (farEnd == farEnds_.end()) return;
+    const std::string_view taken(static_cast<const char*>(bytes), count);
+    sent_[s].append(taken);
+    farEnd->second(taken, pending_[s]);
 }
 
 std::vector<std::string> FakeSockets::Problems() const {

@@ -14,6 +14,7 @@
 
 #include "os/Platform.h"
 #include "tests/fake/FakeLock.h"
+#include "tests/fake/ReadSource.h"
 
 namespace mox::fake {
 
@@ -116,13 +117,33 @@ class FakeSockets {
     // Bytes that recv on this socket delivers, in order, as far as each receive asks.
     void FeedReceives(Socket s, std::string_view bytes) {
         const auto lock = HoldFake();
-        pending_[s].append(bytes);
+        pending_[s].Feed(bytes);
     }
-    std::string TakeReceived(Socket s, std::size_t count);
-    bool HasReceivable(Socket s) const {
+    // A piece of what recv delivers, after what came before it; its gap counts waits.
+    void FeedReceives(Socket s, const ReadPiece& piece) {
         const auto lock = HoldFake();
-        const auto source = pending_.find(s);
-        return source != pending_.end() && !source->second.empty();
+        pending_[s].Feed(piece);
+    }
+    // The far end of the socket: answer runs after every send with the bytes it took.
+    void AnswerSends(Socket s, ReadSource::Answer answer) {
+        const auto lock = HoldFake();
+        farEnds_[s] = std::move(answer);
+    }
+    // Every byte sent on the socket since its far end was set.
+    std::string SentTo(Socket s) const {
+        const auto lock = HoldFake();
+        const auto found = sent_.find(s);
+        return found != sent_.end() ? found->second : std::string{};
+    }
+    void NoteSent(Socket s, const void* bytes, std::size_t count);
+    // Up to count bytes; nothing while none has arrived, or once the line has ended, which then
+    // is true.
+    std::string TakeReceived(Socket s, std::size_t count, bool& lineEnded);
+    // True when a recv would give bytes or find the line ended; a piece still in its gap comes
+    // one wait closer.
+    bool PollReceivable(Socket s) {
+        const auto lock = HoldFake();
+        return pending_[s].Poll();
     }
 
     // Sockets used or closed while not open, as it happened.
@@ -139,7 +160,9 @@ class FakeSockets {
     int startups_ = 0;
     Socket nextSocket_ = FirstSocket;
     std::map<Socket, int> closes_;
-    std::map<Socket, std::string> pending_;
+    std::map<Socket, ReadSource> pending_;
+    std::map<Socket, ReadSource::Answer> farEnds_;
+    std::map<Socket, std::string> sent_;
     std::vector<std::string> misuses_;
 };
 

@@ -8,6 +8,10 @@ constexpr std::uint8_t RealTimeFrame = 0x12;
 constexpr std::uint8_t OfflineBit = 0x08;
 constexpr std::uint8_t CoverOpenBit = 0x04;
 constexpr std::uint8_t StoppedByPaperEndBit = 0x20;
+constexpr std::uint8_t ErrorBit = 0x40;
+// DLE EOT 3 and the second byte of the automatic status.
+constexpr std::uint8_t CutterErrorBit = 0x08;
+constexpr std::uint8_t UnrecoverableErrorBit = 0x20;
 constexpr std::uint8_t PaperNearEndBits = 0x0C;
 constexpr std::uint8_t PaperEndBits = 0x60;
 // GS r 1: the near-end and the end sensors.
@@ -23,6 +27,14 @@ constexpr std::uint8_t TextReplyHeader = 0x5F;
 constexpr std::uint8_t AutomaticFrame = 0x10;
 constexpr std::uint8_t AutomaticCoverOpenBit = 0x20;
 constexpr std::uint8_t AutomaticPaperBits = 0x0F;
+// GS ( H 06 00 30 30 d1-d4 is answered 37 22 d1-d4 NUL.
+constexpr std::uint32_t ProcessIdParams = 6;
+constexpr std::uint8_t ProcessIdFunction = 0x30;
+constexpr std::uint8_t ProcessIdHeader[] = {0x37, 0x22};
+
+std::uint8_t ErrorBits(const PrinterCondition& c) {
+    return (c.cutterError ? CutterErrorBit : 0) | (c.unrecoverableError ? UnrecoverableErrorBit : 0);
+}
 
 std::uint8_t RealTimeStatus(std::uint8_t n, const PrinterCondition& c) {
     switch (n) {
@@ -30,7 +42,9 @@ std::uint8_t RealTimeStatus(std::uint8_t n, const PrinterCondition& c) {
             return RealTimeFrame | (c.Ready() ? 0 : OfflineBit);
         case 2:
             return RealTimeFrame | (c.coverOpen ? CoverOpenBit : 0) |
-                   (c.paperOut ? StoppedByPaperEndBit : 0);
+                   (c.paperOut ? StoppedByPaperEndBit : 0) | (c.Failed() ? ErrorBit : 0);
+        case 3:
+            return RealTimeFrame | ErrorBits(c);
         case 4:
             return RealTimeFrame | (c.paperOut ? PaperNearEndBits | PaperEndBits : 0);
         default:
@@ -103,10 +117,19 @@ std::vector<std::uint8_t> StatusReply(const Command& command, const PrinterCondi
     }
 }
 
+std::vector<std::uint8_t> ProcessIdReply(const Command& command) {
+    const bool processId = command.id == CommandId::ExtendedFunction && command.At(2) == 'H' &&
+                           command.Word(3) == ProcessIdParams && command.At(5) == ProcessIdFunction &&
+                           command.At(6) == ProcessIdFunction;
+    if (!processId) return {};
+    return {ProcessIdHeader[0], ProcessIdHeader[1], command.At(7), command.At(8),
+            command.At(9),      command.At(10),     0};
+}
+
 std::array<std::uint8_t, 4> AutomaticStatus(const PrinterCondition& condition) {
     return {static_cast<std::uint8_t>(AutomaticFrame | (condition.Ready() ? 0 : OfflineBit) |
                                       (condition.coverOpen ? AutomaticCoverOpenBit : 0)),
-            0, static_cast<std::uint8_t>(condition.paperOut ? AutomaticPaperBits : 0), 0};
+            ErrorBits(condition), static_cast<std::uint8_t>(condition.paperOut ? AutomaticPaperBits : 0), 0};
 }
 
 }  // namespace mox::escpos

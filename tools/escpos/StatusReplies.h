@@ -16,6 +16,10 @@ struct PrinterCondition {
     bool coverOpen = false;
     // Taken offline without a cause it reports.
     bool offline = false;
+    // Stops for good: only restarting the printer clears it.
+    bool unrecoverableError = false;
+    // The knife stuck: DLE ENQ 1 or 2 clears it.
+    bool cutterError = false;
     // What GS I tells of the printer.
     std::string model = "MOX-T80 virtual";
     std::string firmware = "1.00";
@@ -24,13 +28,18 @@ struct PrinterCondition {
     // Of GS I 69: the double-byte font the model has, if any.
     std::string fonts = "KANJI JAPANESE";
 
-    // Paper in, cover shut, online: it prints.
-    bool Ready() const { return !paperOut && !coverOpen && !offline; }
+    bool Failed() const { return unrecoverableError || cutterError; }
+    // Paper in, cover shut, online, no error: it prints.
+    bool Ready() const { return !paperOut && !coverOpen && !offline && !Failed(); }
 };
 
 // The bytes sent back for DLE EOT n (1-4, 7), GS r n (1, 2, 4, 49, 50, 52) and GS I n (1-3,
 // 49-51, 65-69); nothing for any other command.
 std::vector<std::uint8_t> StatusReply(const Command& command, const PrinterCondition& condition);
+
+// 37 22 d1 d2 d3 d4 00 for GS ( H function 48 (the process ID d1-d4); nothing for any other
+// command. Sent once everything received before the command has printed.
+std::vector<std::uint8_t> ProcessIdReply(const Command& command);
 
 // The four bytes GS a enables: sent when enabled, after each cut and at the end of a job.
 std::array<std::uint8_t, 4> AutomaticStatus(const PrinterCondition& condition);

@@ -88,4 +88,10 @@ std::string PaperTop(int columns) {
     return " " + std::string(columns, '_');
 }
 
+std::string PaperBreak(const std::string& text, int columns) {
+    std::string line = "- - " + text + " ";
+    while (line.size() < static_cast<std::size_t>(columns)) line += line.size() % 2 == 0 ? '-' : ' ';
+    return "|" + line.substr(0, static_cast<std::size_t>(columns)) + "|";
+}
+
 }  // namespace mox::print

@@ -26,5 +26,7 @@ inline std::string PaperLine(const escpos::ReceiptLine& line, int columns, bool 
 }
 // The top edge of the paper, over the lines.
 std::string PaperTop(int columns);
+// A dashed line across the paper with `text` in it, where the printer stopped or went on.
+std::string PaperBreak(const std::string& text, int columns);
 
 }  // namespace mox::print

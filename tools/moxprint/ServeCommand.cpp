@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "moxprint/CommandLine.h"
+#include "moxprint/ControlLines.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
@@ -25,13 +26,19 @@ constexpr const char* Help =
     R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR] [--width 32|42|48]
                      [--max-clients N] [--idle-timeout S] [--paper-out] [--cover-open]
                      [--offline] [--model NAME] [--firmware VERSION]
-                     [--kanji shift-jis|gb18030|big5] [--marks]
+                     [--kanji shift-jis|gb18030|big5] [--marks] [--buffer BYTES]
+                     [--speed MM_PER_S] [--paper-length MM] [--control -|PATH]
 
 The virtual printer. It takes jobs on TCP, as a network printer does, answers the status requests
 DLE EOT n, GS r n, GS I n and GS a n as a printer in its condition would, and shows each job as a
 receipt: text in the selected code table, font, styles and alignment, feeds, cuts, boxes for
-images, barcodes and 2D codes, and anything it does not know as hex. It runs until stopped
-(Ctrl+C).
+images, barcodes and 2D codes, and anything it does not know as hex. It answers GS ( H 48 (the
+process ID) once everything received before it has printed. It runs until stopped (Ctrl+C).
+
+Like a printer, it stops where it is when the paper runs out, the cover opens, it is taken
+offline or an error happens, keeps what it received, still answers DLE EOT n, sends the
+automatic status to clients that turned it on (GS a), and goes on from where it stopped once it
+can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it has not printed.
 
   --listen HOST:PORT  where to take TCP connections (default 127.0.0.1:9100; port 0 takes any
                       free port)
@@ -48,6 +55,16 @@ images, barcodes and 2D codes, and anything it does not know as hex. It runs unt
   --paper-out         report the paper out, and the printer offline for it
   --cover-open        report the cover open, and the printer offline for it
   --offline           report the printer offline
+                      (these three are only how it starts: --control changes them)
+  --buffer BYTES      what a connection may have received and not printed while it prints
+                      (default 4096); it reads no more until there is room
+  --speed MM_PER_S    print this many millimetres of paper a second (default: at once)
+  --paper-length MM   the roll runs out after this much paper ("paper in" puts in a new one)
+  --control -|PATH    take control lines on standard input (-, answered on standard output) or
+                      on a Unix socket made at PATH (not in the Windows build, which takes -
+                      only). One change a line, answered "ok" or "error: ...": paper out, paper
+                      in, cover open, cover closed, offline, online, error (unrecoverable: it
+                      lasts until serve is restarted), cutter error (DLE ENQ 1 or 2 clears it)
   --model NAME        the model name GS I 67 answers (default "MOX-T80 virtual")
   --firmware VERSION  the firmware version GS I 65 answers (default "1.00")
   --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
@@ -65,12 +82,20 @@ constexpr KnownOption Known[] = {
     {"--png", true},          {"--width", true},      {"--max-clients", true},
     {"--idle-timeout", true}, {"--paper-out", false}, {"--cover-open", false},
     {"--offline", false},     {"--model", true},      {"--firmware", true},
-    {"--kanji", true},        {"--marks", false}};
+    {"--kanji", true},        {"--marks", false},     {"--buffer", true},
+    {"--speed", true},        {"--paper-length", true}, {"--control", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
 constexpr int DefaultMaxClients = 64;
 constexpr int DefaultIdleSeconds = 60;
+constexpr std::int64_t DefaultBufferBytes = 4096;
+constexpr std::int64_t MinBufferBytes = 16;
+constexpr std::int64_t MaxBufferBytes = std::int64_t{16} << 20;
+constexpr std::int64_t MaxSpeed = 10000;
+constexpr std::int64_t MaxPaperLengthMm = 10'000'000;
+// Control connections served at once; more are closed at once.
+constexpr int MaxControlClients = 8;
 // Replies of GS I carry text up to a NUL.
 constexpr std::size_t MaxIdText = 64;
 // Descriptors kept for what is not a client: standard streams, the listener, the pseudo-terminal,
@@ -123,6 +148,13 @@ PrinterSettings Settings(const Options& options) {
     settings.kanji = KanjiOption(options);
     settings.idleTimeout =
         std::chrono::seconds(options.Number("--idle-timeout", 1, 24 * 3600, DefaultIdleSeconds));
+    settings.bufferBytes = static_cast<std::size_t>(
+        options.Number("--buffer", MinBufferBytes, MaxBufferBytes, DefaultBufferBytes));
+    // Whatever the buffer, a printer that cannot print still holds a few MiB.
+    settings.holdBytes = std::max(settings.holdBytes, settings.bufferBytes);
+    settings.speedMmPerS = static_cast<double>(options.Number("--speed", 1, MaxSpeed, 0));
+    settings.paperLengthMm =
+        static_cast<std::uint64_t>(options.Number("--paper-length", 1, MaxPaperLengthMm, 0));
     escpos::PrinterCondition& condition = settings.condition;
     condition.paperOut = options.Has("--paper-out");
     condition.coverOpen = options.Has("--cover-open");
@@ -167,6 +199,33 @@ void ServeGuarded(Printer& shared, tools::Channel& channel, const std::string& s
         std::fprintf(stderr, "moxprint serve: the job from %s ended: %s\n", source.c_str(),
                      e.what());
     }
+}
+
+// The control lines of --control: standard input, or each client of a local socket.
+void StartControl(const std::shared_ptr<Printer>& shared, const std::string& where) {
+    if (where == "-") {
+        std::thread([shared] { ServeControlStream(stdin, stdout, shared->printer); }).detach();
+        return;
+    }
+    std::string error;
+    std::shared_ptr<tools::LocalListener> listener = tools::ListenLocal(where, error);
+    if (!listener) throw UsageError("--control " + where + ": " + error + "; or use --control -");
+    std::printf("moxprint serve: control lines taken on %s\n", where.c_str());
+    std::thread([shared, listener] {
+        auto clients = std::make_shared<std::atomic<int>>(0);
+        while (std::shared_ptr<tools::Channel> client = listener->Accept()) {
+            if (*clients >= MaxControlClients) continue;
+            ++*clients;
+            try {
+                std::thread([shared, client, clients] {
+                    ServeControlChannel(*client, shared->printer);
+                    --*clients;
+                }).detach();
+            } catch (const std::exception&) {
+                --*clients;
+            }
+        }
+    }).detach();
 }
 
 }  // namespace
@@ -218,6 +277,7 @@ int RunServe(const Arguments& args) {
                                         std::to_string(listen.port)
                                   : "choose another port, e.g. --listen " + address + ":0"));
     }
+    if (const auto control = options.Value("--control")) StartControl(shared, *control);
     std::printf("moxprint serve: virtual printer of %d columns ready on net:%s:%u\n", columns,
                 FormatIpv4(listen.ip).c_str(), listener->Port());
     if (pty) {

@@ -18,14 +18,28 @@ void TerminalReceipt::JobStarted(int job, const std::string& source) {
 
 void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& lines) {
     if (lines.empty()) return;
+    std::vector<std::string> shown;
+    shown.reserve(lines.size());
+    for (const escpos::ReceiptLine& line : lines) shown.push_back(PaperLine(line, columns_, shown_));
+    Show(job, shown);
+}
+
+void TerminalReceipt::Stopped(int job, const std::string& why) {
+    Show(job, {PaperBreak("stopped: " + why, columns_)});
+}
+
+void TerminalReceipt::WentOn(int job) {
+    Show(job, {PaperBreak("went on", columns_)});
+}
+
+void TerminalReceipt::Show(int job, const std::vector<std::string>& lines) {
     const std::lock_guard lock(mutex_);
     if (const auto first = unprinted_.find(job); first != unprinted_.end()) {
         std::printf("== job %d from %s ==\n%s\n", job, first->second.c_str(),
                     PaperTop(columns_).c_str());
         unprinted_.erase(first);
     }
-    for (const escpos::ReceiptLine& line : lines)
-        std::printf("%s\n", PaperLine(line, columns_, shown_).c_str());
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 

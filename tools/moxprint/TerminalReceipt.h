@@ -17,8 +17,13 @@ class TerminalReceipt final : public ReceiptSink {
     void JobStarted(int job, const std::string& source) override;
     void Printed(int job, const std::vector<escpos::ReceiptLine>& lines) override;
     void JobEnded(int job, const JobSummary& summary) override;
+    void Stopped(int job, const std::string& why) override;
+    void WentOn(int job) override;
 
   private:
+    // Under the job's heading, which goes first if the job has shown nothing yet.
+    void Show(int job, const std::vector<std::string>& lines);
+
     int columns_;
     StyleShown shown_;
     std::mutex mutex_;

@@ -12,6 +12,7 @@ class DrawnJob final : public JobPicture {
         : paper_(paper), renderer_(paper.printDots, PictureRenderer::DefaultMaxRows, kanji) {}
 
     void Apply(const escpos::Command& command) override { renderer_.Apply(command); }
+    void Mark(const std::string& text) override { renderer_.Mark(text); }
 
     PictureFile Finish() override {
         renderer_.Finish();

@@ -36,6 +36,8 @@ class JobPicture {
   public:
     virtual ~JobPicture() = default;
     virtual void Apply(const escpos::Command& command) = 0;
+    // Where the printer stopped ("stopped: paper out") and went on, marked on the paper.
+    virtual void Mark(const std::string& text) = 0;
     // The end of the job: its picture.
     virtual PictureFile Finish() = 0;
 };

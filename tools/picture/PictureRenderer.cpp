@@ -262,6 +262,18 @@ void PictureRenderer::FeedLines(int lines) {
     EndBlock(lines * settings_.lineSpacing);
 }
 
+void PictureRenderer::Mark(const std::string& text) {
+    constexpr int Dash = 6;
+    constexpr int Thickness = 2;
+    constexpr int Gap = 4;
+    PrintPendingLine();
+    for (int x = 0; x < canvas_.Width(); x += 2 * Dash)
+        canvas_.Fill(x, cursorY_ + Gap, Dash, Thickness, true);
+    EndBlock(2 * Gap + Thickness);
+    for (const char c : text) AddCharacter(static_cast<unsigned char>(c));
+    PrintLine(settings_.lineSpacing);
+}
+
 void PictureRenderer::Cut(bool partial) {
     cuts_.push_back({FedRows(), partial});
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "escpos/Command.h"
@@ -35,6 +36,8 @@ class PictureRenderer {
     void Apply(const escpos::Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
     void Finish();
+    // Where the printer stopped or went on: a dashed line across the paper and `text` under it.
+    void Mark(const std::string& text);
 
     const DotCanvas& Canvas() const { return canvas_; }
     const std::vector<CutMark>& Cuts() const { return cuts_; }

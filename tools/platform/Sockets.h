@@ -49,6 +49,19 @@ inline std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t po
     return listener;
 }
 
+// A local stream socket at a path (a Unix socket), for the virtual printer's control lines.
+class LocalListener {
+  public:
+    virtual ~LocalListener() = default;
+    // Null once Stop was called or accepting fails.
+    virtual std::unique_ptr<Channel> Accept() = 0;
+    virtual void Stop() = 0;
+};
+
+// Replaces a socket left at `path` by an earlier run. Null, with the reason in `error`, where it
+// cannot listen there, and always in the Windows build, which has no such sockets.
+std::unique_ptr<LocalListener> ListenLocal(const std::string& path, std::string& error);
+
 // How many descriptors this process may hold open, where the platform limits them.
 std::optional<int> DescriptorLimit();
 

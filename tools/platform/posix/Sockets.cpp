@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +109,65 @@ class PosixListener final : public TcpListener {
     std::atomic<bool> stopped_ = false;
 };
 
+class PosixLocalListener final : public LocalListener {
+  public:
+    PosixLocalListener(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    PosixLocalListener(const PosixLocalListener&) = delete;
+    PosixLocalListener& operator=(const PosixLocalListener&) = delete;
+    ~PosixLocalListener() override {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+
+    std::unique_ptr<Channel> Accept() override {
+        while (!stopped_) {
+            const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0 && errno == EINTR) continue;
+            if (fd < 0 || stopped_) {
+                if (fd >= 0) close(fd);
+                return nullptr;
+            }
+            return std::make_unique<PosixConnection>(fd, path_);
+        }
+        return nullptr;
+    }
+
+    void Stop() override {
+        stopped_ = true;
+        shutdown(fd_, SHUT_RDWR);
+    }
+
+  private:
+    int fd_;
+    std::string path_;
+    std::atomic<bool> stopped_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<LocalListener> ListenLocal(const std::string& path, std::string& error) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        error = "a socket path takes 1 to " + std::to_string(sizeof address.sun_path - 1) + " bytes";
+        return nullptr;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Only a socket is replaced: a file of that name is left alone.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) unlink(path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixLocalListener>(fd, path);
+}
 
 std::unique_ptr<TcpListener> ListenTcp(std::uint32_t ip, std::uint16_t port, ListenError& error) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -150,4 +150,9 @@ std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {
     return ip;
 }
 
+std::unique_ptr<LocalListener> ListenLocal(const std::string&, std::string& error) {
+    error = "the Windows build takes control lines on standard input only (--control -)";
+    return nullptr;
+}
+
 }  // namespace mox::tools

@@ -1,0 +1,31 @@
+#pragma once
+// Finds the real-time requests in the bytes a printer receives as they arrive, wherever they
+// are: a printer acts on DLE EOT and DLE ENQ at once, even inside another command's data, and
+// long before it prints what came before them.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "escpos/Command.h"
+
+namespace mox::print {
+
+struct RealTimeRequest {
+    // DLE EOT n (with a for n 7 and 8) or DLE ENQ n, as a command StatusReply can answer.
+    escpos::Command command;
+    // Just past its last byte, in the piece it ended in.
+    std::size_t end = 0;
+};
+
+class RealTimeScanner {
+  public:
+    // The requests these bytes complete; one begun in an earlier piece ends in this one.
+    std::vector<RealTimeRequest> Scan(std::span<const std::uint8_t> bytes);
+
+  private:
+    std::vector<std::uint8_t> partial_;
+};
+
+}  // namespace mox::print
