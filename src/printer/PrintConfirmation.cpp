@@ -23,7 +23,8 @@ enum class Verdict { Waiting, Printed, CannotPrint };
 // The rounds of DLE EOT 1 to 4 and what their answers told.
 class StatusRounds {
   public:
-    bool IsDue() const { return waiting_.empty() && next_.HasPassed(); }
+    bool IsDue() const { return AllAnswered() && next_.HasPassed(); }
+    bool AllAnswered() const { return waiting_.empty(); }
     // Until the next round is due; the whole wait while one is unanswered.
     ReplyDeadline NextWaitEnd(const ReplyDeadline& deadline) const {
         return waiting_.empty() ? deadline.AtMostIn(next_.LeftMs()) : deadline;
@@ -67,6 +68,8 @@ int32_t AwaitPrinted(const ReplyPort& port, const ProcessId& id, const ReplyDead
             verdict = Verdict::Printed;
         } else if (reply.kind == ReplyKind::Status) {
             verdict = rounds.Answer(reply.bytes[0]);
+            // A round answered in full: the wait until the next one starts now.
+            return verdict != Verdict::Waiting || rounds.AllAnswered();
         }
         return verdict != Verdict::Waiting;
     };
@@ -80,7 +83,9 @@ int32_t AwaitPrinted(const ReplyPort& port, const ProcessId& id, const ReplyDead
         }
         switch (AwaitReply(port, reader, rounds.NextWaitEnd(deadline), judge)) {
             case PortEnd::Done:
-                return verdict == Verdict::Printed ? MOX_CONFIRM_PRINTED : MOX_CONFIRM_NOT_PRINTED;
+                if (verdict == Verdict::Printed) return MOX_CONFIRM_PRINTED;
+                if (verdict == Verdict::CannotPrint) return MOX_CONFIRM_NOT_PRINTED;
+                break;
             case PortEnd::Failed:
                 return MOX_CONFIRM_CONNECTION_LOST;
             case PortEnd::Silent:

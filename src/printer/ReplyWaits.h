@@ -22,6 +22,8 @@ PortEnd AwaitReply(const ReplyPort& port, ReplyReader& reader, const ReplyDeadli
             const auto reply = reader.Take(bytes[i]);
             if (reply && done(*reply)) return PortEnd::Done;
         }
+        // A printer that never stops sending must not hold the call past its time-out.
+        if (until.HasPassed()) return PortEnd::TimedOut;
     }
 }
 

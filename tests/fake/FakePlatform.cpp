@@ -41,6 +41,10 @@ void Gate::Open() {
     changed_.notify_all();
 }
 
+Dword FakeClockNow() {
+    return Fake().Now();
+}
+
 FakePlatform& Fake() {
     static FakePlatform fake;
     return fake;
@@ -203,12 +207,11 @@ bool FakePlatform::Close(OsHandle handle) {
 std::string FakePlatform::TakeReadBytes(OsHandle file, std::size_t count, bool& lineEnded) {
     const auto lock = HoldFake();
     ReadSource& source = readSources_[file];
+    // A read waits as long as a serial port's read of a byte would, for bytes to arrive.
+    const std::optional<Dword> wait = source.Wait();
+    clockMs_ += wait && *wait <= EmptyReadMs ? *wait : EmptyReadMs;
     std::string taken = source.Take(count);
     lineEnded = taken.empty() && source.HasEnded();
-    if (taken.empty() && !lineEnded) {
-        source.FoundNothing();
-        clockMs_ += EmptyReadMs;
-    }
     clockMs_ += 1;
     return taken;
 }

@@ -104,8 +104,17 @@ SocketWaitResult WaitForSocket(Socket s, SocketCondition condition, std::uint32_
     if (!outcome.succeeds) {
         return WsaFailure(static_cast<int>(outcome.error), SocketWaitResult::Failed);
     }
-    const bool ready = condition != SocketCondition::Readable || Sockets().PollReceivable(s);
-    if (ready && !outcome.timesOut) return SocketWaitResult::Ready;
+    if (outcome.timesOut) {
+        Fake().Advance(timeoutMs);
+        return SocketWaitResult::TimedOut;
+    }
+    if (condition != SocketCondition::Readable) return SocketWaitResult::Ready;
+    // Bytes that arrive within the wait end it when they come.
+    const std::optional<Dword> arrival = Sockets().ReceivableIn(s);
+    if (arrival && *arrival <= timeoutMs) {
+        Fake().Advance(*arrival);
+        return SocketWaitResult::Ready;
+    }
     Fake().Advance(timeoutMs);
     return SocketWaitResult::TimedOut;
 }

@@ -139,11 +139,10 @@ class FakeSockets {
     // Up to count bytes; nothing while none has arrived, or once the line has ended, which then
     // is true.
     std::string TakeReceived(Socket s, std::size_t count, bool& lineEnded);
-    // True when a recv would give bytes or find the line ended; a piece still in its gap comes
-    // one wait closer.
-    bool PollReceivable(Socket s) {
+    // How long until a recv would give bytes or find the line ended; nothing when no more come.
+    std::optional<platform::Dword> ReceivableIn(Socket s) {
         const auto lock = HoldFake();
-        return pending_[s].Poll();
+        return pending_[s].Wait();
     }
 
     // Sockets used or closed while not open, as it happened.

@@ -33,7 +33,8 @@ constexpr std::uint8_t ProcessIdFunction = 0x30;
 constexpr std::uint8_t ProcessIdHeader[] = {0x37, 0x22};
 
 std::uint8_t ErrorBits(const PrinterCondition& c) {
-    return (c.cutterError ? CutterErrorBit : 0) | (c.unrecoverableError ? UnrecoverableErrorBit : 0);
+    return (c.cutterError ? CutterErrorBit : 0) |
+           (c.unrecoverableError ? UnrecoverableErrorBit : 0);
 }
 
 std::uint8_t RealTimeStatus(std::uint8_t n, const PrinterCondition& c) {
@@ -119,17 +120,23 @@ std::vector<std::uint8_t> StatusReply(const Command& command, const PrinterCondi
 
 std::vector<std::uint8_t> ProcessIdReply(const Command& command) {
     const bool processId = command.id == CommandId::ExtendedFunction && command.At(2) == 'H' &&
-                           command.Word(3) == ProcessIdParams && command.At(5) == ProcessIdFunction &&
-                           command.At(6) == ProcessIdFunction;
+                           command.Word(3) == ProcessIdParams &&
+                           command.At(5) == ProcessIdFunction && command.At(6) == ProcessIdFunction;
     if (!processId) return {};
-    return {ProcessIdHeader[0], ProcessIdHeader[1], command.At(7), command.At(8),
-            command.At(9),      command.At(10),     0};
+    return {ProcessIdHeader[0],
+            ProcessIdHeader[1],
+            command.At(7),
+            command.At(8),
+            command.At(9),
+            command.At(10),
+            0};
 }
 
 std::array<std::uint8_t, 4> AutomaticStatus(const PrinterCondition& condition) {
     return {static_cast<std::uint8_t>(AutomaticFrame | (condition.Ready() ? 0 : OfflineBit) |
                                       (condition.coverOpen ? AutomaticCoverOpenBit : 0)),
-            ErrorBits(condition), static_cast<std::uint8_t>(condition.paperOut ? AutomaticPaperBits : 0), 0};
+            ErrorBits(condition),
+            static_cast<std::uint8_t>(condition.paperOut ? AutomaticPaperBits : 0), 0};
 }
 
 }  // namespace mox::escpos

@@ -53,7 +53,7 @@ PrintEngine::PrintEngine(VirtualPrinter& printer, tools::Channel& channel, std::
       source_(std::move(source)),
       pauseEndsJob_(pauseEndsJob),
       // A client that takes no answers for its idle time is done with as one that sends nothing.
-      answerWait_(pauseEndsJob                          ? PtyAnswerWait
+      answerWait_(pauseEndsJob                        ? PtyAnswerWait
                   : settings_.idleTimeout.count() > 0 ? settings_.idleTimeout
                                                       : LongestAnswerWait),
       changesSeen_(printer.state_.Changes()) {}
@@ -106,8 +106,7 @@ void PrintEngine::Run() {
 std::chrono::milliseconds PrintEngine::ReadWait(bool canPrint) const {
     if (!canPrint || automaticStatus_ != 0) return PollWait;
     if (Buffered() == 0) return IdleReadWait;
-    const auto untilFree =
-        std::chrono::ceil<std::chrono::milliseconds>(busyUntil_ - Clock::now());
+    const auto untilFree = std::chrono::ceil<std::chrono::milliseconds>(busyUntil_ - Clock::now());
     return std::clamp<std::chrono::milliseconds>(untilFree, 1ms, IdleReadWait);
 }
 
@@ -269,9 +268,9 @@ void PrintEngine::EndJob() {
     summary.answersRefused = answersRefused_;
     // A job that printed nothing, such as one of status requests, leaves no picture either.
     if (job_->picture && job_->printedAnything) {
-        summary.picture = WritePicture(printer_.pictures_->pathOf(job_->number),
-                                       job_->picture->Finish(), printer_.pictures_->paper,
-                                       summary.pictureWritten);
+        summary.picture =
+            WritePicture(printer_.pictures_->pathOf(job_->number), job_->picture->Finish(),
+                         printer_.pictures_->paper, summary.pictureWritten);
     }
     printer_.sink_.JobEnded(job_->number, summary);
     job_.reset();

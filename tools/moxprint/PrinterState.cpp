@@ -26,7 +26,8 @@ std::string Normalised(std::string_view line) {
     std::string out;
     while (words >> word) {
         if (!out.empty()) out += ' ';
-        for (const char c : word) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char c : word)
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
 }
@@ -42,7 +43,8 @@ std::optional<PrinterChange> ParseChange(std::string_view line) {
 
 std::string ChangeWords() {
     std::string out;
-    for (const ChangeName& name : ChangeNames) out += (out.empty() ? "" : ", ") + std::string(name.words);
+    for (const ChangeName& name : ChangeNames)
+        out += (out.empty() ? "" : ", ") + std::string(name.words);
     return out;
 }
 

@@ -90,7 +90,7 @@ std::string PaperTop(int columns) {
 
 std::string PaperBreak(const std::string& text, int columns) {
     std::string line = "- - " + text + " ";
-    while (line.size() < static_cast<std::size_t>(columns)) line += line.size() % 2 == 0 ? '-' : ' ';
+    while (line.size() < static_cast<std::size_t>(columns)) line += line.back() == ' ' ? '-' : ' ';
     return "|" + line.substr(0, static_cast<std::size_t>(columns)) + "|";
 }
 

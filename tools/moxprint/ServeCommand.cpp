@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "moxprint/CommandLine.h"
-#include "moxprint/ControlLines.h"
 #include "moxprint/Commands.h"
+#include "moxprint/ControlLines.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
@@ -78,11 +78,11 @@ Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {
-    {"--listen", true},       {"--pty", false},       {"--raw", true},
-    {"--png", true},          {"--width", true},      {"--max-clients", true},
-    {"--idle-timeout", true}, {"--paper-out", false}, {"--cover-open", false},
-    {"--offline", false},     {"--model", true},      {"--firmware", true},
-    {"--kanji", true},        {"--marks", false},     {"--buffer", true},
+    {"--listen", true},       {"--pty", false},         {"--raw", true},
+    {"--png", true},          {"--width", true},        {"--max-clients", true},
+    {"--idle-timeout", true}, {"--paper-out", false},   {"--cover-open", false},
+    {"--offline", false},     {"--model", true},        {"--firmware", true},
+    {"--kanji", true},        {"--marks", false},       {"--buffer", true},
     {"--speed", true},        {"--paper-length", true}, {"--control", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;

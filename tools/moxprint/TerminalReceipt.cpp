@@ -20,7 +20,8 @@ void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& l
     if (lines.empty()) return;
     std::vector<std::string> shown;
     shown.reserve(lines.size());
-    for (const escpos::ReceiptLine& line : lines) shown.push_back(PaperLine(line, columns_, shown_));
+    for (const escpos::ReceiptLine& line : lines)
+        shown.push_back(PaperLine(line, columns_, shown_));
     Show(job, shown);
 }
 

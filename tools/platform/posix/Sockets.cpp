@@ -149,7 +149,8 @@ std::unique_ptr<LocalListener> ListenLocal(const std::string& path, std::string&
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path) {
-        error = "a socket path takes 1 to " + std::to_string(sizeof address.sun_path - 1) + " bytes";
+        error =
+            "a socket path takes 1 to " + std::to_string(sizeof address.sun_path - 1) + " bytes";
         return nullptr;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -161,7 +162,8 @@ std::unique_ptr<LocalListener> ListenLocal(const std::string& path, std::string&
         error = std::strerror(errno);
         return nullptr;
     }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 8) != 0) {
         error = std::strerror(errno);
         close(fd);
         return nullptr;

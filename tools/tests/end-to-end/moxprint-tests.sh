@@ -3,9 +3,9 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, states, errors, usb-list, idle-clients,
-#         unread-answers, big-command, clients, render, serve-png, confirm, confirm-outcomes,
-#         wait, status-json, status-watch)
+#        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
+#         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
+#         confirm, confirm-outcomes, wait, status-json, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well
@@ -267,39 +267,76 @@ case_status() {
 
 # Each state is answered as a printer in it would, told in words, and the receipt says that a
 # real printer would hold the job.
+# Each condition the virtual printer starts in: its status, a job held, and the control line on
+# standard input that lets it go on. A stopped printer answers the real-time requests (DLE EOT)
+# only: the others wait in its buffer with the jobs.
 case_states() {
-    local state
+    local state go_on
+    mkfifo "$work/control"
+    exec 3<>"$work/control"
+    serve_stdin=$work/control
     for state in paper-out cover-open offline; do
-        start_serve "--$state"
+        start_serve "--$state" --control -
         "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
             fail "status of --$state exited $?: $(cat "$work/out")"
         expect_text "$work/out" "printer        0x1A  offline"
+        expect_text "$work/out" "paper sensor   --"
+        expect_text "$work/out" "automatic      --"
         case $state in
             paper-out)
+                go_on="paper in"
                 expect_text "$work/out" "offline cause  0x32  printing stopped: paper out"
                 expect_text "$work/out" "paper          0x7E  paper near end, paper out"
-                expect_text "$work/out" "paper sensor   0x0F  paper near end, paper out"
-                expect_text "$work/out" "automatic      18 00 0F 00  offline, cover closed, paper near end, paper out"
                 expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end."
                 ;;
             cover-open)
+                go_on="cover closed"
                 expect_text "$work/out" "offline cause  0x16  cover open"
-                expect_text "$work/out" "paper sensor   0x00  paper present"
-                expect_text "$work/out" "automatic      38 00 00 00  offline, cover open, paper present"
                 expect_text "$work/out" "The printer is offline, cover open."
                 ;;
             offline)
+                go_on=online
                 expect_text "$work/out" "offline cause  0x12  no cause to be offline"
-                expect_text "$work/out" "automatic      18 00 00 00  offline, cover closed, paper present"
                 expect_text "$work/out" "The printer is offline."
                 ;;
         esac
         "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>&1 ||
             fail "print exited $?: $(cat "$work/out")"
-        expect_printed "[ ${state/-/ }: a real printer would not print this ]"
+        expect_printed "|- - stopped: ${state/-/ } -"
+        grep -qF "|held" "$work/serve.out" && fail "--$state printed the job"
+        echo "$go_on" >&3
+        expect_printed "|- - went on -"
         expect_printed "|held"
+        expect_text "$work/serve.out" $'\nok\n'
         stop_serve
     done
+    exec 3>&-
+}
+
+# Control lines on a Unix socket: junk and overlong lines are answered and change nothing; the
+# changes are made, and the printer still serves.
+case_control_socket() {
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    local socket=$work/control.sock
+    start_serve --control "$socket"
+    expect_text "$work/serve.out" "control lines taken on $socket"
+    {
+        printf 'paper out\n'
+        head -c 100000 /dev/zero | tr '\0' x
+        printf '\n\x01\x02\xff junk \x1b[2J\n\n  COVER   open \r\n'
+    } | node "$here/control-socket.js" "$socket" >"$work/answers" ||
+        fail "control-socket.js exited $?"
+    [ "$(sed -n 1p "$work/answers")" = ok ] || fail "paper out: $(cat "$work/answers")"
+    expect_text "$work/answers" "error: a control line takes at most 256 bytes"
+    expect_text "$work/answers" "error: '??? junk ?[2J' is no change; say one of paper out, paper in"
+    [ "$(sed -n 4p "$work/answers")" = ok ] || fail "cover open: $(cat "$work/answers")"
+    "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
+        fail "status exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "offline cause  0x36  cover open, printing stopped: paper out"
+    printf 'paper in\ncover closed\n' | node "$here/control-socket.js" "$socket" >"$work/answers" ||
+        fail "control-socket.js exited $?"
+    [ "$(cat "$work/answers")" = $'ok\nok' ] || fail "paper in, cover closed: $(cat "$work/answers")"
+    expect_status_answered
 }
 
 case_errors() {

@@ -2,12 +2,12 @@
 
 # start_virtual_printer COMMAND...: runs COMMAND, a moxprint serve listening on port 0 of
 # 127.0.0.1, in the background with its output in $work/serve.out; sets serve_pid and port once
-# it is ready.
+# it is ready. Its standard input is serve_stdin if set, else nothing.
 start_virtual_printer() {
     # Emptied here, not by the child's redirection: a child slow to start would leave the last
     # server's "ready" line to be read, with its port.
     : >"$work/serve.out"
-    "$@" >>"$work/serve.out" 2>&1 &
+    "$@" <"${serve_stdin:-/dev/null}" >>"$work/serve.out" 2>&1 &
     serve_pid=$!
     for _ in $(seq 400); do
         grep -q 'ready on net:' "$work/serve.out" 2>/dev/null && break

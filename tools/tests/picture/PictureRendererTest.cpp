@@ -432,5 +432,43 @@ TEST(PaperTest, AJobLongerThanThePictureStopsAtItsEnd) {
     EXPECT_FALSE(Printed(Init + "line\n").Renderer().Clipped());
 }
 
+// Where the printer stopped and went on: a dashed line across the paper between what printed
+// before and after, with its words under it.
+TEST(MarkTest, ADashedLineAndItsTextGoBetweenTheLines) {
+    PictureRenderer renderer(Dots80mm);
+    const auto apply = [&](const std::string& stream) {
+        for (const escpos::Command& command : escpos::DecodeAll(AsBytes(stream)))
+            renderer.Apply(command);
+    };
+    apply("before\n");
+    const int markTop = renderer.FedRows();
+    renderer.Mark("stopped: paper out");
+    const int markBottom = renderer.FedRows();
+    apply("after\n");
+    renderer.Finish();
+
+    const auto dashedRows = [&](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) {
+            int runs = 0;
+            for (int x = 0; x < Dots80mm; ++x)
+                if (renderer.Canvas().At(x, y) && (x == 0 || !renderer.Canvas().At(x - 1, y)))
+                    ++runs;
+            if (runs == Dots80mm / 12) ++rows;
+        }
+        return rows;
+    };
+    EXPECT_EQ(dashedRows(markTop, markBottom), 2);
+    EXPECT_EQ(dashedRows(0, markTop), 0);
+    EXPECT_EQ(dashedRows(markBottom, renderer.FedRows()), 0);
+    // The words take a line of their own, and "after" comes under them.
+    int textDots = 0;
+    for (int y = markTop + 10; y < markBottom; ++y)
+        for (int x = 0; x < Dots80mm; ++x) textDots += renderer.Canvas().At(x, y) ? 1 : 0;
+    EXPECT_GT(textDots, 200);
+    EXPECT_GE(markBottom - markTop, 30 + 10);
+    EXPECT_GT(renderer.FedRows(), markBottom);
+}
+
 }  // namespace
 }  // namespace mox::picture::test
