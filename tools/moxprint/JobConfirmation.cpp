@@ -7,6 +7,7 @@ namespace mox::print {
 
 void ConfirmJob(PrinterPort& port, std::chrono::milliseconds timeout, TroubleWait* wait) {
     for (;;) {
+        if (wait) wait->DropLateAnswers();
         MoxPrinterStatus status{};
         const std::int32_t result =
             ConfirmPrinted(static_cast<std::int32_t>(port.Kind()), port.Handle(),
@@ -14,9 +15,12 @@ void ConfirmJob(PrinterPort& port, std::chrono::milliseconds timeout, TroubleWai
         switch (result) {
             case MOX_CONFIRM_PRINTED:
                 return;
-            case MOX_CONFIRM_NOT_PRINTED:
-                if (wait && wait->WaitOut(status)) continue;
-                throw NotPrinted(status.conditions);
+            case MOX_CONFIRM_NOT_PRINTED: {
+                // The confirmation tells the first reason it heard; the job's end needs them all.
+                const MoxPrinterStatus full = FullStatus(port, status);
+                if (wait && wait->WaitOut(full)) continue;
+                throw NotPrinted(full.conditions);
+            }
             case MOX_CONFIRM_UNKNOWN:
                 throw JobOutcome(ExitNoAnswer, "unknown: the printer did not answer");
             case MOX_CONFIRM_CONNECTION_LOST:

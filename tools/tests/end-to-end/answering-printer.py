@@ -4,7 +4,7 @@ never gives. Prints its port, then serves one connection.
 Usage: answering-printer.py silent|status-only|hang-up
   silent       reads everything and answers nothing
   status-only  answers each DLE EOT n with a healthy status byte, never the process ID
-  hang-up      closes the connection once the process ID request arrives
+  hang-up      ends its side of the connection once the process ID request arrives
 """
 import socket
 import sys
@@ -33,5 +33,7 @@ while True:
             connection.sendall(b"\x12")
             received = received[at + 3:]
     if mode == "hang-up" and b"\x1d(H" in received:
-        break
+        # An orderly end, read to the last byte: closing with bytes unread would reset it.
+        connection.shutdown(socket.SHUT_WR)
+        mode = "silent"
 connection.close()

@@ -5,7 +5,7 @@
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
 #         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
-#         confirm, confirm-outcomes, wait, status-json, status-watch)
+#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well
@@ -600,17 +600,19 @@ case_confirm_outcomes() {
     done
 }
 
-# A job that runs out of paper part-way: moxprint says it waits, goes on after paper in,
-# confirms, and the printer has every byte of the job once.
+# A job whose paper runs out part-way through printing: moxprint says it waits, goes on after
+# paper in, confirms, and the printer has every byte of the job once.
 case_wait() {
-    start_serve --control "$work/control" --paper-length 40
+    start_serve --control "$work/control" --speed 50
     {
-        seq 1 300 | sed 's/^/wait line /'
+        seq 1 35 | sed 's/^/wait line /'
         printf '\x1dV\x01'
     } >"$work/job.bin"
     "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --file "$work/job.bin" \
         >"$work/out" 2>"$work/err" &
     local print_pid=$! status=0
+    expect_printed "|wait line 2 "
+    control "paper out"
     wait_for_text "$work/err" "paper out: waiting up to 60 s; put paper in to go on"
     kill -0 "$print_pid" 2>/dev/null || fail "print ended while the paper was out"
     control "paper in"
@@ -618,10 +620,30 @@ case_wait() {
     [ "$status" -eq 0 ] || fail "print --wait exited $status: $(cat "$work/err")"
     expect_text "$work/out" "moxprint: printed"
     expect_text "$work/err" "going on"
-    [ "$(grep -c "paper out: waiting" "$work/err")" -eq 1 ] || fail "said more than once: $(cat "$work/err")"
+    [ "$(grep -c "paper out: waiting" "$work/err")" -eq 1 ] ||
+        fail "said more than once: $(cat "$work/err")"
     cmp <(job_bytes_received) "$work/job.bin" ||
         fail "the printer did not receive the job's bytes exactly once"
-    expect_printed "|wait line 300"
+    expect_printed "|wait line 35"
+    expect_printed "stopped: paper out"
+}
+
+# A job far bigger than what a printer without paper holds: the write stalls, the printer cannot
+# answer from behind what it has not read, moxprint waits, and goes on once the paper is in.
+case_wait_stall() {
+    start_serve --control "$work/control" --paper-out
+    seq 1 1000000 | sed 's/^/big line /' >"$work/job.bin"
+    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --file "$work/job.bin" \
+        >"$work/out" 2>"$work/err" &
+    local print_pid=$! status=0
+    wait_for_text "$work/err" "the printer takes nothing and does not answer: waiting up to 60 s"
+    control "paper in"
+    wait "$print_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "print --wait exited $status: $(cat "$work/err")"
+    expect_text "$work/err" "the printer takes bytes again; going on"
+    expect_text "$work/out" "moxprint: printed"
+    cmp <(job_bytes_received) "$work/job.bin" ||
+        fail "the printer did not receive the job's bytes exactly once"
 }
 
 case_status_json() {
