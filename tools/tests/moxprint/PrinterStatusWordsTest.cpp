@@ -66,6 +66,19 @@ TEST(BoundaryTest, EndsAPieceOnTheLastBoundaryInIt) {
     EXPECT_EQ(boundaries.LastSafeIn(5, 12), std::nullopt);
 }
 
+TEST(BoundaryTest, FollowsAnImageLargerThanTheDecoderKeeps) {
+    // GS v 0, 1024 bytes a row, 100 rows: 102400 data bytes, then text.
+    Bytes job{0x1D, 'v', '0', 0, 0, 4, 100, 0};
+    job.insert(job.end(), 102400, 0x1D);
+    job.push_back('z');
+    CommandBoundaries boundaries;
+    for (std::size_t at = 0; at < job.size(); at += 65535)
+        boundaries.Add(std::span(job).subspan(at, std::min<std::size_t>(65535, job.size() - at)));
+    EXPECT_FALSE(boundaries.SafeAt(60000));
+    EXPECT_TRUE(boundaries.SafeAt(job.size() - 1));
+    EXPECT_TRUE(boundaries.SafeAt(job.size()));
+}
+
 struct ConditionCase {
     std::uint32_t conditions;
     const char* troubles;
