@@ -1,4 +1,4 @@
-// The 32 exports of MoxPrinterDll as declared in MoxPrinterDll.h. The DLL is 32-bit: build the
+// The exports of MoxPrinterDll as declared in MoxPrinterDll.h. The DLL is 32-bit: build the
 // calling program for x86. Port names are ANSI text, also for the calls whose names end in W;
 // the text of SendStringW and SendHexByStringW is UTF-16. Every call that takes raw bytes has a
 // byte[] overload and an IntPtr overload (for memory the caller pins or allocates itself).
@@ -14,6 +14,53 @@ namespace MoxPrinterDll
         Com = 2,
         Net = 3,
         Lpt = 4,
+    }
+
+    /// <summary>What a printer reports of itself: the bits of MoxPrinterStatus.Conditions.</summary>
+    [Flags]
+    public enum PrinterCondition : uint
+    {
+        Online = 0x001,
+        /// <summary>The drawer connector's pin 3 is high.</summary>
+        DrawerSignal = 0x002,
+        CoverOpen = 0x004,
+        PaperFedByButton = 0x008,
+        /// <summary>An error stops printing.</summary>
+        Error = 0x010,
+        PaperNearEnd = 0x020,
+        PaperOut = 0x040,
+        /// <summary>Recovered from with DLE ENQ 1 or 2.</summary>
+        CutterError = 0x080,
+        UnrecoverableError = 0x100,
+        /// <summary>Clears by itself, as a head cooling down.</summary>
+        RecoverableError = 0x200,
+    }
+
+    /// <summary>The results of ConfirmPrinted besides failures.</summary>
+    public enum ConfirmOutcome
+    {
+        /// <summary>Everything sent before the call has been printed.</summary>
+        Printed = 1,
+        /// <summary>The printer reports why it does not print (the status says why).</summary>
+        NotPrinted = 2,
+        /// <summary>The printer answered nothing within the time-out.</summary>
+        Unknown = 3,
+        /// <summary>The port failed or closed before the answer.</summary>
+        ConnectionLost = 4,
+        /// <summary>Status answers, no fault, but no process ID in time.</summary>
+        NoProcessId = 5,
+    }
+
+    /// <summary>What the status calls fill, laid out as the library's record (8 bytes).</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct MoxPrinterStatus
+    {
+        /// <summary>PrinterCondition bits.</summary>
+        public uint Conditions;
+        /// <summary>The printer's own bytes: the answers to DLE EOT 1 to 4, or the automatic
+        /// status block.</summary>
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 4)]
+        public byte[] Raw;
     }
 
     /// <summary>The results with a name in MoxPrinterDll.h, besides handles and byte counts.</summary>
@@ -58,6 +105,14 @@ namespace MoxPrinterDll
         public const int HexNoBytes = -2;
         public const int TextNoBuffer = -4;
         public const int FeedNoBuffer = -4;
+
+        // QueryPrinterStatus, ConfirmPrinted, ReadAutomaticStatus.
+        public const int ReplyRead = 0;
+        public const int ReplyNoStatus = -20;
+        public const int ReplyBadHandle = -21;
+        public const int ReplyBadTimeout = -22;
+        public const int ReplyNoAnswer = -23;
+        public const int ReplyPortFailed = -24;
     }
 
     public static class MoxPrinter
@@ -233,5 +288,23 @@ namespace MoxPrinterDll
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int SendCmd_LineFeed(PortKind kind, uint handle, int count);
+
+        // ---- What the printer says of itself: status and confirmation ----
+
+        /// <summary>DLE EOT 1 to 4; MoxResult.ReplyRead with status filled.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int QueryPrinterStatus(PortKind kind, uint handle, uint timeoutMs,
+                                                    out MoxPrinterStatus status);
+
+        /// <summary>A ConfirmOutcome (1 to 5) or a negative MoxResult.Reply code; status gets
+        /// the last status read. Call it once a whole job has been sent.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int ConfirmPrinted(PortKind kind, uint handle, uint timeoutMs,
+                                                out MoxPrinterStatus status);
+
+        /// <summary>The next automatic status block (once GS a n asked for them).</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int ReadAutomaticStatus(PortKind kind, uint handle, uint timeoutMs,
+                                                     out MoxPrinterStatus status);
     }
 }

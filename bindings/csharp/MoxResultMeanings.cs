@@ -5,6 +5,27 @@ namespace MoxPrinterDll
 {
     public static class MoxResultMeanings
     {
+        // The three calls that ask the printer share their codes; declared before Meanings,
+        // which is built from them.
+        static readonly Dictionary<int, string> StatusMeanings = new Dictionary<int, string>
+        {
+            { MoxResult.KindUnknown, "the port kind is not 1 to 4; nothing was sent" },
+            { MoxResult.ReplyNoStatus, "no status record was given; nothing was sent" },
+            { MoxResult.ReplyBadHandle, "no open port of that kind has the handle; nothing was sent" },
+            { MoxResult.ReplyBadTimeout, "the time-out is 0; nothing was sent" },
+            { MoxResult.ReplyNoAnswer, "the printer did not answer within the time-out" },
+            { MoxResult.ReplyPortFailed, "a write or read failed, or the printer closed the line" },
+        };
+
+        static readonly Dictionary<int, string> ConfirmMeanings = new Dictionary<int, string>(StatusMeanings)
+        {
+            { (int)ConfirmOutcome.Printed, "everything sent before has been printed" },
+            { (int)ConfirmOutcome.NotPrinted, "the printer reports why it does not print" },
+            { (int)ConfirmOutcome.Unknown, "the printer answered nothing within the time-out" },
+            { (int)ConfirmOutcome.ConnectionLost, "the port failed or closed before the answer: unknown" },
+            { (int)ConfirmOutcome.NoProcessId, "the printer reports no fault but did not confirm in time" },
+        };
+
         static readonly Dictionary<string, Dictionary<int, string>> Meanings =
             new Dictionary<string, Dictionary<int, string>>
         {
@@ -40,6 +61,9 @@ namespace MoxPrinterDll
                 { MoxResult.UsbOpenFailed, "the printer was found but could not be opened (in use, or no permission)" } } },
             { "WriteUsb", new Dictionary<int, string> {
                 { MoxResult.UsbInvalidHandle, "the handle names no open device" } } },
+            { "QueryPrinterStatus", StatusMeanings },
+            { "ReadAutomaticStatus", StatusMeanings },
+            { "ConfirmPrinted", ConfirmMeanings },
         };
 
         /// <summary>What code means as the result of call; kind is the port kind of a Send* call.</summary>

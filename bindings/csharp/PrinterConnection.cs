@@ -174,6 +174,48 @@ namespace MoxPrinterDll
             return null;
         }
 
+        /// <summary>Asks DLE EOT 1 to 4. Throws NoAnswerException when the printer did not answer
+        /// them all within timeoutMs, PortFailedException when the port failed.</summary>
+        public PrinterStatus QueryStatus(int timeoutMs = 1000)
+        {
+            return ReadStatus("QueryPrinterStatus", MoxPrinter.QueryPrinterStatus, timeoutMs);
+        }
+
+        /// <summary>The next automatic status block (after GS a n asked for them).</summary>
+        public PrinterStatus ReadAutomaticStatus(int timeoutMs = 1000)
+        {
+            return ReadStatus("ReadAutomaticStatus", MoxPrinter.ReadAutomaticStatus, timeoutMs);
+        }
+
+        /// <summary>Waits until the printer confirms that everything sent so far has been
+        /// printed, or reports why not. Call it once a whole job has been sent.</summary>
+        public Confirmation ConfirmPrinted(int timeoutMs = 10000)
+        {
+            MoxPrinterStatus record;
+            int result = Ask("ConfirmPrinted", MoxPrinter.ConfirmPrinted, timeoutMs, out record);
+            if (!Enum.IsDefined(typeof(ConfirmOutcome), result))
+                throw new MoxPrinterException("ConfirmPrinted", result, Kind);
+            return new Confirmation((ConfirmOutcome)result, new PrinterStatus(record));
+        }
+
+        delegate int StatusCall(PortKind kind, uint handle, uint timeoutMs, out MoxPrinterStatus status);
+
+        PrinterStatus ReadStatus(string name, StatusCall call, int timeoutMs)
+        {
+            MoxPrinterStatus record;
+            int result = Ask(name, call, timeoutMs, out record);
+            if (result != MoxResult.ReplyRead) throw new MoxPrinterException(name, result, Kind);
+            return new PrinterStatus(record);
+        }
+
+        int Ask(string name, StatusCall call, int timeoutMs, out MoxPrinterStatus record)
+        {
+            CheckOpen();
+            int result = call(Kind, Handle, (uint)timeoutMs, out record);
+            if (result < 0) throw StatusErrors.For(name, result, Kind);
+            return result;
+        }
+
         public void Dispose()
         {
             if (closed) return;

@@ -1,4 +1,4 @@
-{ The 32 exports of MoxPrinterDll as declared in MoxPrinterDll.h, for Delphi and Free Pascal.
+{ The exports of MoxPrinterDll as declared in MoxPrinterDll.h, for Delphi and Free Pascal.
 
   The Windows DLL is 32-bit: build the program for Win32. On Linux the same unit links
   libMoxPrinterDll.so (fpc -Fl<folder of the library>). Port names are ANSI text (PAnsiChar),
@@ -22,6 +22,13 @@ type
   { The raw OS handle of OpenComA and OpenLptA (a HANDLE on Windows, a file descriptor on
     Linux), owned by the caller; -1 when the port cannot be opened. }
   TMoxOsHandle = NativeInt;
+
+  { What the status calls fill: MOX_CONDITION_ bits, and the printer's own four bytes (the
+    answers to DLE EOT 1 to 4, or the automatic status block). }
+  TMoxPrinterStatus = packed record
+    Conditions: LongWord;
+    Raw: array[0..3] of Byte;
+  end;
 
 const
   { The kind argument of the Send* calls. }
@@ -69,6 +76,33 @@ const
   MOX_HEX_NO_BYTES = -2;
   MOX_TEXT_NO_BUFFER = -4;
   MOX_FEED_NO_BUFFER = -4;
+
+  { What a printer reports of itself: bits of TMoxPrinterStatus.Conditions. }
+  MOX_CONDITION_ONLINE = $001;
+  MOX_CONDITION_DRAWER_SIGNAL = $002;
+  MOX_CONDITION_COVER_OPEN = $004;
+  MOX_CONDITION_PAPER_FED_BY_BUTTON = $008;
+  MOX_CONDITION_ERROR = $010;
+  MOX_CONDITION_PAPER_NEAR_END = $020;
+  MOX_CONDITION_PAPER_OUT = $040;
+  MOX_CONDITION_CUTTER_ERROR = $080;
+  MOX_CONDITION_UNRECOVERABLE_ERROR = $100;
+  MOX_CONDITION_RECOVERABLE_ERROR = $200;
+
+  { Results of QueryPrinterStatus, ConfirmPrinted and ReadAutomaticStatus. }
+  MOX_REPLY_READ = 0;
+  MOX_REPLY_NO_STATUS = -20;
+  MOX_REPLY_BAD_HANDLE = -21;
+  MOX_REPLY_BAD_TIMEOUT = -22;
+  MOX_REPLY_NO_ANSWER = -23;
+  MOX_REPLY_PORT_FAILED = -24;
+
+  { Results of ConfirmPrinted. }
+  MOX_CONFIRM_PRINTED = 1;
+  MOX_CONFIRM_NOT_PRINTED = 2;
+  MOX_CONFIRM_UNKNOWN = 3;
+  MOX_CONFIRM_CONNECTION_LOST = 4;
+  MOX_CONFIRM_NO_PROCESS_ID = 5;
 
 { Serial (COM) ports: parity 0-4 (none, odd, even, mark, space), byteSize 4-8, dtrControl 0-2
   (off, on, handshake), stopBits 0-2 (1, 1.5, 2). }
@@ -135,6 +169,15 @@ function SendCmd_CutPaper(Kind: LongInt; Handle: LongWord; Mode: LongInt): LongI
   external MoxLibrary;
 function SendCmd_LineFeed(Kind: LongInt; Handle: LongWord; Count: LongInt): LongInt; stdcall;
   external MoxLibrary;
+
+{ What the printer says of itself. Each waits at most TimeoutMs and fills Status. ConfirmPrinted
+  gives MOX_CONFIRM_* (or a negative MOX_REPLY_* code): call it once a whole job has been sent. }
+function QueryPrinterStatus(Kind: LongInt; Handle, TimeoutMs: LongWord;
+  var Status: TMoxPrinterStatus): LongInt; stdcall; external MoxLibrary;
+function ConfirmPrinted(Kind: LongInt; Handle, TimeoutMs: LongWord;
+  var Status: TMoxPrinterStatus): LongInt; stdcall; external MoxLibrary;
+function ReadAutomaticStatus(Kind: LongInt; Handle, TimeoutMs: LongWord;
+  var Status: TMoxPrinterStatus): LongInt; stdcall; external MoxLibrary;
 
 implementation
 

@@ -1,4 +1,5 @@
-{ Prints a short receipt on a network printer and reads its status back.
+{ Prints a short receipt on a network printer, reads its status back and confirms that it
+  printed.
   Usage: ReceiptExample [IPV4 [PORT]]   (127.0.0.1 9100 when left out) }
 program ReceiptExample;
 
@@ -52,6 +53,8 @@ var
   Status: Byte;
   Waited: Integer;
   Read: LongInt;
+  Printer: TMoxPrinterStatus;
+  Outcome: LongInt;
 begin
   Ip := $7F000001;
   TcpPort := 9100;
@@ -89,6 +92,19 @@ begin
     WriteLn('status 0x', IntToHex(Status, 2), ' online')
   else
     WriteLn('status 0x', IntToHex(Status, 2), ' offline');
+  { Only the printer knows whether the paper ran out on the way: ask it. }
+  Outcome := ConfirmPrinted(Kind, Port, 10000, Printer);
+  case Outcome of
+    MOX_CONFIRM_PRINTED: WriteLn('receipt printed');
+    MOX_CONFIRM_NOT_PRINTED:
+      WriteLn('receipt not printed: conditions $', IntToHex(Printer.Conditions, 3));
+    MOX_CONFIRM_UNKNOWN: WriteLn('receipt unknown: the printer did not answer');
+    MOX_CONFIRM_CONNECTION_LOST: WriteLn('receipt connection lost');
+    MOX_CONFIRM_NO_PROCESS_ID: WriteLn('receipt no process id: the printer did not confirm');
+  else
+    WriteLn(ErrOutput, 'ConfirmPrinted returned ', Outcome);
+  end;
   CloseNetPor(Port);
   CloseNetServ;
+  if Outcome <> MOX_CONFIRM_PRINTED then Halt(1);
 end.

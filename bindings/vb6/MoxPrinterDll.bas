@@ -1,5 +1,5 @@
 Attribute VB_Name = "MoxPrinterDll"
-' The 32 exports of MoxPrinterDll as declared in MoxPrinterDll.h, for VB6 and 32-bit VBA.
+' The exports of MoxPrinterDll as declared in MoxPrinterDll.h, for VB6 and 32-bit VBA.
 '
 ' Port names are ANSI text: pass a String (VB converts it to the ANSI code page). Counts and
 ' handles are Long. Raw data is ByRef Any: pass the first element of a Byte array, as in
@@ -54,6 +54,40 @@ Public Const MOX_HEX_NO_BUFFER As Long = -1
 Public Const MOX_HEX_NO_BYTES As Long = -2
 Public Const MOX_TEXT_NO_BUFFER As Long = -4
 Public Const MOX_FEED_NO_BUFFER As Long = -4
+
+' What a printer reports of itself: bits of MoxPrinterStatus.conditions.
+Public Const MOX_CONDITION_ONLINE As Long = &H1&
+Public Const MOX_CONDITION_DRAWER_SIGNAL As Long = &H2&
+Public Const MOX_CONDITION_COVER_OPEN As Long = &H4&
+Public Const MOX_CONDITION_PAPER_FED_BY_BUTTON As Long = &H8&
+Public Const MOX_CONDITION_ERROR As Long = &H10&
+Public Const MOX_CONDITION_PAPER_NEAR_END As Long = &H20&
+Public Const MOX_CONDITION_PAPER_OUT As Long = &H40&
+Public Const MOX_CONDITION_CUTTER_ERROR As Long = &H80&
+Public Const MOX_CONDITION_UNRECOVERABLE_ERROR As Long = &H100&
+Public Const MOX_CONDITION_RECOVERABLE_ERROR As Long = &H200&
+
+' Results of QueryPrinterStatus, ConfirmPrinted and ReadAutomaticStatus.
+Public Const MOX_REPLY_READ As Long = 0
+Public Const MOX_REPLY_NO_STATUS As Long = -20
+Public Const MOX_REPLY_BAD_HANDLE As Long = -21
+Public Const MOX_REPLY_BAD_TIMEOUT As Long = -22
+Public Const MOX_REPLY_NO_ANSWER As Long = -23
+Public Const MOX_REPLY_PORT_FAILED As Long = -24
+
+' Results of ConfirmPrinted.
+Public Const MOX_CONFIRM_PRINTED As Long = 1
+Public Const MOX_CONFIRM_NOT_PRINTED As Long = 2
+Public Const MOX_CONFIRM_UNKNOWN As Long = 3
+Public Const MOX_CONFIRM_CONNECTION_LOST As Long = 4
+Public Const MOX_CONFIRM_NO_PROCESS_ID As Long = 5
+
+' What the status calls fill: MOX_CONDITION_ bits, and the printer's own four bytes (the
+' answers to DLE EOT 1 to 4, or the automatic status block). 8 bytes, as the library's record.
+Public Type MoxPrinterStatus
+    conditions As Long
+    raw(0 To 3) As Byte
+End Type
 
 ' ---- Serial (COM) ports: parity 0-4 (none, odd, even, mark, space), byteSize 4-8,
 ' dtrControl 0-2 (off, on, handshake), stopBits 0-2 (1, 1.5, 2).
@@ -127,6 +161,15 @@ Public Declare Function SendCmd_CutPaper Lib "MoxPrinterDll.dll" (ByVal kind As 
     ByVal handle As Long, ByVal mode As Long) As Long
 Public Declare Function SendCmd_LineFeed Lib "MoxPrinterDll.dll" (ByVal kind As Long, _
     ByVal handle As Long, ByVal count As Long) As Long
+
+' ---- What the printer says of itself. Each waits at most timeoutMs and fills status;
+' ConfirmPrinted gives MOX_CONFIRM_* (or a negative MOX_REPLY_* code) once a job has been sent.
+Public Declare Function QueryPrinterStatus Lib "MoxPrinterDll.dll" (ByVal kind As Long, _
+    ByVal handle As Long, ByVal timeoutMs As Long, ByRef status As MoxPrinterStatus) As Long
+Public Declare Function ConfirmPrinted Lib "MoxPrinterDll.dll" (ByVal kind As Long, _
+    ByVal handle As Long, ByVal timeoutMs As Long, ByRef status As MoxPrinterStatus) As Long
+Public Declare Function ReadAutomaticStatus Lib "MoxPrinterDll.dll" (ByVal kind As Long, _
+    ByVal handle As Long, ByVal timeoutMs As Long, ByRef status As MoxPrinterStatus) As Long
 
 Private Declare Sub Sleep Lib "kernel32" (ByVal milliseconds As Long)
 

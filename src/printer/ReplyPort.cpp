@@ -59,17 +59,14 @@ PortEnd SendToSocket(Socket s, std::span<const std::uint8_t> request, const Repl
     return PortEnd::Done;
 }
 
-// A receive of 0 is the printer closing the line.
+// A receive of 0 is the printer closing the line. The receive follows a timed-out wait too: a
+// reset connection ends its wait at once, timed out, and only the receive tells why.
 PortRead ReceiveFromSocket(Socket s, std::uint8_t* buffer, std::uint32_t count,
                            const ReplyDeadline& until) {
     do {
-        switch (WaitForSocket(s, SocketCondition::Readable, until.LeftMs())) {
-            case SocketWaitResult::Ready:
-                break;
-            case SocketWaitResult::TimedOut:
-                continue;
-            case SocketWaitResult::Failed:
-                return {PortEnd::Failed};
+        if (WaitForSocket(s, SocketCondition::Readable, until.LeftMs()) ==
+            SocketWaitResult::Failed) {
+            return {PortEnd::Failed};
         }
         const int received = recv(s, buffer, static_cast<int>(count), 0);
         if (received > 0) return {PortEnd::Done, static_cast<std::uint32_t>(received)};

@@ -3,7 +3,8 @@
 
 Reads MoxPrinterDll.def and include/MoxPrinterDll.h, then verifies that the C#, Python, Pascal and
 VB6 bindings each declare exactly those functions, each with the header's number of arguments and
-the same width and direction for each, and exactly the header's named codes with its values.
+the same width and direction for each, exactly the header's named codes with its values, and the
+status record with the header's fields in its order and widths.
 With --stdcall-def (the DLL's decorated export list Name@N), also that every binding passes N
 bytes of arguments to each function of the 32-bit DLL.
 
@@ -28,6 +29,7 @@ BYTES_IN = "bytes in"
 BYTES_OUT = "bytes out"
 POINTER = "pointer, either direction"  # C# IntPtr, VB6 ByRef Any: the caller chooses
 OS_HANDLE = "pointer-sized OS handle"
+STATUS_OUT = "MoxPrinterStatus out"
 
 HEADER_TYPES = {
     "uint32_t": INT32,
@@ -36,8 +38,24 @@ HEADER_TYPES = {
     "const MoxWideChar*": UTF16,
     "const void*": BYTES_IN,
     "void*": BYTES_OUT,
+    "MoxPrinterStatus*": STATUS_OUT,
 }
 HEADER_RESULTS = {"int32_t": INT32, "MoxOsHandle": OS_HANDLE}
+# Codes are decimal or hex in every language: C 0x, Pascal $, VB6 &H (with & for a Long).
+NUMBER = r"(-?(?:0x[0-9A-Fa-f]+|\$[0-9A-Fa-f]+|&H[0-9A-Fa-f]+&?|\d+))"
+
+
+def number(text):
+    text = text.rstrip("&")
+    for prefix in ("$", "&H"):
+        if text.startswith(prefix):
+            return int(text[len(prefix):], 16)
+    return int(text, 0)
+
+
+def describe_fields(fields):
+    """[(width in bytes, count)] as '32-bit, 8-bit x4'."""
+    return ", ".join("%d-bit%s" % (8 * width, " x%d" % count if count != 1 else "") for width, count in fields)
 
 
 def fits(declared, wanted):
@@ -62,8 +80,18 @@ class Api:
                 % (sorted(set(self.functions) - set(def_names)), sorted(set(def_names) - set(self.functions)))
             )
         self.codes = {
-            name: int(value) for name, value in re.findall(r"#define\s+(MOX_\w+)\s+\(?(-?\d+)\)?\s", text)
+            name: number(value) for name, value in re.findall(r"#define\s+(MOX_\w+)\s+\(?" + NUMBER + r"\)?\s", text)
         }
+        self.status_fields = self._status_fields(text)
+
+    @staticmethod
+    def _status_fields(text):
+        record = re.search(r"typedef\s+struct\s+MoxPrinterStatus\s*\{(.*?)\}\s*MoxPrinterStatus\s*;", text, re.S)
+        if not record:
+            raise SystemExit("the header has no MoxPrinterStatus")
+        widths = {"uint32_t": 4, "int32_t": 4, "uint8_t": 1}
+        return [(widths[type_name], int(count or 1))
+                for type_name, count in re.findall(r"(\w+)\s+\w+\s*(?:\[(\d+)\])?\s*;", record.group(1))]
 
     @staticmethod
     def _def_names(path):
@@ -108,6 +136,7 @@ class Binding:
         self.language = language
         self.functions = {}
         self.codes = {}
+        self.status_fields = None
         self.problems = []
 
     def declare(self, name, result, kinds):
@@ -164,17 +193,37 @@ def csharp_binding(root):
         pointers = [kinds for _, kinds in overloads if POINTER in kinds]
         if (arrays or pointers) and (len(arrays), len(pointers), len(overloads)) != (1, 1, 2):
             binding.problem("%s needs exactly a byte[] and an IntPtr overload" % name)
-    codes_text = strip_c_comments(read(os.path.join(folder, "MoxPrinter.cs")))
-    results_class = re.search(r"class\s+MoxResult\s*\{(.*?)\}", codes_text, re.S)
-    kinds_enum = re.search(r"enum\s+PortKind\s*\{(.*?)\}", codes_text, re.S)
+    results_class = re.search(r"class\s+MoxResult\s*\{(.*?)\}", text, re.S)
     declared = {}
-    for member, value in re.findall(r"(\w+)\s*=\s*(-?\d+)", kinds_enum.group(1) if kinds_enum else ""):
-        declared["Kind" + member] = int(value)
+    # Enums whose members are codes of the header, each with the prefix its members drop.
+    for enum_name, prefix in (("PortKind", "Kind"), ("PrinterCondition", "Condition"), ("ConfirmOutcome", "Confirm")):
+        members = re.search(r"enum\s+%s\s*(?::\s*\w+\s*)?\{(.*?)\}" % enum_name, text, re.S)
+        if not members:
+            binding.problem("there is no enum %s" % enum_name)
+        for member, value in re.findall(r"(\w+)\s*=\s*" + NUMBER, members.group(1) if members else ""):
+            declared[prefix + member] = number(value)
     constants = results_class.group(1) if results_class else ""
-    for member, value in re.findall(r"const\s+int\s+(\w+)\s*=\s*(-?\d+)\s*;", constants):
-        declared[member] = int(value)
+    for member, value in re.findall(r"const\s+int\s+(\w+)\s*=\s*" + NUMBER + r"\s*;", constants):
+        declared[member] = number(value)
     binding.codes = {"MOX_" + "_".join(split_pascal(name)).upper(): value for name, value in declared.items()}
+    binding.status_fields = csharp_status_fields(binding, text)
     return binding
+
+
+def csharp_status_fields(binding, text):
+    record = re.search(r"(\[StructLayout\([^\]]*\)\])?\s*public\s+struct\s+MoxPrinterStatus\s*\{(.*?)\}", text, re.S)
+    if not record:
+        return None
+    if not record.group(1) or "LayoutKind.Sequential" not in record.group(1):
+        binding.problem("MoxPrinterStatus is not [StructLayout(LayoutKind.Sequential)]")
+    fields = []
+    for attributes, type_name in re.findall(r"((?:\[[^\]]*\]\s*)*)public\s+([\w\[\]]+)\s+\w+\s*;", record.group(2)):
+        if type_name == "byte[]":
+            size = re.search(r"UnmanagedType\.ByValArray\s*,\s*SizeConst\s*=\s*(\d+)", attributes)
+            fields.append((1, int(size.group(1))) if size else (0, 0))
+        else:
+            fields.append(({"uint": 4, "int": 4, "byte": 1}.get(type_name, 0), 1))
+    return fields
 
 
 def split_pascal(name):
@@ -185,6 +234,8 @@ def csharp_kind(binding, function, parameter):
     attributes = " ".join(re.findall(r"\[([^\]]*)\]", parameter))
     declared = re.sub(r"\[[^\]]+\]", "", parameter).split()
     type_name = declared[0] if declared else ""
+    if declared[:2] == ["out", "MoxPrinterStatus"]:
+        return STATUS_OUT
     if type_name == "string":
         if "UnmanagedType.LPStr" in attributes:
             return ANSI
@@ -220,6 +271,12 @@ def python_binding(root):
         library.InBytes: BYTES_IN,
         library.OutBytes: BYTES_OUT,
     }
+    record = getattr(library, "MoxPrinterStatus", None)
+    if record is not None:
+        special[ctypes.POINTER(record)] = STATUS_OUT
+        binding.status_fields = [ctypes_field(ctype) for _, ctype in record._fields_]
+        if ctypes.sizeof(record) != sum(width * count for width, count in binding.status_fields):
+            binding.problem("MoxPrinterStatus takes %d bytes, with padding" % ctypes.sizeof(record))
 
     def kind(ctype):
         if ctype in special:
@@ -234,11 +291,21 @@ def python_binding(root):
 
     for name, (result, arguments) in library.DECLARATIONS.items():
         binding.declare(name, kind(result), [kind(argument) for argument in arguments])
-    binding.codes = {"MOX_KIND_" + member.name: int(member) for member in codes.PortKind}
+    binding.codes = {}
+    for prefix, enum_name in (("MOX_KIND_", "PortKind"), ("MOX_CONDITION_", "Condition"), ("MOX_CONFIRM_", "ConfirmOutcome")):
+        if not hasattr(codes, enum_name):
+            binding.problem("there is no codes.%s" % enum_name)
+        binding.codes.update({prefix + member.name: int(member) for member in getattr(codes, enum_name, ())})
     binding.codes.update(
         {"MOX_" + name: value for name, value in vars(codes).items() if name.isupper() and isinstance(value, int)}
     )
     return binding
+
+
+def ctypes_field(ctype):
+    if issubclass(ctype, ctypes.Array):
+        return (ctypes.sizeof(ctype._type_), ctype._length_)
+    return (ctypes.sizeof(ctype), 1)
 
 
 def pascal_binding(root):
@@ -262,7 +329,9 @@ def pascal_binding(root):
             names, _, type_name = group.partition(":")
             modifier = names.split()[0].lower() if names.split()[0].lower() in ("const", "var", "out") else ""
             count = len(names.replace(modifier, "", 1).split(","))
-            if type_name.strip():
+            if type_name.strip().lower() == "tmoxprinterstatus" and modifier == "var":
+                kind = STATUS_OUT
+            elif type_name.strip():
                 kind = types.get(type_name.strip().lower(), "Pascal " + type_name.strip())
                 if modifier:
                     kind = "%s %s" % (modifier, kind)
@@ -271,7 +340,14 @@ def pascal_binding(root):
             kinds += [kind] * count
         results = {"longint": INT32, "tmoxoshandle": OS_HANDLE}
         binding.declare(name, results.get(result.lower(), "Pascal " + result), kinds)
-    binding.codes = {name: int(value) for name, value in re.findall(r"\b(MOX_\w+)\s*=\s*(-?\d+)\s*;", text)}
+    binding.codes = {name: number(value) for name, value in re.findall(r"\b(MOX_\w+)\s*=\s*" + NUMBER + r"\s*;", text)}
+    record = re.search(r"\bTMoxPrinterStatus\s*=\s*(packed\s+)?record\b(.*?)\bend\s*;", text, re.S | re.I)
+    if record:
+        binding.status_fields = []
+        for type_name in re.findall(r"\w+\s*:\s*([^;]+);", record.group(2)):
+            array = re.match(r"array\s*\[\s*0\s*\.\.\s*(\d+)\s*\]\s*of\s+Byte$", type_name.strip(), re.I)
+            width = {"longword": 4, "cardinal": 4, "longint": 4, "byte": 1}.get(type_name.strip().lower(), 0)
+            binding.status_fields.append((1, int(array.group(1)) + 1) if array else (width, 1))
     return binding
 
 
@@ -307,12 +383,21 @@ def vb6_binding(root):
                 kinds.append(UTF16 if parameter_name.endswith("Ptr") else INT32)
             elif (passing, type_name) == ("ByRef", "Any"):
                 kinds.append(POINTER)
+            elif (passing, type_name) == ("ByRef", "MoxPrinterStatus"):
+                kinds.append(STATUS_OUT)
             else:
                 kinds.append("VB6 %s %s" % (passing, type_name))
         # VB6 is 32-bit only: a Long is also the right width for an OS handle.
         binding.declare(name, {"Long": INT32}.get(result, "VB6 " + result), kinds)
-    binding.codes = {name: int(value) for name, value in
-                     re.findall(r"^Public\s+Const\s+(MOX_\w+)\s+As\s+Long\s*=\s*(-?\d+)\s*$", text, re.M)}
+    binding.codes = {name: number(value) for name, value in
+                     re.findall(r"^Public\s+Const\s+(MOX_\w+)\s+As\s+Long\s*=\s*" + NUMBER + r"\s*$", text, re.M)}
+    record = re.search(r"^Public\s+Type\s+MoxPrinterStatus\s*$(.*?)^End\s+Type", text, re.M | re.S)
+    if record:
+        binding.status_fields = []
+        for bounds, type_name in re.findall(r"^\s*\w+\s*(?:\((\d+\s+To\s+\d+)\))?\s+As\s+(\w+)\s*$", record.group(1), re.M):
+            width = {"Long": 4, "Integer": 2, "Byte": 1}.get(type_name, 0)
+            low, _, high = bounds.partition(" To ")
+            binding.status_fields.append((width, int(high) - int(low) + 1) if bounds else (width, 1))
     return binding
 
 
@@ -337,6 +422,11 @@ def compare(api, binding, stdcall_sizes):
             if name in stdcall_sizes and 4 * len(declared_kinds) != stdcall_sizes[name]:
                 binding.problem("%s passes %d bytes, the DLL's %s@%d takes %d"
                                 % (name, 4 * len(declared_kinds), name, stdcall_sizes[name], stdcall_sizes[name]))
+    if binding.status_fields is None:
+        binding.problem("MoxPrinterStatus is not declared")
+    elif binding.status_fields != api.status_fields:
+        binding.problem("MoxPrinterStatus holds %s, the header's %s"
+                        % (describe_fields(binding.status_fields), describe_fields(api.status_fields)))
     for name in sorted(set(api.codes) - set(binding.codes)):
         binding.problem("the code %s is missing" % name)
     for name in sorted(set(binding.codes) - set(api.codes)):

@@ -18,6 +18,7 @@ PYTHON_CODES = "bindings/python/moxprinter/codes.py"
 PASCAL = "bindings/pascal/MoxPrinterDll.pas"
 VB6 = "bindings/vb6/MoxPrinterDll.bas"
 HEADER = "include/MoxPrinterDll.h"
+DEF = "MoxPrinterDll.def"
 
 # (file, text, replacement, what the check must say)
 DRIFTS = [
@@ -72,6 +73,46 @@ DRIFTS = [
      "bindings/python/pyproject.toml: version 0."),
     (HEADER, "int32_t MOX_API CloseUsb(uint32_t handle);", "int32_t MOX_API CloseUsb(uint32_t handle, int32_t how);",
      "Pascal: CloseUsb takes 1 arguments, the header says 2"),
+    # The status record, its calls and its codes.
+    (CSHARP, "SizeConst = 4", "SizeConst = 3",
+     "C#: MoxPrinterStatus holds 32-bit, 8-bit x3, the header's 32-bit, 8-bit x4"),
+    (CSHARP, "[StructLayout(LayoutKind.Sequential)]", "[StructLayout(LayoutKind.Auto)]",
+     "C#: MoxPrinterStatus is not [StructLayout(LayoutKind.Sequential)]"),
+    (CSHARP, "uint timeoutMs,\n                                                    out MoxPrinterStatus",
+     "uint timeoutMs,\n                                                    ref MoxPrinterStatus",
+     "C#: QueryPrinterStatus argument 4 is C# ref, the header says MoxPrinterStatus out"),
+    (CSHARP, "PaperOut = 0x040,", "PaperOut = 0x400,", "C#: MOX_CONDITION_PAPER_OUT is 1024, the header says 64"),
+    (CSHARP, "NoProcessId = 5,", "NoProcessId = 6,", "C#: MOX_CONFIRM_NO_PROCESS_ID is 6, the header says 5"),
+    (CSHARP, "public const int ReplyBadHandle = -21;\n", "", "C#: the code MOX_REPLY_BAD_HANDLE is missing"),
+    (PYTHON, '("conditions", c_uint32)', '("conditions", ctypes.c_uint16)',
+     "Python: MoxPrinterStatus holds 16-bit, 8-bit x4, the header's 32-bit, 8-bit x4"),
+    (PYTHON, '"ConfirmPrinted": (i32, (i32, u32, u32, StatusOut)),', '"ConfirmPrinted": (i32, (i32, u32, u32, OutBytes)),',
+     "Python: ConfirmPrinted argument 4 is bytes out, the header says MoxPrinterStatus out"),
+    (PYTHON, '    "ReadAutomaticStatus": (i32, (i32, u32, u32, StatusOut)),\n', "",
+     "Python: ReadAutomaticStatus is not declared"),
+    (PYTHON_CODES, "REPLY_NO_ANSWER = -23", "REPLY_NO_ANSWER = -25",
+     "Python: MOX_REPLY_NO_ANSWER is -25, the header says -23"),
+    (PYTHON_CODES, "    RECOVERABLE_ERROR = 0x200", "    RECOVERABLE = 0x200",
+     "Python: the code MOX_CONDITION_RECOVERABLE_ERROR is missing"),
+    (PASCAL, "Raw: array[0..3] of Byte;", "Raw: array[0..2] of Byte;",
+     "Pascal: MoxPrinterStatus holds 32-bit, 8-bit x3, the header's 32-bit, 8-bit x4"),
+    (PASCAL, "MOX_CONDITION_COVER_OPEN = $004;", "MOX_CONDITION_COVER_OPEN = $040;",
+     "Pascal: MOX_CONDITION_COVER_OPEN is 64, the header says 4"),
+    (PASCAL, "function ReadAutomaticStatus(Kind: LongInt; Handle, TimeoutMs: LongWord;\n  var Status",
+     "function ReadAutomaticStatus(Kind: LongInt; Handle, TimeoutMs: LongWord;\n  const Status",
+     "Pascal: ReadAutomaticStatus argument 4 is const Pascal TMoxPrinterStatus, the header says MoxPrinterStatus out"),
+    (VB6, "    conditions As Long\r\n", "    conditions As Integer\r\n",
+     "VB6: MoxPrinterStatus holds 16-bit, 8-bit x4, the header's 32-bit, 8-bit x4"),
+    (VB6, "MOX_REPLY_PORT_FAILED As Long = -24", "MOX_REPLY_PORT_FAILED As Long = -42",
+     "VB6: MOX_REPLY_PORT_FAILED is -42, the header says -24"),
+    (VB6, "ByVal timeoutMs As Long, ByRef status As MoxPrinterStatus) As Long\r\nPublic Declare Function ReadAuto",
+     "ByVal timeoutMs As Long, ByVal status As Long) As Long\r\nPublic Declare Function ReadAuto",
+     "VB6: ConfirmPrinted argument 4 is 32-bit integer, the header says MoxPrinterStatus out"),
+    (HEADER, "uint8_t raw[4];", "uint8_t raw[6];",
+     "VB6: MoxPrinterStatus holds 32-bit, 8-bit x4, the header's 32-bit, 8-bit x6"),
+    (HEADER, "#define MOX_CONDITION_ERROR 0x010", "#define MOX_CONDITION_ERROR 0x011",
+     "C#: MOX_CONDITION_ERROR is 16, the header says 17"),
+    (DEF, "    ConfirmPrinted\n", "", "the header and MoxPrinterDll.def disagree: only in the header ['ConfirmPrinted']"),
 ]
 
 
@@ -89,9 +130,14 @@ class CheckCatchesDrift(unittest.TestCase):
                               capture_output=True, text=True)
 
     def test_the_bindings_as_they_are_pass(self):
+        sys.path.insert(0, os.path.dirname(CHECK))
+        import check_bindings
+
+        api = check_bindings.Api(SOURCE)
         result = self.check()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertEqual(result.stdout.count("32 functions, 39 codes"), 4, result.stdout)
+        counts = "%d functions, %d codes" % (len(api.functions), len(api.codes))
+        self.assertEqual(result.stdout.count(counts), 4, result.stdout)
 
     def test_each_drift_fails(self):
         for relative, text, replacement, message in DRIFTS:
@@ -108,7 +154,7 @@ class CheckCatchesDrift(unittest.TestCase):
                     with open(path, "w", newline="") as target:
                         target.write(original)
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                self.assertIn(message, result.stdout)
+                self.assertIn(message, result.stdout + result.stderr)
 
     def test_argument_bytes_that_differ_from_the_dll_fail(self):
         sys.path.insert(0, os.path.dirname(CHECK))

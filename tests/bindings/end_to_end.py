@@ -2,8 +2,10 @@
 """Each binding's example receipt, sent through the real library to `moxprint serve` on loopback.
 
 The virtual printer keeps every byte it receives (--raw); the test compares them, byte for byte,
-with the job the example must send (UTF-16 text converted to Windows-1252 by Python's own codec), and
-checks that the example read the status byte of its DLE EOT 1 back.
+with the job the example must send (UTF-16 text converted to Windows-1252 by Python's own codec),
+checks that the example read the status byte of its DLE EOT 1 back, and that its confirmation
+asked the printer for one process ID (and status meanwhile, if it liked) and reported the receipt
+printed.
 
 Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   csharp BUILD_DIR MCS MONO      the C# binding compiled with mcs, run with mono (Linux)
@@ -42,6 +44,26 @@ def expected_job():
         b"\x1dV\x01",  # partial cut
         b"\x10\x04\x01",  # DLE EOT 1, the status request
     ])
+
+
+# What a confirmation may send after the job: one process ID request with its four ID bytes, and
+# any number of status requests.
+PROCESS_ID_REQUEST = re.compile(rb"\x1d\x28\x48\x06\x00\x30\x30[\x20-\x7e]{4}")
+STATUS_REQUEST = re.compile(rb"\x10\x04[\x01-\x04]")
+
+
+def confirmation_problem(sent):
+    """Why the bytes a confirmation sent are not one process ID request among status requests;
+    None when they are."""
+    requests, place = [], 0
+    while place < len(sent):
+        found = PROCESS_ID_REQUEST.match(sent, place) or STATUS_REQUEST.match(sent, place)
+        if not found:
+            return "a byte that begins no request at %d" % place
+        requests.append(found.group(0))
+        place = found.end()
+    ids = [request for request in requests if PROCESS_ID_REQUEST.match(request)]
+    return None if len(ids) == 1 else "%d process ID requests, not one" % len(ids)
 
 
 def fail(message):
@@ -98,12 +120,17 @@ class VirtualPrinter:
 def check_job(printer, example_output):
     expected = expected_job()
     received = printer.received(len(expected))
-    if received != expected:
+    if received[: len(expected)] != expected:
         fail("the virtual printer received\n  %s\nnot the expected job\n  %s\nexample said: %s"
              % (received.hex(" "), expected.hex(" "), example_output))
+    problem = confirmation_problem(received[len(expected):])
+    if problem:
+        fail("after the job the example sent %s: %s" % (received[len(expected):].hex(" "), problem))
     if "status 0x12 online" not in example_output:
         fail("the example did not report the status byte 0x12: " + example_output)
-    print("passed: %d bytes as expected, %s" % (len(expected), example_output.strip()))
+    if not re.search(r"^receipt printed\b", example_output, re.M):
+        fail("the example did not report the receipt printed: " + example_output)
+    print("passed: %d bytes as expected, %s" % (len(expected), " / ".join(example_output.split("\n")).strip()))
 
 
 def with_printer(build_dir, work, serve_command, run_example):

@@ -1,4 +1,4 @@
-// Prints a short receipt on a network printer and reads its status back.
+// Prints a short receipt on a network printer, reads its status back and confirms that it printed.
 // Usage: ReceiptExample [IPV4 [PORT]]   (127.0.0.1 9100 when left out)
 using System;
 using MoxPrinterDll;
@@ -34,8 +34,11 @@ static class ReceiptExample
                 }
                 Console.WriteLine("status 0x{0:X2}{1}", status.Value,
                                   (status.Value & 0x08) == 0 ? " online" : " offline");
+                // Only the printer knows whether the paper ran out on the way: ask it.
+                Confirmation confirmation = printer.ConfirmPrinted(10000);
+                Console.WriteLine("receipt " + confirmation);
+                return confirmation.Printed ? 0 : 1;
             }
-            return 0;
         }
         catch (MoxPrinterException e)
         {

@@ -1,4 +1,4 @@
-"""Prints a short receipt on a network printer and reads its status back.
+"""Prints a short receipt on a network printer, reads its status back and confirms that it printed.
 
 Usage: python3 receipt.py [IPV4 [PORT]]   (127.0.0.1 9100 when left out)
 """
@@ -27,14 +27,17 @@ def main(arguments):
             printer.feed(3)
             printer.cut(partial=True)
             status = printer.request_status(1)
+            if status is None:
+                print("the printer did not answer the status request", file=sys.stderr)
+                return 1
+            print("status 0x%02X %s" % (status, "offline" if status & 0x08 else "online"))
+            # Only the printer knows whether the paper ran out on the way: ask it.
+            confirmation = printer.confirm_printed(timeout_ms=10000)
     except moxprinter.MoxPrinterError as error:
         print(error, file=sys.stderr)
         return 1
-    if status is None:
-        print("the printer did not answer the status request", file=sys.stderr)
-        return 1
-    print("status 0x%02X %s" % (status, "offline" if status & 0x08 else "online"))
-    return 0
+    print("receipt %s" % confirmation)
+    return 0 if confirmation.printed else 1
 
 
 if __name__ == "__main__":

@@ -6,24 +6,41 @@
         printer.send_text("Crème brûlée 4,50 €\\n", 858)
         printer.cut(partial=True)
 
+Once a job is sent, printer.confirm_printed() tells whether it printed (a Confirmation whose
+outcome is a ConfirmOutcome), and printer.query_status() what the printer reports of itself (a
+PrinterStatus of named conditions).
+
 moxprinter.load() gives the library itself, every export declared (SendStringW takes a str).
 """
 
 from . import codes
-from ._library import load
-from .codes import PortKind
-from .errors import MoxPrinterError, describe
+from ._library import MoxPrinterStatus, load
+from .codes import Condition, ConfirmOutcome, PortKind
+from .errors import (BadHandleError, BadTimeoutError, MoxPrinterError, NoAnswerError, NoStatusError,
+                     PortFailedError, UnknownKindError, describe)
 from .ports import NetworkPrinter, ParallelPort, Port, SerialPort, UsbPrinter
+from .status import Confirmation, PrinterStatus
 
 __all__ = [
+    "BadHandleError",
+    "BadTimeoutError",
     "codes",
+    "Condition",
+    "Confirmation",
+    "ConfirmOutcome",
     "describe",
     "load",
     "MoxPrinterError",
+    "MoxPrinterStatus",
     "NetworkPrinter",
+    "NoAnswerError",
+    "NoStatusError",
     "ParallelPort",
     "Port",
+    "PortFailedError",
     "PortKind",
+    "PrinterStatus",
     "SerialPort",
+    "UnknownKindError",
     "UsbPrinter",
 ]

@@ -1,4 +1,4 @@
-"""The 32 exports of MoxPrinterDll with their argument types, and the loading of the library.
+"""The exports of MoxPrinterDll with their argument types, and the loading of the library.
 
 Text is converted here, the same on every platform: names go out as narrow ANSI text, and the
 UTF-16 text of SendStringW and SendHexByStringW is encoded to UTF-16 by hand (ctypes.c_wchar_p
@@ -8,7 +8,7 @@ is 32 bits wide on Linux, where the library still wants 16-bit code units).
 import ctypes
 import os
 import sys
-from ctypes import c_int32, c_ssize_t, c_uint32
+from ctypes import c_int32, c_ssize_t, c_uint8, c_uint32
 
 _WINDOWS = os.name == "nt"
 
@@ -67,6 +67,14 @@ class OutBytes:
         return writable
 
 
+class MoxPrinterStatus(ctypes.Structure):
+    """What the status calls fill: the condition bits and the printer's own four bytes."""
+
+    _fields_ = [("conditions", c_uint32), ("raw", c_uint8 * 4)]
+
+
+StatusOut = ctypes.POINTER(MoxPrinterStatus)
+
 # The raw OS handle of OpenComA and OpenLptA: a Win32 HANDLE or a Linux file descriptor, -1 when
 # the port cannot be opened.
 OsHandle = c_ssize_t
@@ -107,6 +115,9 @@ DECLARATIONS = {
     "SendHexByStringW": (i32, (i32, u32, Utf16Text)),
     "SendCmd_CutPaper": (i32, (i32, u32, i32)),
     "SendCmd_LineFeed": (i32, (i32, u32, i32)),
+    "QueryPrinterStatus": (i32, (i32, u32, u32, StatusOut)),
+    "ConfirmPrinted": (i32, (i32, u32, u32, StatusOut)),
+    "ReadAutomaticStatus": (i32, (i32, u32, u32, StatusOut)),
 }
 
 LIBRARY_NAME = "MoxPrinterDll.dll" if _WINDOWS else "libMoxPrinterDll.so"
@@ -149,4 +160,4 @@ def load(path=None):
     return library
 
 
-__all__ = ["DECLARATIONS", "LIBRARY_NAME", "load"]
+__all__ = ["DECLARATIONS", "LIBRARY_NAME", "MoxPrinterStatus", "load"]

@@ -12,6 +12,31 @@ class PortKind(enum.IntEnum):
     LPT = 4
 
 
+class Condition(enum.IntFlag):
+    """What a printer reports of itself: the bits of a status's conditions."""
+
+    ONLINE = 0x001
+    DRAWER_SIGNAL = 0x002  # the drawer connector's pin 3 is high
+    COVER_OPEN = 0x004
+    PAPER_FED_BY_BUTTON = 0x008
+    ERROR = 0x010  # an error stops printing
+    PAPER_NEAR_END = 0x020
+    PAPER_OUT = 0x040
+    CUTTER_ERROR = 0x080  # recovered from with DLE ENQ 1 or 2
+    UNRECOVERABLE_ERROR = 0x100
+    RECOVERABLE_ERROR = 0x200  # clears by itself, as a head cooling down
+
+
+class ConfirmOutcome(enum.IntEnum):
+    """What ConfirmPrinted learnt of the job sent before it."""
+
+    PRINTED = 1
+    NOT_PRINTED = 2  # the status says why
+    UNKNOWN = 3  # the printer answered nothing in time
+    CONNECTION_LOST = 4  # the port failed or closed before the answer
+    NO_PROCESS_ID = 5  # status answers, no fault, but no process ID in time
+
+
 COM_OPEN_FAILED = -1
 COM_NO_TIMEOUT_MEMORY = -2
 COM_NO_SETTINGS_MEMORY = -3
@@ -51,3 +76,10 @@ HEX_NO_BUFFER = -1
 HEX_NO_BYTES = -2
 TEXT_NO_BUFFER = -4
 FEED_NO_BUFFER = -4
+
+REPLY_READ = 0
+REPLY_NO_STATUS = -20
+REPLY_BAD_HANDLE = -21
+REPLY_BAD_TIMEOUT = -22
+REPLY_NO_ANSWER = -23
+REPLY_PORT_FAILED = -24

@@ -1,4 +1,5 @@
-"""MoxPrinterError: a call that failed, with its result and what that means."""
+"""MoxPrinterError: a call that failed, with its result and what that means; the status calls
+raise a subclass for each of their codes."""
 
 from . import codes
 from .codes import PortKind
@@ -37,6 +38,26 @@ _MEANINGS = {
     },
     "WriteUsb": {codes.USB_INVALID_HANDLE: "the handle names no open device"},
 }
+
+# The three calls that ask the printer share their codes.
+STATUS_CALLS = ("QueryPrinterStatus", "ConfirmPrinted", "ReadAutomaticStatus")
+_STATUS_MEANINGS = {
+    codes.KIND_UNKNOWN: "the port kind is not 1 to 4; nothing was sent",
+    codes.REPLY_NO_STATUS: "no status record was given; nothing was sent",
+    codes.REPLY_BAD_HANDLE: "no open port of that kind has the handle; nothing was sent",
+    codes.REPLY_BAD_TIMEOUT: "the time-out is 0; nothing was sent",
+    codes.REPLY_NO_ANSWER: "the printer did not answer within the time-out",
+    codes.REPLY_PORT_FAILED: "a write or read failed, or the printer closed the line",
+}
+_CONFIRM_MEANINGS = {
+    codes.ConfirmOutcome.PRINTED: "everything sent before has been printed",
+    codes.ConfirmOutcome.NOT_PRINTED: "the printer reports why it does not print",
+    codes.ConfirmOutcome.UNKNOWN: "the printer answered nothing within the time-out",
+    codes.ConfirmOutcome.CONNECTION_LOST: "the port failed or closed before the answer: unknown",
+    codes.ConfirmOutcome.NO_PROCESS_ID: "the printer reports no fault but did not confirm in time",
+}
+_MEANINGS["QueryPrinterStatus"] = _MEANINGS["ReadAutomaticStatus"] = _STATUS_MEANINGS
+_MEANINGS["ConfirmPrinted"] = {**_STATUS_MEANINGS, **_CONFIRM_MEANINGS}
 
 _WRITERS = {
     PortKind.USB: "WriteUsb",
@@ -78,3 +99,43 @@ class MoxPrinterError(Exception):
         self.code = code
         self.meaning = describe(call, code, kind)
         super().__init__("%s returned %d: %s" % (call, code, self.meaning))
+
+
+class UnknownKindError(MoxPrinterError):
+    """The port kind is not 1 to 4."""
+
+
+class NoStatusError(MoxPrinterError):
+    """The call was given no status record."""
+
+
+class BadHandleError(MoxPrinterError):
+    """No open port of that kind has the handle."""
+
+
+class BadTimeoutError(MoxPrinterError):
+    """The time-out is 0."""
+
+
+class NoAnswerError(MoxPrinterError):
+    """The printer did not answer within the time-out."""
+
+
+class PortFailedError(MoxPrinterError):
+    """A write or read failed, or the printer closed the line."""
+
+
+_STATUS_ERRORS = {
+    codes.KIND_UNKNOWN: UnknownKindError,
+    codes.REPLY_NO_STATUS: NoStatusError,
+    codes.REPLY_BAD_HANDLE: BadHandleError,
+    codes.REPLY_BAD_TIMEOUT: BadTimeoutError,
+    codes.REPLY_NO_ANSWER: NoAnswerError,
+    codes.REPLY_PORT_FAILED: PortFailedError,
+}
+
+
+def error_for(call, code, kind=None):
+    """The error to raise for code as the result of call: a status call's own class where it has one."""
+    cls = _STATUS_ERRORS.get(code, MoxPrinterError) if call in STATUS_CALLS else MoxPrinterError
+    return cls(call, code, kind)

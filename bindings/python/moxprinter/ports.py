@@ -8,9 +8,10 @@ ports of a kind are opened and closed through these classes only.
 import socket
 import time
 
-from ._library import load
-from .codes import NET_NO_DATA, PortKind
-from .errors import MoxPrinterError
+from ._library import MoxPrinterStatus, load
+from .codes import NET_NO_DATA, REPLY_READ, ConfirmOutcome, PortKind
+from .errors import MoxPrinterError, error_for
+from .status import Confirmation, PrinterStatus
 
 _open_ports = {kind: [] for kind in PortKind}
 
@@ -118,6 +119,36 @@ class Port:
             if time.monotonic() >= deadline:
                 return None
             time.sleep(0.01)
+
+    def _ask(self, call, timeout_ms):
+        record = MoxPrinterStatus()
+        result = getattr(self._library, call)(self.kind, self._handle(), timeout_ms, record)
+        if result < 0:
+            raise error_for(call, result, self.kind)
+        return result, PrinterStatus.from_record(record)
+
+    def query_status(self, timeout_ms=1000):
+        """Asks DLE EOT 1 to 4: a PrinterStatus. Raises NoAnswerError when the printer did not
+        answer them all within timeout_ms, PortFailedError when the port failed."""
+        return self._read_status("QueryPrinterStatus", timeout_ms)
+
+    def read_automatic_status(self, timeout_ms=1000):
+        """The next automatic status block (after GS a n asked for them): a PrinterStatus."""
+        return self._read_status("ReadAutomaticStatus", timeout_ms)
+
+    def _read_status(self, call, timeout_ms):
+        result, status = self._ask(call, timeout_ms)
+        if result != REPLY_READ:
+            raise MoxPrinterError(call, result, self.kind)
+        return status
+
+    def confirm_printed(self, timeout_ms=10000):
+        """Waits until the printer confirms that everything sent so far has been printed, or
+        reports why not: a Confirmation. Call it once a whole job has been sent."""
+        result, status = self._ask("ConfirmPrinted", timeout_ms)
+        if result not in set(ConfirmOutcome):
+            raise MoxPrinterError("ConfirmPrinted", result, self.kind)
+        return Confirmation(result, status)
 
 
 class NetworkPrinter(Port):
