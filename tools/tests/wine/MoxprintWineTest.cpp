@@ -99,7 +99,7 @@ class Listener {
         listen(socket_, 1);
         getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
-        reader_ = std::thread([this] {
+        reader_ = std::thread([this, answering] {
             const SOCKET connection = accept(socket_, nullptr, nullptr);
             if (connection == INVALID_SOCKET) return;
             char buffer[4096];
