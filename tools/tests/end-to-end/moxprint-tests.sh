@@ -595,7 +595,7 @@ case_confirm_outcomes() {
         coproc printer { python3 "$here/answering-printer.py" "$mode"; }
         read -r printer_port <&"${printer[0]}" || fail "the answering printer named no port"
         expect_exit "$code" "$text" "$moxprint" print --to "net:127.0.0.1:$printer_port" \
-            --confirm --wait 0 --timeout 1500 --text "outcome"
+            --confirm --wait 0 --timeout 3000 --text "outcome"
         wait "$printer_PID" 2>/dev/null || true
     done
 }
@@ -633,8 +633,9 @@ case_wait() {
 case_wait_stall() {
     start_serve --control "$work/control" --paper-out
     seq 1 1000000 | sed 's/^/big line /' >"$work/job.bin"
-    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --file "$work/job.bin" \
-        >"$work/out" 2>"$work/err" &
+    # Printing 16 MB takes a while in a sanitizer's build: a time-out to match.
+    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --timeout 60000 \
+        --file "$work/job.bin" >"$work/out" 2>"$work/err" &
     local print_pid=$! status=0
     wait_for_text "$work/err" "the printer takes nothing and does not answer: waiting up to 60 s"
     control "paper in"
