@@ -585,7 +585,7 @@ case_confirm() {
 
 # The answers the virtual printer never gives: none, status without the process ID, a hang-up.
 case_confirm_outcomes() {
-    local mode code text printer_port
+    local mode code text printer_port printer_pid
     for mode in silent status-only hang-up; do
         case $mode in
             silent) code=5 text="unknown: the printer did not answer" ;;
@@ -593,10 +593,12 @@ case_confirm_outcomes() {
             hang-up) code=6 text="unknown: the connection was lost" ;;
         esac
         coproc printer { python3 "$here/answering-printer.py" "$mode"; }
+        # Bash forgets the coprocess's ID once it has ended.
+        printer_pid=$printer_PID
         read -r printer_port <&"${printer[0]}" || fail "the answering printer named no port"
         expect_exit "$code" "$text" "$moxprint" print --to "net:127.0.0.1:$printer_port" \
             --confirm --wait 0 --timeout 3000 --text "outcome"
-        wait "$printer_PID" 2>/dev/null || true
+        wait "$printer_pid" 2>/dev/null || true
     done
 }
 
