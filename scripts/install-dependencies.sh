@@ -9,7 +9,9 @@ set -euo pipefail
 # package.
 demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                libpng-dev libjpeg62-turbo-dev libqrencode-dev libzint-dev libfreetype-dev
-               fonts-dejavu-core fonts-droid-fallback)
+               fonts-dejavu-core fonts-droid-fallback
+               # moxprint status --json
+               nlohmann-json3-dev)
 
 # Everything the test suites need beyond that (Node.js and npm come separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev

@@ -91,7 +91,8 @@ std::size_t Decoder::ContinueCommand(std::span<const std::uint8_t> bytes, std::s
         const std::uint64_t total = headSize_ + *extent_.length;
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::uint64_t>(total - taken_, bytes.size() - at));
-        const std::size_t kept = std::min(count, MaxCommandBytes - pending_.size());
+        const std::size_t kept =
+            bodiesKept_ ? std::min(count, MaxCommandBytes - pending_.size()) : 0;
         Keep(bytes.subspan(at, kept));
         taken_ += count - kept;
         dropped_ += count - kept;
@@ -104,7 +105,8 @@ std::size_t Decoder::ContinueCommand(std::span<const std::uint8_t> bytes, std::s
         at -= EmitBefore(rule_->id, static_cast<std::size_t>(taken_ - total), out);
     } else if (taken_ == total) {
         Emit(dropped_ > 0 ? CommandId::Truncated : rule_->id, out);
-    } else if (pending_.capacity() < std::min<std::uint64_t>(total, MaxCommandBytes)) {
+    } else if (bodiesKept_ &&
+               pending_.capacity() < std::min<std::uint64_t>(total, MaxCommandBytes)) {
         pending_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, MaxCommandBytes)));
     }
     return at;

@@ -19,6 +19,12 @@ inline constexpr std::size_t MaxCommandBytes = std::size_t{4} << 20;
 
 class Decoder {
   public:
+    Decoder() = default;
+    // With `bodiesKept` false, a command keeps only the bytes that tell its length, and the rest
+    // count as passed over: for a reader that wants to know where commands end, in the memory of
+    // a few bytes whatever the commands' sizes.
+    explicit Decoder(bool bodiesKept) : bodiesKept_(bodiesKept) {}
+
     // Appends to `out` every command completed by these bytes.
     void Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& out);
     // The stream has ended: a command it ended inside comes out as Truncated.
@@ -51,6 +57,7 @@ class Decoder {
     ParamExtent extent_;
     std::size_t scanned_ = 0;
     std::uint64_t steps_ = 0;
+    bool bodiesKept_ = true;
 };
 
 // The commands of a whole stream.

@@ -1,6 +1,6 @@
 #pragma once
-// The two ways a command fails, each with its exit code: the printer or port failed (1), or the
-// command line was wrong (2).
+// The ways a command fails, each with its exit code: the printer or port failed (1), the command
+// line was wrong (2), and what a confirmed or waited-out job ended with (3 to 7).
 
 #include <cstdint>
 #include <stdexcept>
@@ -11,6 +11,14 @@ namespace mox::print {
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitPrinterFailure = 1;
 inline constexpr int ExitUsageError = 2;
+// The printer reports a condition a person can fix (paper out, cover open, offline, cutter
+// error), still there when the wait ended.
+inline constexpr int ExitNotPrinted = 3;
+inline constexpr int ExitUnrecoverableError = 4;
+inline constexpr int ExitNoAnswer = 5;
+inline constexpr int ExitConnectionLost = 6;
+// The printer answers status but not the process ID.
+inline constexpr int ExitNoConfirmation = 7;
 
 // The message says what was wrong and what to type instead.
 class UsageError : public std::runtime_error {
@@ -22,6 +30,17 @@ class UsageError : public std::runtime_error {
 class PrinterFailure : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// How a job ended when it did not end as printed or sent, with its own exit status.
+class JobOutcome : public PrinterFailure {
+  public:
+    JobOutcome(int exitStatus, const std::string& words)
+        : PrinterFailure(words), exitStatus_(exitStatus) {}
+    int ExitStatus() const { return exitStatus_; }
+
+  private:
+    int exitStatus_;
 };
 
 // "CALL returned CODE: MEANING"; `kind` as for ResultMeaning.

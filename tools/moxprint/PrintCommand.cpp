@@ -4,8 +4,10 @@
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
+#include "moxprint/JobConfirmation.h"
 #include "moxprint/PrintJob.h"
 #include "moxprint/PrinterPort.h"
+#include "moxprint/TroubleWait.h"
 
 namespace mox::print {
 namespace {
@@ -21,7 +23,17 @@ connection. Everything is read and checked before the printer is opened.
                      lpt:NAME               a parallel port: lpt:LPT1, lpt:/dev/usb/lp0
                      usb[:VID:PID]          the first USB printer of a vendor the library knows,
                                             or the USB device with these hex IDs: usb:0416:5011
-  --timeout MS       how long to wait for a network printer to connect or take bytes (default 3000)
+  --timeout MS       how long to wait for a network printer to connect or take bytes (default
+                     3000), and with --confirm for the printer to say it printed (default 10000)
+  --confirm          once everything is sent, ask the printer whether it printed it all (GS ( H)
+                     and say "printed", or why not; not on lpt:, which reads nothing back
+  --wait SECONDS     how long to wait for a person to fix what stops the printer (default 300; 0
+                     turns waiting off): when the printer takes nothing for a second, moxprint
+                     asks its status where the bytes sent so far end between whole commands, and
+                     while it reports paper out, the cover open, offline or a cutter error, says
+                     so once, keeps the connection and goes on when the printer takes bytes
+                     again; nothing is sent twice. With --confirm, a job not printed for such a
+                     reason is waited out the same way and confirmed again
 
 Items, each as often as wanted:
   --text T           text to print (SendStringW), converted to the code page
@@ -59,13 +71,20 @@ Settings, for the whole job:
 Example: moxprint print --to net:192.168.1.100 --image logo.png --text "Thank you\n"
                        --qr https://example.com/r/42 --feed 3 --cut partial
 
-Exit status: 0 sent, 1 the printer or port failed (with the library's result) or --strict
-refused the text, 2 the command line was wrong (nothing was sent).
+Exit status: 0 sent (with --confirm: printed), 1 the printer or port failed (with the library's
+result) or --strict refused the text, 2 the command line was wrong (nothing was sent), and:
+  3  not printed: paper out, cover open, offline or a cutter error, still there after --wait
+  4  not printed: an unrecoverable error (it also ends a job that is being sent)
+  5  unknown: the printer did not answer (--confirm)
+  6  unknown: the connection was lost (--confirm)
+  7  the printer does not confirm printing: it answers status but not the process ID (--confirm)
 )";
 
 constexpr KnownOption Known[] = {
     {"--to", true},
     {"--timeout", true},
+    {"--confirm", false},
+    {"--wait", true},
     {"--text", true},
     {"--text-file", true},
     {"--hex", true},
@@ -89,6 +108,10 @@ constexpr KnownOption Known[] = {
     {"--hri", true},
 };
 
+// Printing a long receipt takes longer than connecting.
+constexpr std::chrono::milliseconds DefaultConfirmTimeout{10000};
+constexpr std::int64_t DefaultWaitSeconds = 300;
+
 }  // namespace
 
 int RunPrint(const Arguments& args) {
@@ -98,12 +121,33 @@ int RunPrint(const Arguments& args) {
         return ExitSuccess;
     }
     const PortAddress address = PortAddressOption(options);
+    const bool confirm = options.Has("--confirm");
+    if (confirm && address.kind == PortKind::Lpt)
+        throw UsageError(
+            "--confirm reads the printer's answer, which a parallel port (lpt:) does not give "
+            "back; print to net:, com: or usb: to confirm, or leave --confirm out");
+    const std::chrono::seconds wait{options.Number("--wait", 0, 24 * 3600, DefaultWaitSeconds)};
     const PrintJob job(options);
     const std::chrono::milliseconds timeout{options.Number("--timeout", 1, 600000, 3000)};
+    const auto confirmTimeout = options.Has("--timeout") ? timeout : DefaultConfirmTimeout;
 
     const auto port = PrinterPort::Open(address, timeout);
-    job.SendTo(*port);
-    std::printf("moxprint: sent to %s: %s\n", address.text.c_str(), job.Summary().c_str());
+    TroubleWait waiting(*port, wait);
+    const bool waits = wait.count() > 0 && port->ReadsBack();
+    if (waits) port->WatchStalls(waiting);
+    try {
+        job.SendTo(*port);
+        std::printf("moxprint: sent to %s: %s\n", address.text.c_str(), job.Summary().c_str());
+        if (confirm) {
+            std::fflush(stdout);
+            ConfirmJob(*port, confirmTimeout, waits ? &waiting : nullptr);
+            std::printf("moxprint: printed\n");
+        }
+    } catch (const JobOutcome& outcome) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "moxprint: %s\n", outcome.what());
+        return outcome.ExitStatus();
+    }
     return ExitSuccess;
 }
 

@@ -1,6 +1,8 @@
 #include "moxprint/PrinterData.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "MoxPrinterDll.h"
 #include "moxprint/Failures.h"
@@ -26,6 +28,48 @@ bool IsLeadSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+bool IsTrailSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// ASCII as it is and any other character as one printable byte: what tells where commands end.
+std::vector<std::uint8_t> LikeSent(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size());
+    for (const char16_t unit : text)
+        if (!IsTrailSurrogate(unit))
+            bytes.push_back(unit < 0x80 ? static_cast<std::uint8_t>(unit) : std::uint8_t{'?'});
+    return bytes;
+}
+
+std::optional<std::uint8_t> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+    return std::nullopt;
+}
+
+bool IsHexSeparator(char c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// As the library reads checked hex text: pairs of digits, a lone digit between separators.
+std::vector<std::uint8_t> HexBytes(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < text.size();) {
+        if (IsHexSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        const bool alone = at + 1 == text.size() || IsHexSeparator(text[at + 1]);
+        const auto high = alone ? std::uint8_t{0} : HexDigit(text[at]).value_or(0);
+        const auto low = HexDigit(alone ? text[at] : text[at + 1]).value_or(0);
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        at += 2;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 void SendText(PrinterPort& port, const std::u16string& text, std::uint32_t codePage,
@@ -35,7 +79,7 @@ void SendText(PrinterPort& port, const std::u16string& text, std::uint32_t codeP
         // A surrogate pair stays in one piece.
         if (end < text.size() && IsLeadSurrogate(text[end - 1])) --end;
         const std::u16string piece = text.substr(at, end - at);
-        Check(port, "SendStringW", port.RetryWhileBusy([&] {
+        Check(port, "SendStringW", port.RetryWhileBusy(LikeSent(piece), [&] {
             return SendStringW(Kind(port), port.Handle(),
                                reinterpret_cast<const MoxWideChar*>(piece.c_str()), codePage);
         }));
@@ -45,18 +89,21 @@ void SendText(PrinterPort& port, const std::u16string& text, std::uint32_t codeP
 }
 
 void SendHexText(PrinterPort& port, const std::string& hexText) {
-    Check(port, "SendHexByStringA", port.RetryWhileBusy([&] {
+    Check(port, "SendHexByStringA", port.RetryWhileBusy(HexBytes(hexText), [&] {
         return SendHexByStringA(Kind(port), port.Handle(), hexText.c_str());
     }));
 }
 
 void FeedLines(PrinterPort& port, std::int32_t count) {
-    Check(port, "SendCmd_LineFeed",
-          port.RetryWhileBusy([&] { return SendCmd_LineFeed(Kind(port), port.Handle(), count); }));
+    const std::vector<std::uint8_t> feeds(static_cast<std::size_t>(count), '\n');
+    Check(port, "SendCmd_LineFeed", port.RetryWhileBusy(feeds, [&] {
+        return SendCmd_LineFeed(Kind(port), port.Handle(), count);
+    }));
 }
 
 void CutPaper(PrinterPort& port, bool partial) {
-    Check(port, "SendCmd_CutPaper", port.RetryWhileBusy([&] {
+    const std::uint8_t cut[] = {0x1D, 'V', static_cast<std::uint8_t>(partial ? 1 : 0)};
+    Check(port, "SendCmd_CutPaper", port.RetryWhileBusy(cut, [&] {
         return SendCmd_CutPaper(Kind(port), port.Handle(), partial ? 1 : 0);
     }));
 }

@@ -23,6 +23,8 @@ constexpr milliseconds PollInterval{10};
 // fast printer whose buffer empties at once, and doubles up to LongestBusyWait for a slow one.
 constexpr std::chrono::microseconds FirstBusyWait{5};
 constexpr std::chrono::microseconds LongestBusyWait{500};
+// No progress for this long is a stall the watcher hears of, and again after each as long.
+constexpr milliseconds StallCheck{1000};
 
 class NetPort final : public PrinterPort {
   public:
@@ -140,22 +142,55 @@ std::unique_ptr<PrinterPort> PrinterPort::Open(const PortAddress& address, milli
     throw UsageError("unknown port kind");
 }
 
+void PrinterPort::WatchStalls(StallWatcher& watcher) {
+    watcher_ = &watcher;
+    boundaries_.emplace();
+    sent_ = 0;
+}
+
+bool PrinterPort::KeepWaiting(Clock::time_point lastProgress, int& stallChecks) {
+    const auto stalledFor = std::chrono::duration_cast<milliseconds>(Clock::now() - lastProgress);
+    if (!watcher_) return stalledFor < timeout_;
+    if (stalledFor < StallCheck * (stallChecks + 1)) return true;
+    ++stallChecks;
+    return watcher_->Stalled(boundaries_->SafeAt(sent_), stalledFor);
+}
+
+void PrinterPort::Progressed(int& stallChecks) {
+    if (stallChecks > 0 && watcher_) watcher_->Resumed();
+    stallChecks = 0;
+}
+
 void PrinterPort::WriteAll(std::span<const std::uint8_t> bytes,
                            const std::function<void(std::size_t)>& progress) {
     const std::size_t most = kind_ == PortKind::Net ? NetPieceBytes : PieceBytes;
     std::size_t written = 0;
+    std::size_t followed = 0;  // of these bytes, given to the boundaries
     auto lastProgress = Clock::now();
+    int stallChecks = 0;
     std::chrono::microseconds busyWait = FirstBusyWait;
     while (written < bytes.size()) {
-        const auto piece =
+        auto piece =
             static_cast<std::uint32_t>(std::min<std::size_t>(most, bytes.size() - written));
+        if (boundaries_) {
+            const std::size_t ahead = written + piece;
+            if (ahead > followed) {
+                boundaries_->Add(bytes.subspan(followed, ahead - followed));
+                followed = ahead;
+            }
+            if (const auto cut = boundaries_->LastSafeIn(sent_, sent_ + piece))
+                piece = static_cast<std::uint32_t>(*cut - sent_);
+        }
         const WriteResult result = WriteSome(bytes.data() + written, piece);
         if (result.taken) {
-            written += std::min(*result.taken, piece);
+            const std::uint32_t taken = std::min(*result.taken, piece);
+            written += taken;
+            sent_ += taken;
             lastProgress = Clock::now();
             busyWait = FirstBusyWait;
+            Progressed(stallChecks);
             if (progress) progress(written);
-        } else if (result.busy && Clock::now() - lastProgress < timeout_) {
+        } else if (result.busy && KeepWaiting(lastProgress, stallChecks)) {
             std::this_thread::sleep_for(busyWait);
             busyWait = std::min(busyWait * 2, LongestBusyWait);
         } else {
@@ -177,12 +212,21 @@ std::size_t PrinterPort::ReadWithin(std::span<std::uint8_t> buffer, milliseconds
     return 0;
 }
 
-std::int32_t PrinterPort::RetryWhileBusy(const std::function<std::int32_t()>& send) const {
-    const auto deadline = Clock::now() + timeout_;
+std::int32_t PrinterPort::RetryWhileBusy(std::span<const std::uint8_t> sends,
+                                         const std::function<std::int32_t()>& send) {
+    const auto started = Clock::now();
+    int stallChecks = 0;
     std::int32_t result = send();
-    while (kind_ == PortKind::Net && result == -1 && Clock::now() < deadline) {
+    while (kind_ == PortKind::Net && result == -1 && KeepWaiting(started, stallChecks)) {
         std::this_thread::sleep_for(PollInterval);
         result = send();
+    }
+    if (result > 0) {
+        Progressed(stallChecks);
+        if (boundaries_) {
+            boundaries_->Add(sends);
+            sent_ += sends.size();
+        }
     }
     return result;
 }

@@ -7,11 +7,26 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+
+#include "moxprint/CommandBoundaries.h"
 
 #include "moxprint/PortAddress.h"
 
 namespace mox::print {
+
+// Told, about once a second, while the printer takes nothing.
+class StallWatcher {
+  public:
+    virtual ~StallWatcher() = default;
+    // `atBoundary`: the bytes sent so far end between whole commands, so a status request may
+    // go now. True to go on waiting; false gives the write up as a failure. May throw
+    // JobOutcome to end the job.
+    virtual bool Stalled(bool atBoundary, std::chrono::milliseconds stalledFor) = 0;
+    // The printer takes bytes again after Stalled was called.
+    virtual void Resumed() = 0;
+};
 
 class PrinterPort {
   public:
@@ -24,6 +39,13 @@ class PrinterPort {
     PortKind Kind() const { return kind_; }
     std::uint32_t Handle() const { return handle_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
+    // A parallel port gives nothing back where its device does not.
+    bool ReadsBack() const { return kind_ != PortKind::Lpt; }
+
+    // From now on the bytes sent are followed command by command, pieces end between commands
+    // where they can, and `watcher` (which must outlive the port's writes) decides how long a
+    // printer that takes nothing is waited for, instead of the time-out alone.
+    void WatchStalls(StallWatcher& watcher);
 
     // Writes every byte, in pieces, reporting the count written so far after each; throws
     // PrinterFailure with the write call's result.
@@ -32,9 +54,11 @@ class PrinterPort {
     // Up to buffer.size() bytes, waiting at most `wait` for the first; 0 when none came.
     std::size_t ReadWithin(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait);
 
-    // Calls `send` again while a network printer takes nothing, up to the time-out; returns
-    // the last result.
-    std::int32_t RetryWhileBusy(const std::function<std::int32_t()>& send) const;
+    // Calls `send` again while a network printer takes nothing, up to the time-out or as the
+    // stall watcher decides; returns the last result. `sends` is what the call sends, as far
+    // as the tool can tell (a text's characters beyond ASCII as one byte each).
+    std::int32_t RetryWhileBusy(std::span<const std::uint8_t> sends,
+                                const std::function<std::int32_t()>& send);
 
   protected:
     PrinterPort(PortKind kind, std::uint32_t handle, std::chrono::milliseconds timeout)
@@ -53,9 +77,17 @@ class PrinterPort {
     virtual const char* WriteCall() const = 0;
 
   private:
+    // Whether to go on waiting for a printer that has taken nothing since `lastProgress`;
+    // `stallChecks` counts the watcher's calls in this stall.
+    bool KeepWaiting(std::chrono::steady_clock::time_point lastProgress, int& stallChecks);
+    void Progressed(int& stallChecks);
+
     PortKind kind_;
     std::uint32_t handle_;
     std::chrono::milliseconds timeout_;
+    StallWatcher* watcher_ = nullptr;
+    std::optional<CommandBoundaries> boundaries_;
+    std::uint64_t sent_ = 0;  // while watched
 };
 
 }  // namespace mox::print

@@ -58,13 +58,23 @@ const std::map<Key, std::string>& Meanings() {
          "the hex text yields no bytes: it is empty, or holds a character other than the hex "
          "digits 0-9 A-F a-f, blanks, CR and LF"},
         {{"SendCmd_LineFeed", MOX_FEED_NO_BUFFER}, "no memory for the line feeds"},
+        {{"QueryPrinterStatus", MOX_KIND_UNKNOWN}, "the port kind is not 1 to 4"},
+        {{"QueryPrinterStatus", MOX_REPLY_NO_STATUS}, "no status to fill was given"},
+        {{"QueryPrinterStatus", MOX_REPLY_BAD_HANDLE}, "no open port of that kind has the handle"},
+        {{"QueryPrinterStatus", MOX_REPLY_BAD_TIMEOUT}, "the time-out is 0"},
+        {{"QueryPrinterStatus", MOX_REPLY_NO_ANSWER},
+         "the printer did not answer within the time-out"},
+        {{"QueryPrinterStatus", MOX_REPLY_PORT_FAILED},
+         "a write or read failed, or the printer closed the connection"},
     };
     return meanings;
 }
 
-// OpenUsbEx shares OpenUsb's codes, and the printer-data calls pass on the writer's.
+// OpenUsbEx shares OpenUsb's codes, the status calls QueryPrinterStatus's, and the printer-data
+// calls pass on the writer's.
 std::string SameCodesAs(const std::string& call, std::int32_t kind) {
     if (call == "OpenUsbEx") return "OpenUsb";
+    if (call == "ConfirmPrinted" || call == "ReadAutomaticStatus") return "QueryPrinterStatus";
     if (call.rfind("Send", 0) != 0) return {};
     switch (kind) {
         case MOX_KIND_USB:

@@ -1,21 +1,26 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "MoxPrinterDll.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
+#include "moxprint/Interruption.h"
 #include "moxprint/PrinterPort.h"
+#include "moxprint/StatusJson.h"
 #include "moxprint/StatusReport.h"
 
 namespace mox::print {
 namespace {
 
-constexpr const char* Help = R"(Usage: moxprint status --to PORT [--wait MS] [--timeout MS]
+constexpr const char* Help =
+    R"(Usage: moxprint status --to PORT [--wait MS] [--timeout MS] [--watch] [--json]
 
 Asks the printer for its real-time status (DLE EOT 1 to 4, and 7 for ink), its sensors (GS r 1
 and 2), its automatic status (GS a, enabled for one answer and disabled again) and its IDs (GS I
@@ -27,12 +32,19 @@ button, paper near end or out, errors, the drawer, what model it is; or that it 
                  (see moxprint print --help)
   --wait MS      how long to wait for each answer (default 1000)
   --timeout MS   how long to wait for a network printer to connect (default 3000)
+  --watch        turn automatic status on (GS a 15) and print each change the printer sends, with
+                 the local time, until Ctrl+C, which turns automatic status off again (GS a 0)
+  --json         the status (DLE EOT 1 to 4, through QueryPrinterStatus) as one JSON object for
+                 scripts: {"port", "conditions" (each by name, true or false), "troubles", "raw"
+                 (the four answers)}; with --watch one object per change and line, with "time"
+                 first and "raw" the four bytes of the automatic status
 
-Exit status: 0 the printer answered, 1 it answered nothing or the port failed, 2 the command line
-was wrong.
+Exit status: 0 the printer answered (--watch: ended by Ctrl+C), 1 it answered nothing or the port
+failed, 2 the command line was wrong.
 )";
 
-constexpr KnownOption Known[] = {{"--to", true}, {"--wait", true}, {"--timeout", true}};
+constexpr KnownOption Known[] = {
+    {"--to", true}, {"--wait", true}, {"--timeout", true}, {"--watch", false}, {"--json", false}};
 
 constexpr std::uint8_t Dle = 0x10;
 constexpr std::uint8_t Eot = 0x04;
@@ -42,6 +54,8 @@ constexpr std::uint8_t AllAutomaticStatus = 0x0F;
 // GS I 65 to 69 answer "_", text and a NUL.
 constexpr std::uint8_t TextReplyHeader = 0x5F;
 constexpr std::size_t MaxTextReply = 80;
+// How long a wait for automatic status lasts before Ctrl+C is looked at again.
+constexpr std::chrono::milliseconds WatchSlice{200};
 
 struct IdRequest {
     std::uint8_t n;  // of GS I n
@@ -161,6 +175,60 @@ void AddTroubles(std::string& troubles, const std::string& words) {
     }
 }
 
+std::int32_t KindOf(const PrinterPort& port) {
+    return static_cast<std::int32_t>(port.Kind());
+}
+
+std::string LocalTime(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, format, std::localtime(&now));
+    return text;
+}
+
+void PrintJsonStatus(PrinterPort& port, const std::string& address,
+                     std::chrono::milliseconds wait) {
+    MoxPrinterStatus status{};
+    // The call awaits four answers.
+    const std::int32_t result = QueryPrinterStatus(
+        KindOf(port), port.Handle(), static_cast<std::uint32_t>(wait.count() * 4), &status);
+    if (result != MOX_REPLY_READ) throw CallFailure("QueryPrinterStatus", result);
+    std::printf("%s\n", StatusJson(address, status).c_str());
+}
+
+void WatchStatus(PrinterPort& port, const std::string& address, bool json) {
+    const Interruption interruption;
+    Asker(port, WatchSlice).Send({Gs, 'a', AllAutomaticStatus});
+    if (!json) std::printf("Watching %s; Ctrl+C ends:\n", address.c_str());
+    std::fflush(stdout);
+    std::optional<std::array<std::uint8_t, 4>> last;
+    while (!interruption.Asked()) {
+        MoxPrinterStatus status{};
+        const std::int32_t result = ReadAutomaticStatus(
+            KindOf(port), port.Handle(), static_cast<std::uint32_t>(WatchSlice.count()), &status);
+        if (result == MOX_REPLY_NO_ANSWER) continue;
+        if (result == MOX_REPLY_PORT_FAILED)
+            throw PrinterFailure("the connection to the printer was lost");
+        if (result != MOX_REPLY_READ) throw CallFailure("ReadAutomaticStatus", result);
+        const std::array<std::uint8_t, 4> raw{status.raw[0], status.raw[1], status.raw[2],
+                                              status.raw[3]};
+        if (raw == last) continue;
+        last = raw;
+        if (json)
+            std::printf("%s\n",
+                        StatusJson(address, status, LocalTime("%Y-%m-%dT%H:%M:%S")).c_str());
+        else
+            std::printf("%s  %02X %02X %02X %02X  %s\n", LocalTime("%H:%M:%S").c_str(), raw[0],
+                        raw[1], raw[2], raw[3], DescribeAutomaticStatus(raw).c_str());
+        std::fflush(stdout);
+    }
+    // Off again, so that the printer sends nothing unasked to the next program.
+    try {
+        Asker(port, WatchSlice).Send({Gs, 'a', 0});
+    } catch (const PrinterFailure&) {
+    }
+}
+
 }  // namespace
 
 int RunStatus(const Arguments& args) {
@@ -174,6 +242,14 @@ int RunStatus(const Arguments& args) {
     const std::chrono::milliseconds timeout{options.Number("--timeout", 1, 600000, 3000)};
 
     const auto port = PrinterPort::Open(address, timeout);
+    if (options.Has("--watch")) {
+        WatchStatus(*port, address.text, options.Has("--json"));
+        return ExitSuccess;
+    }
+    if (options.Has("--json")) {
+        PrintJsonStatus(*port, address.text, wait);
+        return ExitSuccess;
+    }
     Asker ask(*port, wait);
     std::printf("Status of %s:\n", address.text.c_str());
     int answered = 0;

@@ -4,7 +4,8 @@
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
-#         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png)
+#         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
+#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well
@@ -534,6 +535,152 @@ case_clients() {
     expect_scanned "$work/pictures/job-1.png" "012345678905"
     expect_scanned "$work/pictures/job-2.png" "QR-Code:https://example.com/escpos"
     expect_scanned "$work/pictures/job-2.png" "EAN-13:4006381333931"
+}
+
+# control LINE: tells the virtual printer started with --control "$work/control" what happens.
+control() {
+    local answer
+    answer=$(printf '%s\n' "$1" | socat -t 2 - "UNIX-CONNECT:$work/control") ||
+        fail "the control socket took no '$1'"
+    [ "$answer" = ok ] || fail "control '$1' answered: $answer"
+}
+
+# wait_for_text FILE TEXT: until FILE holds TEXT (at most ten seconds).
+wait_for_text() {
+    for _ in $(seq 200); do
+        grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    expect_text "$1" "$2"
+}
+
+# job_bytes_received: raw.bin without the status and process ID requests moxprint added.
+job_bytes_received() {
+    perl -0777 -pe 's/\x10\x04[\x01-\x04]//g; s/\x1d\x28\x48\x06\x00\x30\x30.{4}//gs' \
+        "$work/raw.bin"
+}
+
+case_confirm() {
+    start_serve --control "$work/control"
+    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --text "confirmed" --cut partial \
+        >"$work/out" 2>"$work/err" || fail "print --confirm exited $?: $(cat "$work/err")"
+    expect_text "$work/out" "moxprint: printed"
+    expect_printed "|confirmed"
+
+    control "paper out"
+    expect_exit 3 "not printed: paper out" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 0 --text "no paper"
+    control "paper in"
+    control "cover open"
+    expect_exit 3 "not printed: cover open" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 0 --text "cover"
+    control "cover closed"
+    control "error"
+    expect_exit 4 "not printed: unrecoverable error" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --confirm --text "broken"
+    # Refused before connecting: nothing listens at lpt:/dev/null's other end.
+    expect_exit 2 "--confirm reads the printer's answer, which a parallel port (lpt:)" \
+        "$moxprint" print --to lpt:/dev/null --confirm --text x
+}
+
+# The answers the virtual printer never gives: none, status without the process ID, a hang-up.
+case_confirm_outcomes() {
+    local mode code text printer_port printer_pid
+    for mode in silent status-only hang-up; do
+        case $mode in
+            silent) code=5 text="unknown: the printer did not answer" ;;
+            status-only) code=7 text="the printer does not confirm printing (it answers status but not the process ID)" ;;
+            hang-up) code=6 text="unknown: the connection was lost" ;;
+        esac
+        coproc printer { python3 "$here/answering-printer.py" "$mode"; }
+        # Bash forgets the coprocess's ID once it has ended.
+        printer_pid=$printer_PID
+        read -r printer_port <&"${printer[0]}" || fail "the answering printer named no port"
+        expect_exit "$code" "$text" "$moxprint" print --to "net:127.0.0.1:$printer_port" \
+            --confirm --wait 0 --timeout 3000 --text "outcome"
+        wait "$printer_pid" 2>/dev/null || true
+    done
+}
+
+# A job whose paper runs out part-way through printing: moxprint says it waits, goes on after
+# paper in, confirms, and the printer has every byte of the job once.
+case_wait() {
+    start_serve --control "$work/control" --speed 50
+    {
+        seq 1 35 | sed 's/^/wait line /'
+        printf '\x1dV\x01'
+    } >"$work/job.bin"
+    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --file "$work/job.bin" \
+        >"$work/out" 2>"$work/err" &
+    local print_pid=$! status=0
+    expect_printed "|wait line 2 "
+    control "paper out"
+    wait_for_text "$work/err" "paper out: waiting up to 60 s; put paper in to go on"
+    kill -0 "$print_pid" 2>/dev/null || fail "print ended while the paper was out"
+    control "paper in"
+    wait "$print_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "print --wait exited $status: $(cat "$work/err")"
+    expect_text "$work/out" "moxprint: printed"
+    expect_text "$work/err" "going on"
+    [ "$(grep -c "paper out: waiting" "$work/err")" -eq 1 ] ||
+        fail "said more than once: $(cat "$work/err")"
+    cmp <(job_bytes_received) "$work/job.bin" ||
+        fail "the printer did not receive the job's bytes exactly once"
+    expect_printed "|wait line 35"
+    expect_printed "stopped: paper out"
+}
+
+# A job far bigger than what a printer without paper holds: the write stalls, the printer cannot
+# answer from behind what it has not read, moxprint waits, and goes on once the paper is in.
+case_wait_stall() {
+    start_serve --control "$work/control" --paper-out
+    seq 1 1000000 | sed 's/^/big line /' >"$work/job.bin"
+    # Printing 16 MB takes a while in a sanitizer's build: a time-out to match.
+    "$moxprint" print --to "net:127.0.0.1:$port" --confirm --wait 60 --timeout 60000 \
+        --file "$work/job.bin" >"$work/out" 2>"$work/err" &
+    local print_pid=$! status=0
+    wait_for_text "$work/err" "the printer takes nothing and does not answer: waiting up to 60 s"
+    control "paper in"
+    wait "$print_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "print --wait exited $status: $(cat "$work/err")"
+    expect_text "$work/err" "the printer takes bytes again; going on"
+    expect_text "$work/out" "moxprint: printed"
+    cmp <(job_bytes_received) "$work/job.bin" ||
+        fail "the printer did not receive the job's bytes exactly once"
+}
+
+case_status_json() {
+    start_serve --paper-out
+    "$moxprint" status --to "net:127.0.0.1:$port" --json >"$work/out" 2>"$work/err" ||
+        fail "status --json exited $?: $(cat "$work/err")"
+    python3 - "$work/out" <<'PYTHON' || fail "status --json printed: $(cat "$work/out")"
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+assert len(lines) == 1, lines
+status = json.loads(lines[0])
+assert status["conditions"]["paper_out"] is True, status
+assert status["conditions"]["online"] is False, status
+assert status["conditions"]["cover_open"] is False, status
+assert len(status["conditions"]) == 10, status
+assert status["raw"][0] == 0x1A and len(status["raw"]) == 4, status
+PYTHON
+}
+
+case_status_watch() {
+    start_serve --control "$work/control"
+    "$moxprint" status --to "net:127.0.0.1:$port" --watch --json >"$work/out" 2>"$work/err" &
+    local watch_pid=$! status=0
+    wait_for_text "$work/out" '"paper_out":false'
+    control "paper out"
+    wait_for_text "$work/out" '"paper_out":true'
+    kill -INT "$watch_pid"
+    wait "$watch_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "status --watch ended with $status after Ctrl+C: $(cat "$work/err")"
+    grep -qE '^\{"time":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"' "$work/out" ||
+        fail "no local time: $(cat "$work/out")"
+    # GS a 15 first, GS a 0 last.
+    [ "$(head -c 3 "$work/raw.bin" | xxd -p)" = 1d610f ] || fail "no GS a 15: $(xxd "$work/raw.bin")"
+    [ "$(tail -c 3 "$work/raw.bin" | xxd -p)" = 1d6100 ] || fail "no GS a 0: $(xxd "$work/raw.bin")"
 }
 
 case_reference_job() {

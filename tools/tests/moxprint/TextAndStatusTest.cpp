@@ -96,6 +96,17 @@ TEST(PaperLineTest, ADoubleByteCharacterFillsItsTwoColumns) {
     EXPECT_EQ(PaperLine(line, 6, StyleShown::None), "|\xe6\x97\xa5x   |");
 }
 
+TEST(ResultMeaningTest, TheStatusCallsShareTheirCodes) {
+    for (const char* call : {"QueryPrinterStatus", "ConfirmPrinted", "ReadAutomaticStatus"}) {
+        EXPECT_EQ(ResultMeaning(call, -21), "no open port of that kind has the handle") << call;
+        EXPECT_EQ(ResultMeaning(call, -24),
+                  "a write or read failed, or the printer closed the connection")
+            << call;
+        EXPECT_EQ(ResultMeaning(call, -3), "the port kind is not 1 to 4") << call;
+    }
+    EXPECT_EQ(ResultMeaning("QueryPrinterStatus", -25), "a result this call does not document");
+}
+
 TEST(ResultMeaningTest, PrinterDataCallsShareTheirWritersCodes) {
     EXPECT_EQ(ResultMeaning("SendStringW", -2, 3), "the handle names no connection");
     EXPECT_EQ(ResultMeaning("SendCmd_CutPaper", -1, 1), "the handle names no open device");

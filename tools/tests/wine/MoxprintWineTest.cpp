@@ -63,10 +63,31 @@ Finished RunMoxprint(const std::wstring& arguments) {
     return finished;
 }
 
-// A printer of the test's own on a free loopback port: it keeps what one connection sends.
+// What a healthy printer answers to the requests in `received` from `at` on: a status byte for
+// each DLE EOT n, the process ID answer for each GS ( H 48. Moves `at` past what it answered.
+std::string Answers(const std::string& received, std::size_t& at) {
+    std::string answers;
+    while (at < received.size()) {
+        if (received.compare(at, 2, "\x10\x04") == 0) {
+            if (received.size() < at + 3) break;
+            answers += '\x12';
+            at += 3;
+        } else if (received.compare(at, 3, "\x1d(H") == 0) {
+            if (received.size() < at + 11) break;
+            answers += "\x37\x22" + received.substr(at + 7, 4) + '\0';
+            at += 11;
+        } else {
+            ++at;
+        }
+    }
+    return answers;
+}
+
+// A printer of the test's own on a free loopback port: it keeps what one connection sends, and
+// when `answering`, answers as a healthy printer that prints at once.
 class Listener {
   public:
-    Listener() {
+    explicit Listener(bool answering = false) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -78,12 +99,17 @@ class Listener {
         listen(socket_, 1);
         getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
-        reader_ = std::thread([this] {
+        reader_ = std::thread([this, answering] {
             const SOCKET connection = accept(socket_, nullptr, nullptr);
             if (connection == INVALID_SOCKET) return;
             char buffer[4096];
-            for (int got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;)
+            std::size_t answered = 0;
+            for (int got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;) {
                 received_.append(buffer, got);
+                const std::string answers = answering ? Answers(received_, answered) : "";
+                if (!answers.empty())
+                    send(connection, answers.data(), static_cast<int>(answers.size()), 0);
+            }
             closesocket(connection);
         });
     }
@@ -147,6 +173,37 @@ TEST(MoxprintTest, ImageAndQrJobIsByteForByteTheLinuxBuilds) {
     EXPECT_NE(received.find("\x1d(k"), std::string::npos);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the bytes differ from the Linux build's";
+}
+
+TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
+    Listener printer(true);
+    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:" +
+                                     std::to_wstring(printer.Port()) + L" --text x --confirm");
+    EXPECT_EQ(job.exitCode, 0u) << job.output;
+    EXPECT_NE(job.output.find("moxprint: printed"), std::string::npos) << job.output;
+    // The job, then the process ID request it was confirmed with.
+    const std::string request(
+        "x\x1d(H\x06\x00"
+        "00",
+        8);
+    EXPECT_EQ(printer.Received().substr(0, request.size()), request);
+}
+
+TEST(MoxprintTest, APrinterThatAnswersNothingLeavesItUnknown) {
+    Listener printer;
+    const Finished job =
+        RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
+                    L" --text x --confirm --wait 0 --timeout 1000");
+    EXPECT_EQ(job.exitCode, 5u) << job.output;
+    EXPECT_NE(job.output.find("unknown: the printer did not answer"), std::string::npos)
+        << job.output;
+}
+
+TEST(MoxprintTest, ConfirmOnAParallelPortIsAUsageError) {
+    const Finished job = RunMoxprint(L"print --to lpt:LPT1 --text x --confirm");
+    EXPECT_EQ(job.exitCode, 2u) << job.output;
+    EXPECT_NE(job.output.find("--confirm reads the printer's answer"), std::string::npos)
+        << job.output;
 }
 
 TEST(MoxprintTest, RefusedPortExitsWithTheLibrarysResult) {

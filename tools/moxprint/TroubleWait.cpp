@@ -1,0 +1,124 @@
+#include "moxprint/TroubleWait.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "moxprint/PrinterConditions.h"
+
+namespace mox::print {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// A status request while the job stalls, or while a trouble is waited out, is short: the next
+// comes soon.
+constexpr milliseconds StatusTimeout{1000};
+constexpr milliseconds PollInterval{500};
+// A confirmation that ends at the first answer telling why the printer does not print leaves
+// the answers to the rest of its round on their way.
+constexpr milliseconds LateAnswers{300};
+
+void DropInput(PrinterPort& port, milliseconds wait) {
+    std::uint8_t late[64];
+    while (port.ReadWithin(late, wait) > 0) {
+    }
+}
+
+}  // namespace
+
+std::int32_t QueryStatus(PrinterPort& port, milliseconds timeout, MoxPrinterStatus& status) {
+    return QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), port.Handle(),
+                              static_cast<std::uint32_t>(timeout.count()), &status);
+}
+
+MoxPrinterStatus FullStatus(PrinterPort& port, const MoxPrinterStatus& known) {
+    DropInput(port, LateAnswers);
+    MoxPrinterStatus status{};
+    return QueryStatus(port, StatusTimeout, status) == MOX_REPLY_READ ? status : known;
+}
+
+JobOutcome NotPrinted(std::uint32_t conditions, const std::string& after) {
+    if (IsUnrecoverable(conditions))
+        return JobOutcome(ExitUnrecoverableError, "not printed: " + Troubles(conditions) + "; " +
+                                                      Remedy(conditions) + after);
+    const std::string troubles = Troubles(conditions);
+    return JobOutcome(ExitNotPrinted,
+                      "not printed: " + (troubles.empty() ? "no reason given" : troubles) + after);
+}
+
+std::string TroubleWait::Waiting(const std::string& what, const std::string& remedy) const {
+    return what + ": waiting up to " + std::to_string(wait_.count()) + " s" +
+           (remedy.empty() ? "" : "; " + remedy + " to go on");
+}
+
+void TroubleWait::Say(const std::string& words) {
+    if (words == said_) return;
+    said_ = words;
+    std::fprintf(stderr, "moxprint: %s\n", words.c_str());
+}
+
+bool TroubleWait::Stalled(bool atBoundary, milliseconds stalledFor) {
+    if (atBoundary && !unanswered_) {
+        MoxPrinterStatus status{};
+        if (QueryStatus(port_, StatusTimeout, status) == MOX_REPLY_READ) {
+            const std::string troubles = Troubles(status.conditions);
+            if (IsUnrecoverable(status.conditions)) throw NotPrinted(status.conditions);
+            // Healthy, only slow: as long as the time-out allows since it was last in trouble.
+            if (troubles.empty())
+                return (troubleSeen_ ? Clock::now() - *troubleSeen_ : stalledFor) < port_.Timeout();
+            troubleSeen_ = Clock::now();
+            Say(Waiting(troubles, Remedy(status.conditions)));
+            if (stalledFor >= wait_)
+                throw NotPrinted(status.conditions,
+                                 " (waited " + std::to_string(wait_.count()) + " s)");
+            return true;
+        }
+        unanswered_ = true;
+        answersMayBeLate_ = true;
+    }
+    // A buffer full behind the paper running out looks like this too.
+    troubleSeen_ = Clock::now();
+    Say(Waiting(atBoundary ? "the printer takes nothing and does not answer"
+                           : "the printer takes nothing, and cannot be asked why in the middle "
+                             "of a command",
+                {}));
+    return stalledFor < wait_;
+}
+
+void TroubleWait::Resumed() {
+    troubleSeen_.reset();
+    unanswered_ = false;
+    if (said_.empty()) return;
+    said_.clear();
+    std::fprintf(stderr, "moxprint: the printer takes bytes again; going on\n");
+}
+
+void TroubleWait::DropLateAnswers() {
+    if (!answersMayBeLate_) return;
+    answersMayBeLate_ = false;
+    DropInput(port_, LateAnswers);
+}
+
+bool TroubleWait::WaitOut(MoxPrinterStatus status) {
+    const auto deadline = Clock::now() + wait_;
+    for (;;) {
+        if (IsUnrecoverable(status.conditions)) throw NotPrinted(status.conditions);
+        const std::string troubles = Troubles(status.conditions);
+        if (troubles.empty()) {
+            said_.clear();
+            std::fprintf(stderr, "moxprint: the printer can print again; going on\n");
+            return true;
+        }
+        Say(Waiting(troubles, Remedy(status.conditions)));
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(PollInterval);
+        MoxPrinterStatus now{};
+        const std::int32_t result = QueryStatus(port_, StatusTimeout, now);
+        if (result == MOX_REPLY_PORT_FAILED)
+            throw JobOutcome(ExitConnectionLost, "unknown: the connection was lost");
+        if (result == MOX_REPLY_READ) status = now;
+    }
+}
+
+}  // namespace mox::print
