@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -87,6 +88,10 @@ class PosixListener final : public TcpListener {
             // A printer's answers are a few bytes each: a client that reads none of them fills
             // this soon, rather than megabytes of kernel memory.
             setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &AnswerBufferBytes, sizeof AnswerBufferBytes);
+            // Answers go at once, as a printer's do: a client waiting for one must not wait for
+            // its acknowledgement of the last.
+            const int noDelay = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             char address[INET_ADDRSTRLEN] = "?";
             inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
             return std::make_unique<PosixConnection>(

@@ -84,6 +84,10 @@ class WinsockListener final : public TcpListener {
             closesocket(socket);
             return nullptr;
         }
+        // Answers go at once, as a printer's do.
+        const BOOL noDelay = TRUE;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                   sizeof noDelay);
         char address[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
         return std::make_unique<WinsockConnection>(
