@@ -59,6 +59,17 @@ class StatusRounds {
     bool offline_ = false;
 };
 
+// The answers of a round still on their way would be taken by the port's next status call for
+// its own: they are read before the call returns, for as long as a round may take.
+void TakeRestOfRound(const ReplyPort& port, ReplyReader& reader, const ReplyDeadline& deadline,
+                     StatusRounds& rounds) {
+    if (rounds.AllAnswered()) return;
+    AwaitReply(port, reader, deadline.AtMostIn(StatusRoundMs), [&](const Reply& reply) {
+        if (reply.kind == ReplyKind::Status) rounds.Answer(reply.bytes[0]);
+        return rounds.AllAnswered();
+    });
+}
+
 int32_t AwaitPrinted(const ReplyPort& port, const ProcessId& id, const ReplyDeadline& deadline,
                      StatusRounds& rounds) {
     ReplyReader reader;
@@ -83,9 +94,9 @@ int32_t AwaitPrinted(const ReplyPort& port, const ProcessId& id, const ReplyDead
         }
         switch (AwaitReply(port, reader, rounds.NextWaitEnd(deadline), judge)) {
             case PortEnd::Done:
-                if (verdict == Verdict::Printed) return MOX_CONFIRM_PRINTED;
-                if (verdict == Verdict::CannotPrint) return MOX_CONFIRM_NOT_PRINTED;
-                break;
+                if (verdict == Verdict::Waiting) break;
+                TakeRestOfRound(port, reader, deadline, rounds);
+                return verdict == Verdict::Printed ? MOX_CONFIRM_PRINTED : MOX_CONFIRM_NOT_PRINTED;
             case PortEnd::Failed:
                 return MOX_CONFIRM_CONNECTION_LOST;
             case PortEnd::Silent:

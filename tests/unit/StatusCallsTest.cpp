@@ -357,14 +357,14 @@ const ConfirmCase ConfirmCases[] = {
      Printer([](FarPrinter& p) { p.answersStatus = false; }),
      MOX_CONFIRM_PRINTED,
      {},
-     100},
+     300},
     {"PaperOutMidWait",
      Printer([](FarPrinter& p) {
          p.answersIds = false;
          p.roundsUntilChange = 3;
      }),
      MOX_CONFIRM_NOT_PRINTED,
-     {0x1A, 0x32, 0x12, 0x12},
+     {0x1A, 0x32, 0x12, 0x72},
      700},
     // Only the paper sensor tells: the printer has not stopped yet.
     {"PaperSensorOutAlone",
@@ -381,7 +381,7 @@ const ConfirmCase ConfirmCases[] = {
          p.status = CoverOpen;
      }),
      MOX_CONFIRM_NOT_PRINTED,
-     {0x1A, 0x16, 0, 0},
+     {0x1A, 0x16, 0x12, 0x12},
      100},
     {"ErrorSaidAmongOtherAnswers",
      Printer([](FarPrinter& p) {
@@ -390,7 +390,7 @@ const ConfirmCase ConfirmCases[] = {
          p.status = {0x1A, 0x12, 0x52, 0x12};
      }),
      MOX_CONFIRM_NOT_PRINTED,
-     {0x1A, 0x12, 0x52, 0},
+     {0x1A, 0x12, 0x52, 0x12},
      100},
     {"OfflineUntilTheTimeOut", Printer([](FarPrinter& p) {
          p.answersIds = false;
@@ -499,6 +499,17 @@ TEST_P(ConfirmTest, AnAnswerLeftFromBeforeIsNotTakenForTheOneAwaited) {
     EXPECT_EQ(ConfirmPrinted(GetParam(), 1, 300, &status), MOX_CONFIRM_NO_PROCESS_ID);
     ASSERT_EQ(printer.ids.size(), 2u);
     EXPECT_NE(printer.ids[0], printer.ids[1]);
+}
+
+TEST_P(ConfirmTest, AnswersStillOnTheirWayAreNotLeftForTheNextQuery) {
+    FarPrinter printer;
+    printer.gapMs = 20;
+    Attach(printer);
+    MoxPrinterStatus status{};
+    EXPECT_EQ(ConfirmPrinted(GetParam(), 1, 1000, &status), MOX_CONFIRM_PRINTED);
+    printer.status = Offline;
+    EXPECT_EQ(QueryPrinterStatus(GetParam(), 1, 1000, &status), MOX_REPLY_READ);
+    EXPECT_EQ(RawOf(status), Offline);
 }
 
 // ---- ReadAutomaticStatus ----
