@@ -1,5 +1,5 @@
 #pragma once
-// The 32 exports of the binary under test as typed pointers, each found by its name in the list
+// Every export of the binary under test as typed pointers, each found by its name in the list
 // generated from MoxPrinterDll.def.
 
 #include <string>

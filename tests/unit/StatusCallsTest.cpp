@@ -32,7 +32,7 @@ const std::string StatusRequests("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x
 // What a printer may send between a request and its answer: an automatic status block, another
 // program's process ID, an identity text.
 const std::string Chatter = std::string("\x10\x00\x00\x00", 4) +
-                            std::string("\x37\x22zzzz\x00", 7) + std::string("_TM-X\x00", 6);
+                            std::string("\x37\x22zzzz\x00", 7) + std::string("_MOX1\x00", 6);
 
 // The printer behind a fake port. Each answer arrives in pieces of pieceBytes, each gapMs after
 // the one before.
@@ -518,7 +518,7 @@ TEST_P(StatusCallsTest, AutomaticStatusIsTheNextBlockWhateverComesBeforeIt) {
     // Status bytes, a process ID, a text and a block cut short come first, and the block in
     // pieces with gaps.
     Arrived(ReadPiece{std::string("\x12\x16\x37\x22"
-                                  "ABCD\x00_TM\x00\x10\x00",
+                                  "ABCD\x00_MX\x00\x10\x00",
                                   15),
                       0});
     Arrived(ReadPiece{std::string("\x3c", 1), 40});

@@ -131,10 +131,14 @@ void PrintEngine::Receive(std::span<const std::uint8_t> bytes) {
 
 void PrintEngine::ActOnRealTime(std::span<const std::uint8_t> bytes) {
     std::size_t keepFrom = 0;
+    // The answers to one piece go in one write, as a printer's would in one packet.
+    std::vector<std::uint8_t> answers;
+    int answered = 0;
     for (const RealTimeRequest& request : scanner_.Scan(bytes)) {
         if (request.command.id == escpos::CommandId::RealTimeStatus) {
             const auto reply = escpos::StatusReply(request.command, printer_.state_.Condition());
-            if (!reply.empty() && Answer(reply)) ++job_->summary.statusReplies;
+            answers.insert(answers.end(), reply.begin(), reply.end());
+            if (!reply.empty()) ++answered;
             continue;
         }
         const std::uint8_t n = request.command.At(2);
@@ -145,6 +149,7 @@ void PrintEngine::ActOnRealTime(std::span<const std::uint8_t> bytes) {
             keepFrom = request.end;
         }
     }
+    if (!answers.empty() && Answer(answers)) job_->summary.statusReplies += answered;
     held_.insert(held_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(keepFrom), bytes.end());
 }
 
