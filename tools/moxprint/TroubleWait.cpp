@@ -15,8 +15,8 @@ using Clock = std::chrono::steady_clock;
 // comes soon.
 constexpr milliseconds StatusTimeout{1000};
 constexpr milliseconds PollInterval{500};
-// A confirmation that ends at the first answer telling why the printer does not print leaves
-// the answers to the rest of its round on their way.
+// A status request that timed out may still be answered: the answers are dropped before the
+// next, which would otherwise take them for its own.
 constexpr milliseconds LateAnswers{300};
 
 void DropInput(PrinterPort& port, milliseconds wait) {
@@ -33,7 +33,6 @@ std::int32_t QueryStatus(PrinterPort& port, milliseconds timeout, MoxPrinterStat
 }
 
 MoxPrinterStatus FullStatus(PrinterPort& port, const MoxPrinterStatus& known) {
-    DropInput(port, LateAnswers);
     MoxPrinterStatus status{};
     return QueryStatus(port, StatusTimeout, status) == MOX_REPLY_READ ? status : known;
 }

@@ -48,8 +48,8 @@ class TroubleWait final : public StallWatcher {
 // QueryPrinterStatus on the port.
 std::int32_t QueryStatus(PrinterPort& port, std::chrono::milliseconds timeout,
                          MoxPrinterStatus& status);
-// Every condition, asked anew once answers still on their way to an earlier call have come in
-// and been dropped; `known` when the printer does not answer.
+// Every condition, asked anew (a confirmation returns at the first reason it hears); `known`
+// when the printer does not answer.
 MoxPrinterStatus FullStatus(PrinterPort& port, const MoxPrinterStatus& known);
 // The JobOutcome of an unrecoverable error, or of the troubles the job ended with.
 JobOutcome NotPrinted(std::uint32_t conditions, const std::string& after = {});
