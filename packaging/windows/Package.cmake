@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${MOX_MSVC_IMPORT_LIBRARY}
 install(TARGETS MoxPrinterDll MoxReceipt RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h
               ${PROJECT_SOURCE_DIR}/include/MoxReceipt.h DESTINATION include)
-install(FILES ${MOX_RECEIPT_DEF_FILE} DESTINATION lib)
+install(FILES ${PROJECT_BINARY_DIR}/MoxReceipt.stdcall.def DESTINATION lib RENAME MoxReceipt.def)
 install(FILES ${MOX_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 install(FILES ${MOX_STDCALL_DEF} DESTINATION lib RENAME MoxPrinterDll.def)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
