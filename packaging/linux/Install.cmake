@@ -6,14 +6,15 @@ include(CMakePackageConfigHelpers)
 
 set(MOX_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/MoxPrinterDll)
 
-install(TARGETS MoxPrinterDll EXPORT MoxPrinterDllTargets
+install(TARGETS MoxPrinterDll MoxReceipt EXPORT MoxPrinterDllTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h
+              ${PROJECT_SOURCE_DIR}/include/MoxReceipt.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# find_package(MoxPrinterDll) gives MoxPrinterDll::MoxPrinterDll. The library's own dependencies
-# stay private to the shared library, so the package needs nothing else.
+# find_package(MoxPrinterDll) gives MoxPrinterDll::MoxPrinterDll and MoxPrinterDll::MoxReceipt.
+# The libraries' own dependencies stay private to them, so the package needs nothing else.
 install(EXPORT MoxPrinterDllTargets NAMESPACE MoxPrinterDll::
         FILE MoxPrinterDllConfig.cmake DESTINATION ${MOX_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/MoxPrinterDllConfigVersion.cmake
@@ -26,15 +27,17 @@ install(FILES ${PROJECT_BINARY_DIR}/MoxPrinterDllConfigVersion.cmake
 set(MOX_PC_PREFIX @MOX_PC_PREFIX@)
 set(MOX_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 set(MOX_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/MoxPrinterDll.pc.in
-               ${PROJECT_BINARY_DIR}/pkgconfig/MoxPrinterDll.pc.in @ONLY)
-install(CODE "
-    set(MOX_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-    configure_file(\"${PROJECT_BINARY_DIR}/pkgconfig/MoxPrinterDll.pc.in\"
-                   \"${PROJECT_BINARY_DIR}/pkgconfig/MoxPrinterDll.pc\" @ONLY)
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
-         TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pkgconfig/MoxPrinterDll.pc\")
-")
+foreach(pc_name MoxPrinterDll MoxReceipt)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/${pc_name}.pc.in
+                   ${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc.in @ONLY)
+    install(CODE "
+        set(MOX_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+        configure_file(\"${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc.in\"
+                       \"${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc\" @ONLY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
+             TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc\")
+    ")
+endforeach()
 
 # udev reads rules from lib/udev/rules.d under /usr and /usr/local.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/60-moxprinterdll-usb-printers.rules

@@ -17,8 +17,10 @@ add_custom_command(OUTPUT ${MOX_MSVC_IMPORT_LIBRARY}
     COMMENT "Making the import library for Microsoft's linker, MoxPrinterDll.lib"
     VERBATIM)
 
-install(TARGETS MoxPrinterDll RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h DESTINATION include)
+install(TARGETS MoxPrinterDll MoxReceipt RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
+install(FILES ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h
+              ${PROJECT_SOURCE_DIR}/include/MoxReceipt.h DESTINATION include)
+install(FILES ${PROJECT_BINARY_DIR}/MoxReceipt.stdcall.def DESTINATION lib RENAME MoxReceipt.def)
 install(FILES ${MOX_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 install(FILES ${MOX_STDCALL_DEF} DESTINATION lib RENAME MoxPrinterDll.def)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
@@ -33,8 +35,9 @@ add_custom_command(OUTPUT ${MOX_WINDOWS_PACKAGE}
             --prefix ${stage}/${MOX_WINDOWS_PACKAGE_NAME}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
             ${CMAKE_COMMAND} -E tar cf ${MOX_WINDOWS_PACKAGE} --format=zip ${MOX_WINDOWS_PACKAGE_NAME}
-    DEPENDS MoxPrinterDll $<TARGET_NAME_IF_EXISTS:moxprint> ${MOX_MSVC_IMPORT_LIBRARY}
-            ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h ${PROJECT_SOURCE_DIR}/LICENSE
+    DEPENDS MoxPrinterDll MoxReceipt $<TARGET_NAME_IF_EXISTS:moxprint> ${MOX_MSVC_IMPORT_LIBRARY}
+            ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h ${PROJECT_SOURCE_DIR}/include/MoxReceipt.h
+            ${PROJECT_SOURCE_DIR}/LICENSE
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
     COMMENT "Making the Windows package ${MOX_WINDOWS_PACKAGE_NAME}.zip"
     VERBATIM)

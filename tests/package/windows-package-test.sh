@@ -24,7 +24,8 @@ package=$work/$name
 echo "--- $(basename "$zip"):"
 cat "$work/files"
 printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h \
-    lib/MoxPrinterDll.def lib/MoxPrinterDll.lib lib/libMoxPrinterDll.dll.a moxprint.exe |
+    lib/MoxPrinterDll.def lib/MoxPrinterDll.lib lib/libMoxPrinterDll.dll.a moxprint.exe \
+    MoxReceipt.dll include/MoxReceipt.h lib/MoxReceipt.def lib/libMoxReceipt.dll.a |
     sort | diff - "$work/files" >&2 || fail "the zip does not hold exactly the files above"
 
 # The few kernel32 calls the program makes, as an import library of their own: no SDK needed.

@@ -15,5 +15,6 @@ int RunStatus(const Arguments& args);
 int RunUsbList(const Arguments& args);
 int RunServe(const Arguments& args);
 int RunRender(const Arguments& args);
+int RunProfiles(const Arguments& args);
 
 }  // namespace mox::print

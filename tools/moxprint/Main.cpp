@@ -28,6 +28,7 @@ Commands:
   serve      run the virtual printer: it takes jobs on TCP (and a pseudo-terminal)
              and shows each as a receipt
   render     show a job kept in a file as its receipt, or draw it as a picture (PNG)
+  profiles   list the printer profiles, or show one in full: moxprint profiles TM-T88V
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
@@ -38,8 +39,9 @@ Exit status: 0 success, 1 the printer or port failed, 2 the command line was wro
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"demo", RunDemo},        {"print", RunPrint}, {"status", RunStatus},
-        {"usb-list", RunUsbList}, {"serve", RunServe}, {"render", RunRender},
+        {"demo", RunDemo},         {"print", RunPrint}, {"status", RunStatus},
+        {"usb-list", RunUsbList},  {"serve", RunServe}, {"render", RunRender},
+        {"profiles", RunProfiles},
     };
     return commands;
 }
@@ -59,7 +61,7 @@ int Run(const Arguments& args) {
     if (command == CommandTable().end()) {
         throw UsageError(
             "unknown command '" + args[0] +
-            "'; type one of demo, print, status, usb-list, serve, render (see moxprint "
+            "'; type one of demo, print, status, usb-list, serve, render, profiles (see moxprint "
             "--help)");
     }
     return command->second(Arguments(args.begin() + 1, args.end()));

@@ -1,0 +1,134 @@
+/* MoxReceipt: builds an ESC/POS receipt job in memory for a printer profile, and hands back its
+ * bytes or prints it through MoxPrinterDll.
+ *
+ * A builder is an opaque handle owned by its caller: MoxReceiptCreate makes it, MoxReceiptDestroy
+ * frees it. Builders share nothing, so any number may be used on any number of threads; one
+ * builder is used by one thread at a time. Every call returns MOX_RECEIPT_OK or 0 and more on
+ * success and a negative MOX_RECEIPT_ code otherwise; after a failure the job is as it was
+ * before the call, and MoxReceiptLastError says what went wrong in words.
+ *
+ * The job starts by resetting the printer (ESC @) and choosing the profile's code table. Each
+ * style, size and alignment is sent once, just before the first text that needs it. Text goes to
+ * the printer in that code table: a character the table lacks prints as '?', and the text calls
+ * return how many there were. Text calls end their lines: text wraps at the columns that the
+ * profile gives for the current font and width, between words where it can. */
+#ifndef MOX_RECEIPT_H
+#define MOX_RECEIPT_H
+
+#include <stdint.h>
+
+#include "MoxPrinterDll.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MoxReceipt MoxReceipt;
+
+#define MOX_RECEIPT_OK 0
+#define MOX_RECEIPT_NO_BUILDER (-1)       /* the builder is null */
+#define MOX_RECEIPT_NULL_ARGUMENT (-2)    /* a pointer the call needs is null */
+#define MOX_RECEIPT_UNKNOWN_PROFILE (-3)  /* no profile has that name */
+#define MOX_RECEIPT_BAD_SIZE (-4)         /* a size, count, width or time is out of its range */
+#define MOX_RECEIPT_BAD_VALUE (-5)        /* an unknown style bit, alignment, kind, mode or pin */
+#define MOX_RECEIPT_BAD_TEXT (-6)         /* the text is not well-formed UTF-8 or UTF-16 */
+#define MOX_RECEIPT_BUFFER_TOO_SMALL (-7) /* the job does not fit; nothing is copied */
+#define MOX_RECEIPT_NOT_SUPPORTED (-8)    /* the profile's printer has no such part (cutter, ...) */
+#define MOX_RECEIPT_BAD_KIND (-9)     /* the port kind is not 1 to 4 (MOX_KIND_); nothing sent */
+#define MOX_RECEIPT_PORT_FAILED (-10) /* the port's writer failed before the whole job went */
+#define MOX_RECEIPT_NO_MEMORY (-11)
+#define MOX_RECEIPT_NO_COLUMNS (-12) /* a table row before MoxReceiptSetColumns */
+
+/* Creates a builder for the named profile; null names the generic printer. *builder is null
+ * unless the result is MOX_RECEIPT_OK. */
+int32_t MOX_API MoxReceiptCreate(const char* profileName, MoxReceipt** builder);
+/* Frees the builder; a null builder is MOX_RECEIPT_NO_BUILDER. */
+int32_t MOX_API MoxReceiptDestroy(MoxReceipt* builder);
+/* Empties the job and returns every style, size, alignment and the table columns to their
+ * starting values; the profile stays. */
+int32_t MOX_API MoxReceiptReset(MoxReceipt* builder);
+/* Words for the result of the last call on this builder: empty after a success. The text stays
+ * valid until the next call on the builder; for a null builder, a text that says so. */
+const char* MOX_API MoxReceiptLastError(const MoxReceipt* builder);
+
+/* ---- Styles, sizes, alignment: they hold for the text that follows ---- */
+
+#define MOX_RECEIPT_BOLD 0x01
+#define MOX_RECEIPT_UNDERLINE 0x02
+#define MOX_RECEIPT_DOUBLE_UNDERLINE 0x04 /* wins over MOX_RECEIPT_UNDERLINE */
+#define MOX_RECEIPT_REVERSE 0x08          /* white on black */
+#define MOX_RECEIPT_FONT_B 0x10           /* the smaller font: more columns */
+#define MOX_RECEIPT_UPSIDE_DOWN 0x20
+
+/* The style bits above, all at once: 0 is plain text in font A. */
+int32_t MOX_API MoxReceiptSetStyle(MoxReceipt* builder, uint32_t styleBits);
+/* Character width and height, each 1 to 8 times. Wider characters leave fewer columns. */
+int32_t MOX_API MoxReceiptSetSize(MoxReceipt* builder, uint32_t width, uint32_t height);
+
+#define MOX_RECEIPT_ALIGN_LEFT 0
+#define MOX_RECEIPT_ALIGN_CENTRE 1
+#define MOX_RECEIPT_ALIGN_RIGHT 2
+
+/* Alignment of the text lines that follow (table rows and rules span the width themselves). */
+int32_t MOX_API MoxReceiptSetAlignment(MoxReceipt* builder, int32_t alignment);
+
+/* ---- Text: each call prints whole lines ----
+ * A line feed in the text starts a new line; other control characters print as '?'. Results:
+ * the number of characters printed as '?' (0 or more), or a negative code. */
+
+int32_t MOX_API MoxReceiptAddText(MoxReceipt* builder, const char* utf8Text);
+int32_t MOX_API MoxReceiptAddTextW(MoxReceipt* builder, const MoxWideChar* utf16Text);
+
+/* ---- Tables ----
+ * count columns (1 to 16), widths[i] characters wide (1 or more) and aligned by alignments[i]
+ * (MOX_RECEIPT_ALIGN_); one space stands between neighbouring columns, and the whole must fit
+ * the columns of the font and width in use when a row is added. */
+int32_t MOX_API MoxReceiptSetColumns(MoxReceipt* builder, uint32_t count, const uint32_t* widths,
+                                     const int32_t* alignments);
+/* One row: a cell for each column (null for an empty one). A cell too long for its column wraps
+ * onto more lines, between words where it can; the row takes as many lines as its tallest cell.
+ * Result as for the text calls. */
+int32_t MOX_API MoxReceiptAddRow(MoxReceipt* builder, const char* const* utf8Cells);
+int32_t MOX_API MoxReceiptAddRowW(MoxReceipt* builder, const MoxWideChar* const* utf16Cells);
+
+/* ---- Rules, paper, drawer, raw bytes ---- */
+
+#define MOX_RECEIPT_RULE_SINGLE 1
+#define MOX_RECEIPT_RULE_DOUBLE 2
+
+/* A line across the width, in the current font and width. */
+int32_t MOX_API MoxReceiptAddRule(MoxReceipt* builder, int32_t kind);
+/* Feeds 1 to 255 blank lines. */
+int32_t MOX_API MoxReceiptFeed(MoxReceipt* builder, uint32_t lines);
+
+#define MOX_RECEIPT_CUT_FULL 0
+#define MOX_RECEIPT_CUT_PARTIAL 1
+
+/* Feeds the last printed line past the cutter, which sits below the head by the profile's
+ * distance, then cuts. MOX_RECEIPT_NOT_SUPPORTED when the profile's printer has no cutter. */
+int32_t MOX_API MoxReceiptCut(MoxReceipt* builder, int32_t mode);
+/* A pulse on the drawer connector's pin 2 or 5: onMs high, then offMs low, each 2 to 510 ms in
+ * steps of 2 (an odd time is rounded down). */
+int32_t MOX_API MoxReceiptOpenDrawer(MoxReceipt* builder, uint32_t pin, uint32_t onMs,
+                                     uint32_t offMs);
+/* Bytes added to the job as they are. Styles the builder already sent are taken to hold after
+ * them: raw bytes that change the printer's modes should put them back. */
+int32_t MOX_API MoxReceiptAddRaw(MoxReceipt* builder, const void* bytes, uint32_t length);
+
+/* ---- The job ---- */
+
+/* *size gets the job's length in bytes. With a null buffer only the size is given; otherwise
+ * the job is copied when capacity holds it, else MOX_RECEIPT_BUFFER_TOO_SMALL. */
+int32_t MOX_API MoxReceiptGetBytes(MoxReceipt* builder, void* buffer, uint32_t capacity,
+                                   uint32_t* size);
+/* Sends the whole job to the open port of kind (MOX_KIND_USB, _COM, _NET or _LPT) and handle,
+ * through MoxPrinterDll's writer for that kind, in pieces of at most 65535 bytes until every
+ * byte is taken. The job stays in the builder. MOX_RECEIPT_PORT_FAILED when a writer fails; the
+ * words say how far the job got and what the writer returned. */
+int32_t MOX_API MoxReceiptPrint(MoxReceipt* builder, int32_t kind, uint32_t handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MOX_RECEIPT_H */

@@ -1,0 +1,261 @@
+#include "receipt/ReceiptBuilder.h"
+
+#include <cstring>
+
+#include "MoxReceipt.h"
+#include "receipt/LineWrapping.h"
+#include "receipt/PortWriting.h"
+
+namespace mox::receipt {
+namespace {
+
+constexpr std::uint32_t KnownStyleBits = MOX_RECEIPT_BOLD | MOX_RECEIPT_UNDERLINE |
+                                         MOX_RECEIPT_DOUBLE_UNDERLINE | MOX_RECEIPT_REVERSE |
+                                         MOX_RECEIPT_FONT_B | MOX_RECEIPT_UPSIDE_DOWN;
+constexpr std::uint32_t MaxMagnification = 8;
+constexpr std::uint32_t MaxTableColumns = 16;
+constexpr std::uint32_t MaxFeedLines = 255;
+constexpr std::uint32_t DrawerTimeUnitMs = 2;
+constexpr std::uint32_t MinDrawerMs = 2;
+constexpr std::uint32_t MaxDrawerMs = 510;
+constexpr std::uint32_t DrawerPin2 = 2;
+constexpr std::uint32_t DrawerPin5 = 5;
+constexpr char32_t SingleRuleCharacter = U'\u2500';
+constexpr char32_t DoubleRuleCharacter = U'\u2550';
+
+bool ToAlignment(std::int32_t value, Alignment& alignment) {
+    if (value < MOX_RECEIPT_ALIGN_LEFT || value > MOX_RECEIPT_ALIGN_RIGHT) return false;
+    alignment = static_cast<Alignment>(value);
+    return true;
+}
+
+bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high) {
+    return value >= low && value <= high;
+}
+
+std::string Range(std::uint32_t low, std::uint32_t high) {
+    return " is outside " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+}  // namespace
+
+ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile) : profile_(profile) {
+    Reset();
+}
+
+std::int32_t ReceiptBuilder::Reset() {
+    job_ = JobStart(profile_.codeTableNumber);
+    printerHas_ = {};
+    wanted_ = {};
+    table_.clear();
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::SetStyle(std::uint32_t bits) {
+    if ((bits & ~KnownStyleBits) != 0) {
+        return Fail(MOX_RECEIPT_BAD_VALUE,
+                    "style bits " + std::to_string(bits & ~KnownStyleBits) + " mean nothing");
+    }
+    wanted_.bold = (bits & MOX_RECEIPT_BOLD) != 0;
+    wanted_.underline = (bits & MOX_RECEIPT_DOUBLE_UNDERLINE) != 0 ? Underline::Double
+                        : (bits & MOX_RECEIPT_UNDERLINE) != 0      ? Underline::Single
+                                                                   : Underline::None;
+    wanted_.reverse = (bits & MOX_RECEIPT_REVERSE) != 0;
+    wanted_.fontB = (bits & MOX_RECEIPT_FONT_B) != 0;
+    wanted_.upsideDown = (bits & MOX_RECEIPT_UPSIDE_DOWN) != 0;
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::SetSize(std::uint32_t width, std::uint32_t height) {
+    if (!InRange(width, 1, MaxMagnification)) {
+        return Fail(MOX_RECEIPT_BAD_SIZE,
+                    "width " + std::to_string(width) + Range(1, MaxMagnification));
+    }
+    if (!InRange(height, 1, MaxMagnification)) {
+        return Fail(MOX_RECEIPT_BAD_SIZE,
+                    "height " + std::to_string(height) + Range(1, MaxMagnification));
+    }
+    wanted_.width = static_cast<std::uint8_t>(width);
+    wanted_.height = static_cast<std::uint8_t>(height);
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::SetAlignment(std::int32_t alignment) {
+    if (!ToAlignment(alignment, wanted_.alignment)) {
+        return Fail(MOX_RECEIPT_BAD_VALUE, "alignment " + std::to_string(alignment) +
+                                               " is not left (0), centre (1) or right (2)");
+    }
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
+    const EncodedText encoded = EncodeText(profile_.codePage, text);
+    AddLines(WrapWords(encoded.bytes, Columns()), wanted_);
+    return Succeed(static_cast<std::int32_t>(encoded.replaced));
+}
+
+std::int32_t ReceiptBuilder::SetColumns(std::uint32_t count, const std::uint32_t* widths,
+                                        const std::int32_t* alignments) {
+    if (widths == nullptr || alignments == nullptr) {
+        return Fail(MOX_RECEIPT_NULL_ARGUMENT, "the widths or the alignments are null");
+    }
+    if (!InRange(count, 1, MaxTableColumns)) {
+        return Fail(MOX_RECEIPT_BAD_SIZE,
+                    "a table of " + std::to_string(count) + " columns" + Range(1, MaxTableColumns));
+    }
+    std::vector<TableColumn> table;
+    const std::uint32_t widest = std::max(profile_.columnsFontA, profile_.columnsFontB);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TableColumn column{widths[i], Alignment::Left};
+        if (!InRange(column.width, 1, widest)) {
+            return Fail(MOX_RECEIPT_BAD_SIZE, "column " + std::to_string(i + 1) + "'s width " +
+                                                  std::to_string(column.width) + Range(1, widest));
+        }
+        if (!ToAlignment(alignments[i], column.alignment)) {
+            return Fail(MOX_RECEIPT_BAD_VALUE, "column " + std::to_string(i + 1) + "'s alignment " +
+                                                   std::to_string(alignments[i]) +
+                                                   " is not 0, 1 or 2");
+        }
+        table.push_back(column);
+    }
+    table_ = std::move(table);
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
+    if (table_.empty()) return Fail(MOX_RECEIPT_NO_COLUMNS, "no table columns are set");
+    if (TableWidth(table_) > Columns()) {
+        return Fail(MOX_RECEIPT_BAD_SIZE, "the table is " + std::to_string(TableWidth(table_)) +
+                                              " characters wide; the line holds " +
+                                              std::to_string(Columns()));
+    }
+    std::vector<std::string> encodedCells;
+    std::uint32_t replaced = 0;
+    for (const std::u32string& cell : cells) {
+        EncodedText encoded = EncodeText(profile_.codePage, cell);
+        replaced += encoded.replaced;
+        encodedCells.push_back(std::move(encoded.bytes));
+    }
+    AddLines(LayOutRow(table_, encodedCells), SpanningModes());
+    return Succeed(static_cast<std::int32_t>(replaced));
+}
+
+std::int32_t ReceiptBuilder::AddRule(std::int32_t kind) {
+    if (kind != MOX_RECEIPT_RULE_SINGLE && kind != MOX_RECEIPT_RULE_DOUBLE) {
+        return Fail(MOX_RECEIPT_BAD_VALUE,
+                    "rule kind " + std::to_string(kind) + " is not single (1) or double (2)");
+    }
+    const bool single = kind == MOX_RECEIPT_RULE_SINGLE;
+    const auto drawn =
+        ByteInCodePage(profile_.codePage, single ? SingleRuleCharacter : DoubleRuleCharacter);
+    const char character = drawn ? static_cast<char>(*drawn) : single ? '-' : '=';
+    AddLines({std::string(Columns(), character)}, SpanningModes());
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::Feed(std::uint32_t lines) {
+    if (!InRange(lines, 1, MaxFeedLines)) {
+        return Fail(MOX_RECEIPT_BAD_SIZE,
+                    "a feed of " + std::to_string(lines) + " lines" + Range(1, MaxFeedLines));
+    }
+    job_ += FeedLines(static_cast<std::uint8_t>(lines));
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::Cut(std::int32_t mode) {
+    if (mode != MOX_RECEIPT_CUT_FULL && mode != MOX_RECEIPT_CUT_PARTIAL) {
+        return Fail(MOX_RECEIPT_BAD_VALUE,
+                    "cut mode " + std::to_string(mode) + " is not full (0) or partial (1)");
+    }
+    if (!profile_.hasCutter) {
+        return Fail(MOX_RECEIPT_NOT_SUPPORTED,
+                    "the printer of profile " + std::string(profile_.name) + " has no cutter");
+    }
+    job_ += FeedDots(profile_.cutterDistanceDots) + receipt::Cut(mode == MOX_RECEIPT_CUT_PARTIAL);
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::OpenDrawer(std::uint32_t pin, std::uint32_t onMs,
+                                        std::uint32_t offMs) {
+    if (pin != DrawerPin2 && pin != DrawerPin5) {
+        return Fail(MOX_RECEIPT_BAD_VALUE, "drawer pin " + std::to_string(pin) + " is not 2 or 5");
+    }
+    if (!InRange(onMs, MinDrawerMs, MaxDrawerMs) || !InRange(offMs, MinDrawerMs, MaxDrawerMs)) {
+        return Fail(MOX_RECEIPT_BAD_SIZE, "a pulse of " + std::to_string(onMs) + " ms on and " +
+                                              std::to_string(offMs) + " ms off: each" +
+                                              Range(MinDrawerMs, MaxDrawerMs));
+    }
+    if (!profile_.hasDrawer) {
+        return Fail(
+            MOX_RECEIPT_NOT_SUPPORTED,
+            "the printer of profile " + std::string(profile_.name) + " has no drawer connector");
+    }
+    job_ +=
+        DrawerPulse(pin == DrawerPin2 ? 0 : 1, static_cast<std::uint8_t>(onMs / DrawerTimeUnitMs),
+                    static_cast<std::uint8_t>(offMs / DrawerTimeUnitMs));
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
+    job_ += bytes;
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size) {
+    if (size == nullptr) return Fail(MOX_RECEIPT_NULL_ARGUMENT, "size is null");
+    *size = static_cast<std::uint32_t>(job_.size());
+    if (buffer == nullptr) return Succeed(MOX_RECEIPT_OK);
+    if (capacity < job_.size()) {
+        return Fail(MOX_RECEIPT_BUFFER_TOO_SMALL, "the job is " + std::to_string(job_.size()) +
+                                                      " bytes; the buffer holds " +
+                                                      std::to_string(capacity));
+    }
+    std::memcpy(buffer, job_.data(), job_.size());
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::Print(std::int32_t kind, std::uint32_t handle) {
+    const PortWriteResult written = WriteWholeJob(kind, handle, job_);
+    if (!written.knownKind) {
+        return Fail(MOX_RECEIPT_BAD_KIND, "port kind " + std::to_string(kind) + " is not 1 to 4");
+    }
+    if (!written.whole) {
+        return Fail(MOX_RECEIPT_PORT_FAILED,
+                    std::to_string(written.sent) + " of " + std::to_string(job_.size()) +
+                        " bytes were sent; then " + written.writer + " returned " +
+                        std::to_string(written.writerResult));
+    }
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+std::int32_t ReceiptBuilder::Fail(std::int32_t code, std::string words) {
+    lastError_ = std::move(words);
+    return code;
+}
+
+std::int32_t ReceiptBuilder::Succeed(std::int32_t result) {
+    lastError_.clear();
+    return result;
+}
+
+std::uint32_t ReceiptBuilder::Columns() const {
+    const std::uint32_t font = wanted_.fontB ? profile_.columnsFontB : profile_.columnsFontA;
+    return font / wanted_.width;
+}
+
+void ReceiptBuilder::AddLines(const std::vector<std::string>& lines, const PrintModes& modes) {
+    for (const std::string& line : lines) {
+        job_ += ModeChanges(printerHas_, modes);
+        printerHas_ = modes;
+        job_ += line;
+        job_ += '\n';
+    }
+}
+
+PrintModes ReceiptBuilder::SpanningModes() const {
+    PrintModes modes = wanted_;
+    modes.alignment = Alignment::Left;
+    return modes;
+}
+
+}  // namespace mox::receipt

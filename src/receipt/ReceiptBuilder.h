@@ -1,0 +1,60 @@
+#pragma once
+// A receipt job being built for one printer profile: the bytes so far, the modes the printer
+// will be in after them, the modes wanted for what comes next, and the table columns.
+// Every call returns a MoxReceipt.h result and keeps words for a failure.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "receipt/CodeTables.h"
+#include "receipt/PrintModes.h"
+#include "receipt/ReceiptProfile.h"
+#include "receipt/TableLayout.h"
+
+namespace mox::receipt {
+
+class ReceiptBuilder {
+  public:
+    explicit ReceiptBuilder(const ReceiptProfile& profile);
+
+    std::int32_t Reset();
+    std::int32_t SetStyle(std::uint32_t styleBits);
+    std::int32_t SetSize(std::uint32_t width, std::uint32_t height);
+    std::int32_t SetAlignment(std::int32_t alignment);
+    // Text and rows in code points; a cell of a row per column.
+    std::int32_t AddText(std::u32string_view text);
+    std::int32_t SetColumns(std::uint32_t count, const std::uint32_t* widths,
+                            const std::int32_t* alignments);
+    std::int32_t AddRow(const std::vector<std::u32string>& cells);
+    std::size_t ColumnCount() const { return table_.size(); }
+    std::int32_t AddRule(std::int32_t kind);
+    std::int32_t Feed(std::uint32_t lines);
+    std::int32_t Cut(std::int32_t mode);
+    std::int32_t OpenDrawer(std::uint32_t pin, std::uint32_t onMs, std::uint32_t offMs);
+    std::int32_t AddRaw(std::string_view bytes);
+    std::int32_t GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size);
+    std::int32_t Print(std::int32_t kind, std::uint32_t handle);
+
+    // The words for the last call's result.
+    std::int32_t Fail(std::int32_t code, std::string words);
+    const std::string& LastError() const { return lastError_; }
+
+  private:
+    std::int32_t Succeed(std::int32_t result);
+    // Characters a line holds in the wanted font and width.
+    std::uint32_t Columns() const;
+    // Lines of encoded text, each in the modes given and ended.
+    void AddLines(const std::vector<std::string>& lines, const PrintModes& modes);
+    PrintModes SpanningModes() const;
+
+    ReceiptProfile profile_;
+    std::string job_;
+    PrintModes printerHas_;
+    PrintModes wanted_;
+    std::vector<TableColumn> table_;
+    std::string lastError_;
+};
+
+}  // namespace mox::receipt

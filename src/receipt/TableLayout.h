@@ -1,0 +1,29 @@
+#pragma once
+// A table row laid out in lines of text: each cell wrapped in its column and aligned there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mox::receipt {
+
+enum class Alignment : std::uint8_t { Left = 0, Centre = 1, Right = 2 };
+
+struct TableColumn {
+    std::uint32_t width;
+    Alignment alignment;
+};
+
+// One space stands between neighbouring columns.
+std::uint32_t TableWidth(const std::vector<TableColumn>& columns);
+
+// The text padded with spaces to width, placed as alignment says (a centred text that cannot
+// sit exactly in the middle sits one space left of it).
+std::string Aligned(const std::string& text, std::uint32_t width, Alignment alignment);
+
+// Cells are encoded text, one a column; the row has as many lines as its tallest cell, and every
+// line is TableWidth columns wide.
+std::vector<std::string> LayOutRow(const std::vector<TableColumn>& columns,
+                                   const std::vector<std::string>& cells);
+
+}  // namespace mox::receipt

@@ -1,0 +1,167 @@
+#pragma once
+// Builder calls and the exact bytes they make, for the generic printer (code page 437, 48 and
+// 64 columns, cutter 120 dots below the head, a drawer connector) and for compact-58 (code page
+// 858, 32 and 42 columns, cutter 300 dots below, no drawer). The Linux library and the Windows
+// DLL are each held to this one table.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MoxReceipt.h"
+#include "tests/receipt/ReceiptTestSupport.h"
+
+namespace mox::receipt::test {
+
+using namespace std::string_literals;
+
+struct ByteCase {
+    const char* name;
+    const char* profile;
+    // The calls, each expected to succeed: their results (0 or more) go to results.
+    void (*calls)(MoxReceipt*, std::vector<int32_t>& results);
+    std::string expected;
+    // What the results add up to: the characters the code table lacked.
+    int32_t replaced = 0;
+};
+
+inline void PrintTo(const ByteCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+inline const std::string Generic = "\x1b@\x1bt\x00"s;
+inline const std::string Compact = "\x1b@\x1bt\x13"s;
+
+#define MOX_CALLS(...) \
+    []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
+#define MOX_CALL(call) out.push_back(call)
+
+inline const ByteCase ByteCases[] = {
+    {"EmptyJobResetsAndChoosesTable", nullptr, MOX_CALLS(), Generic},
+    {"EmptyJobCompact", "compact-58", MOX_CALLS(), Compact},
+    {"PlainLine", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "Hello"));),
+     Generic + "Hello\n"},
+    {"BoldCentred", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD));
+               MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddText(r, "Total"));),
+     Generic + "\x1b"
+               "a\x01\x1b"
+               "E\x01Total\n"},
+    {"EveryStyleOnThenOff", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD | MOX_RECEIPT_DOUBLE_UNDERLINE |
+                                                  MOX_RECEIPT_REVERSE | MOX_RECEIPT_FONT_B |
+                                                  MOX_RECEIPT_UPSIDE_DOWN));
+               MOX_CALL(MoxReceiptSetSize(r, 2, 3)); MOX_CALL(MoxReceiptAddText(r, "X"));
+               MOX_CALL(MoxReceiptSetStyle(r, 0)); MOX_CALL(MoxReceiptSetSize(r, 1, 1));
+               MOX_CALL(MoxReceiptAddText(r, "y"));),
+     Generic +
+         "\x1bM\x01\x1d!\x12\x1b"
+         "E\x01\x1b-\x02\x1d"
+         "B\x01\x1b{\x01X\n" +
+         "\x1bM\x00\x1d!\x00\x1b"
+         "E\x00\x1b-\x00\x1d"
+         "B\x00\x1b{\x00y\n"s},
+    {"SingleUnderlineRightAligned", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_UNDERLINE));
+               MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
+               MOX_CALL(MoxReceiptAddText(r, "Due"));),
+     Compact + "\x1b"
+               "a\x02\x1b-\x01"
+               "Due\n"},
+    {"ModeSentOnceWhileItHolds", nullptr,
+     MOX_CALLS(
+         MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD)); MOX_CALL(MoxReceiptAddText(r, "a"));
+         MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD)); MOX_CALL(MoxReceiptAddText(r, "b"));),
+     Generic + "\x1b"
+               "E\x01"
+               "a\nb\n"},
+    {"ModeUndoneBeforeAnyTextSendsNothing", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD));
+               MOX_CALL(MoxReceiptSetSize(r, 4, 4)); MOX_CALL(MoxReceiptSetStyle(r, 0));
+               MOX_CALL(MoxReceiptSetSize(r, 1, 1)); MOX_CALL(MoxReceiptAddText(r, "a"));),
+     Generic + "a\n"},
+    {"LineFeedsInTextStartLines", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "one\r\ntwo\n\nfour"));),
+     Generic + "one\ntwo\n\nfour\n"},
+    {"AccentsInPage437", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "caf\xc3\xa9 \xc2\xbd"));),
+     Generic + "caf\x82 \xab\n"},
+    {"EuroLackingInPage437", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
+                                          "\xe2\x82\xac"
+                                          "5"));),
+     Generic + "?5\n", 1},
+    {"EuroInPage858", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
+                                          "\xe2\x82\xac"
+                                          "5 \xc3\x98"));),
+     Compact + "\xd5"
+               "5 \x9d\n"},
+    {"Utf16Text", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptAddTextW(r, MOX_WIDE("Gr\u00fc\u00dfe")));),
+     Compact + "Gr\x81\xe1"
+               "e\n"},
+    {"WrapsAtColumnsOfDoubleWidth", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptSetSize(r, 2, 1));
+               MOX_CALL(MoxReceiptAddText(r, "Fresh orange juice with ice"));),
+     Compact + "\x1d!\x10"
+               "Fresh orange\njuice with ice\n"},
+    {"SingleRuleAcrossFontA", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));),
+     Generic + std::string(48, '\xc4') + "\n"},
+    {"DoubleRuleAcrossFontB", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B));
+               MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_DOUBLE));),
+     Compact + "\x1bM\x01" + std::string(42, '\xcd') + "\n"},
+    {"RuleIgnoresAlignmentTextKeepsIt", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));
+               MOX_CALL(MoxReceiptAddText(r, "x"));),
+     Generic + std::string(48, '\xc4') +
+         "\n\x1b"
+         "a\x01x\n"},
+    {"TableRowWrapsItsCell", "compact-58",
+     MOX_CALLS(const uint32_t widths[] = {16, 3, 11};
+               const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT,
+                                         MOX_RECEIPT_ALIGN_RIGHT};
+               MOX_CALL(MoxReceiptSetColumns(r, 3, widths, aligns));
+               const char* cells[] = {"Espresso doppio extra", "2", "7.00"};
+               MOX_CALL(MoxReceiptAddRow(r, cells));),
+     Compact + "Espresso doppio    2        7.00\n" + "extra                           \n"},
+    {"TableRowCentredCellAndEmptyCell", nullptr,
+     MOX_CALLS(const uint32_t widths[] = {10, 10, 10};
+               const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_CENTRE,
+                                         MOX_RECEIPT_ALIGN_RIGHT};
+               MOX_CALL(MoxReceiptSetColumns(r, 3, widths, aligns));
+               MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
+               const char* cells[] = {"Tea", "x2", nullptr}; MOX_CALL(MoxReceiptAddRow(r, cells));),
+     Generic + "Tea            x2               \n"},
+    {"FeedLines", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptFeed(r, 3));),
+     Generic + "\x1b"
+               "d\x03"},
+    {"FullCutFeedsPastCutter", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_FULL));), Generic + "\x1bJ\x78\x1dV\x00"s},
+    {"PartialCutFeedsInSteps", "compact-58",
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));),
+     Compact + "\x1bJ\xff\x1bJ\x2d\x1dV\x01"},
+    {"DrawerPin5", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 5, 100, 251));),
+     Generic + "\x1bp\x01\x32\x7d"},
+    {"DrawerPin2", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 2, 2, 510));),
+     Generic + "\x1bp\x00\x01\xff"s},
+    {"RawBytesAsTheyAre", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddRaw(r, "\x1b\x61\x02\x00z", 5));
+               MOX_CALL(MoxReceiptAddText(r, "a"));),
+     Generic + "\x1b\x61\x02\x00z"s + "a\n"},
+    {"ResetStartsAgain", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD));
+               MOX_CALL(MoxReceiptAddText(r, "x")); MOX_CALL(MoxReceiptReset(r));
+               MOX_CALL(MoxReceiptAddText(r, "y"));),
+     Generic + "y\n"},
+};
+
+#undef MOX_CALL
+#undef MOX_CALLS
+
+}  // namespace mox::receipt::test
