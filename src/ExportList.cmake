@@ -40,3 +40,16 @@ function(mox_export_table_header def_file out_file)
 ${lines}
 ")
 endfunction()
+
+# A Linux shared library that exports exactly the .def's names, versioned with the project:
+# lib<target>.so.1.0.0, its SONAME lib<target>.so.1 and the link lib<target>.so.
+function(mox_linux_library_exports target def_file)
+    set(map ${PROJECT_BINARY_DIR}/${target}.map)
+    mox_version_script_from_def("${def_file}" "${map}")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
+    set_target_properties(${target} PROPERTIES
+        LINK_DEPENDS ${map}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
