@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ constexpr auto CheckedWritePause = 1ms;
 // Between a closing thread's open and its close, so that a one-shot job's entry made meanwhile is
 // the last one, also where opens are slow (Wine).
 constexpr auto CloseAfter = 2ms;
+// Each parallel one-shot job leaves a closed entry for good; a fast machine must not fill the
+// table for the cases that follow.
+constexpr int MostJobs = 2000;
 constexpr std::size_t CheckedWriteBytes = 48;
 constexpr std::size_t JobBytes = 700;
 constexpr uint32_t NetTimeoutMs = 3000;
@@ -105,10 +109,11 @@ FarEnd AcceptingConnections(const Listener& listener, std::chrono::milliseconds 
     });
 }
 
-// Runs body over and over on a thread of its own until the race ends.
-std::thread RunUntil(Clock::time_point end, std::function<void()> body) {
-    return std::thread([end, body] {
-        while (Clock::now() < end) body();
+// Runs body over and over on a thread of its own until the race ends, or rounds times.
+std::thread RunUntil(Clock::time_point end, std::function<void()> body,
+                     int rounds = std::numeric_limits<int>::max()) {
+    return std::thread([end, body, rounds] {
+        for (int round = 0; round < rounds && Clock::now() < end; ++round) body();
     });
 }
 
@@ -211,9 +216,13 @@ TEST_F(CloseRaceTest, ClosesOfOtherPortsNeverMoveAWriteOrCloseAHandleTwice) {
                     checked[k].Count(checkedWrites[k](bytes) == static_cast<int32_t>(bytes.size()));
                     std::this_thread::sleep_for(CheckedWritePause);
                 }));
-                threads.push_back(RunUntil(end, [&, k] {
-                    jobs[k].CountJob(jobWrites[k](jobBytes[k]), k == 0 ? MOX_COM_OPEN_FAILED : 0);
-                }));
+                threads.push_back(RunUntil(
+                    end,
+                    [&, k] {
+                        jobs[k].CountJob(jobWrites[k](jobBytes[k]),
+                                         k == 0 ? MOX_COM_OPEN_FAILED : 0);
+                    },
+                    MostJobs));
             }
             // A port still open from an earlier round, whose close took another thread's entry,
             // keeps a second exclusive open out: then position 2, never 1, is closed.
