@@ -38,6 +38,10 @@ typedef struct MoxReceipt MoxReceipt;
 #define MOX_RECEIPT_PORT_FAILED (-10) /* the port's writer failed before the whole job went */
 #define MOX_RECEIPT_NO_MEMORY (-11)
 #define MOX_RECEIPT_NO_COLUMNS (-12) /* a table row before MoxReceiptSetColumns */
+#define MOX_RECEIPT_NO_FILE (-13)    /* the image file cannot be opened or read */
+#define MOX_RECEIPT_BAD_IMAGE (-14)  /* the bytes are no PNG or JPEG that can be decoded */
+#define MOX_RECEIPT_BAD_DATA (-15)   /* the symbology does not take these data (wrong digit, ...) */
+#define MOX_RECEIPT_TOO_LONG (-16)   /* more data than one symbol of that kind holds */
 
 /* Creates a builder for the named profile; null names the generic printer. *builder is null
  * unless the result is MOX_RECEIPT_OK. */
@@ -69,7 +73,8 @@ int32_t MOX_API MoxReceiptSetSize(MoxReceipt* builder, uint32_t width, uint32_t 
 #define MOX_RECEIPT_ALIGN_CENTRE 1
 #define MOX_RECEIPT_ALIGN_RIGHT 2
 
-/* Alignment of the text lines that follow (table rows and rules span the width themselves). */
+/* Alignment of the text lines, images, QR codes, PDF417 symbols and barcodes that follow (table
+ * rows and rules span the width themselves). */
 int32_t MOX_API MoxReceiptSetAlignment(MoxReceipt* builder, int32_t alignment);
 
 /* ---- Text: each call prints whole lines ----
@@ -114,6 +119,72 @@ int32_t MOX_API MoxReceiptOpenDrawer(MoxReceipt* builder, uint32_t pin, uint32_t
 /* Bytes added to the job as they are. Styles the builder already sent are taken to hold after
  * them: raw bytes that change the printer's modes should put them back. */
 int32_t MOX_API MoxReceiptAddRaw(MoxReceipt* builder, const void* bytes, uint32_t length);
+
+/* ---- Images ----
+ * A picture is made black and white with the dithering asked, scaled to widthDots across
+ * (keeping its proportions; 0 keeps its own width), never wider than the paper (a wider one is
+ * scaled down to it), and aligned as the current alignment says. Transparent pixels are white.
+ * It goes as GS v 0 raster bands, or as ESC * bit images where the profile's printer lacks
+ * GS v 0. Neither side may exceed 8192 pixels. */
+
+#define MOX_RECEIPT_DITHER_FLOYD_STEINBERG 0
+#define MOX_RECEIPT_DITHER_ATKINSON 1
+#define MOX_RECEIPT_DITHER_ORDERED 2   /* an 8 x 8 Bayer matrix */
+#define MOX_RECEIPT_DITHER_THRESHOLD 3 /* black below half grey */
+
+/* A PNG or JPEG file. */
+int32_t MOX_API MoxReceiptAddImageFile(MoxReceipt* builder, const char* path, uint32_t widthDots,
+                                       int32_t dithering);
+/* A PNG or JPEG file's bytes. */
+int32_t MOX_API MoxReceiptAddImageData(MoxReceipt* builder, const void* bytes, uint32_t length,
+                                       uint32_t widthDots, int32_t dithering);
+/* 8-bit grey pixels, 0 black to 255 white, row after row; a row starts stride bytes after the
+ * one before (stride >= width). */
+int32_t MOX_API MoxReceiptAddImageGrey(MoxReceipt* builder, const uint8_t* pixels, uint32_t width,
+                                       uint32_t height, uint32_t stride, uint32_t widthDots,
+                                       int32_t dithering);
+
+/* ---- Symbols ----
+ * QR codes and PDF417 go as the printer's own command (GS ( k) where the profile has it, else
+ * drawn as an image; data a symbol cannot hold is MOX_RECEIPT_TOO_LONG. */
+
+#define MOX_RECEIPT_QR_LEVEL_L 0 /* about 7 % of the symbol may be lost */
+#define MOX_RECEIPT_QR_LEVEL_M 1
+#define MOX_RECEIPT_QR_LEVEL_Q 2
+#define MOX_RECEIPT_QR_LEVEL_H 3 /* about 30 % */
+
+/* A QR code (model 2) of the UTF-8 text, each module moduleDots (1 to 16) square. */
+int32_t MOX_API MoxReceiptAddQrCode(MoxReceipt* builder, const char* utf8Data, uint32_t moduleDots,
+                                    int32_t errorLevel);
+/* A PDF417 symbol of the text: modules moduleDots (2 to 8) wide and three times as high, error
+ * correction level 0 to 8. */
+int32_t MOX_API MoxReceiptAddPdf417(MoxReceipt* builder, const char* utf8Data, uint32_t moduleDots,
+                                    uint32_t errorLevel);
+
+#define MOX_RECEIPT_BARCODE_UPC_A 0
+#define MOX_RECEIPT_BARCODE_UPC_E 1
+#define MOX_RECEIPT_BARCODE_EAN13 2
+#define MOX_RECEIPT_BARCODE_EAN8 3
+#define MOX_RECEIPT_BARCODE_CODE39 4
+#define MOX_RECEIPT_BARCODE_ITF 5
+#define MOX_RECEIPT_BARCODE_CODABAR 6
+#define MOX_RECEIPT_BARCODE_CODE93 7
+#define MOX_RECEIPT_BARCODE_CODE128 8
+
+#define MOX_RECEIPT_DIGITS_BELOW 0 /* the human-readable digits under the bars */
+#define MOX_RECEIPT_DIGITS_NONE 1
+#define MOX_RECEIPT_DIGITS_ABOVE 2
+#define MOX_RECEIPT_DIGITS_BOTH 3
+
+/* A 1D barcode (GS k): bars moduleDots (1 to 6) wide and heightDots (1 to 255) high. The data
+ * are checked for the type: a UPC or EAN check digit left out is computed and a wrong one is
+ * MOX_RECEIPT_BAD_DATA; CODE128 data are ASCII text, for which the code sets are chosen here. */
+int32_t MOX_API MoxReceiptAddBarcode(MoxReceipt* builder, int32_t type, const char* data,
+                                     uint32_t moduleDots, uint32_t heightDots, int32_t digits);
+
+/* Images and symbols never carry the bytes of a real-time command (DLE EOT, DLE ENQ, DLE DC4),
+ * which a printer would act on even inside their data: a dot that would form one is left white,
+ * and a symbol whose own command would carry one is drawn instead. */
 
 /* ---- The job ---- */
 
