@@ -15,7 +15,12 @@ constexpr std::array Profiles{
                    .codeTableNumber = 0,
                    .hasCutter = true,
                    .cutterDistanceDots = 120,
-                   .hasDrawer = true},
+                   .hasDrawer = true,
+                   .printWidthDots = 576,
+                   .rasterImage = true,
+                   .bitImage = true,
+                   .nativeQr = true,
+                   .nativePdf417 = true},
     ReceiptProfile{.name = "compact-58",
                    .columnsFontA = 32,
                    .columnsFontB = 42,
@@ -23,7 +28,12 @@ constexpr std::array Profiles{
                    .codeTableNumber = 19,
                    .hasCutter = true,
                    .cutterDistanceDots = 300,
-                   .hasDrawer = false},
+                   .hasDrawer = false,
+                   .printWidthDots = 384,
+                   .rasterImage = false,
+                   .bitImage = true,
+                   .nativeQr = false,
+                   .nativePdf417 = false},
 };
 
 }  // namespace

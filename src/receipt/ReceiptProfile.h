@@ -19,6 +19,13 @@ struct ReceiptProfile {
     // How far below the print head the cutter sits, in dots of feed.
     std::uint32_t cutterDistanceDots;
     bool hasDrawer;
+    // Dots across the print line.
+    std::uint32_t printWidthDots;
+    // The image and symbol commands the printer has: GS v 0, ESC *, GS ( k QR and PDF417.
+    bool rasterImage;
+    bool bitImage;
+    bool nativeQr;
+    bool nativePdf417;
 };
 
 // Null or empty names the generic printer; nothing for an unknown name.

@@ -1,0 +1,24 @@
+#pragma once
+// Black-and-white pictures as the printer's image commands: what images and drawn symbols share.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "receipt/ReceiptProfile.h"
+
+namespace mox::receipt {
+
+// One byte a dot, 1 for black, row after row.
+struct DotBitmap {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> dots;
+};
+
+// The bitmap as the profile's image commands (GS v 0 bands, else ESC *), placed across the
+// print line as alignment (MOX_RECEIPT_ALIGN_) says, its bytes holding no real-time command.
+std::string ImageCommands(const DotBitmap& bitmap, const ReceiptProfile& profile,
+                          std::int32_t alignment);
+
+}  // namespace mox::receipt
