@@ -53,3 +53,30 @@ function(mox_linux_library_exports target def_file)
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
+
+# A Windows DLL that exports the .def's names undecorated, each bound to its __stdcall function
+# Name@N by the linker's fix-up, and an import library rebuilt from the DLL's own exports so that
+# callers compiled against the header (which see Name@N) link.
+function(mox_windows_dll_exports target def_file)
+    mox_export_names_from_def("${def_file}" names)
+    list(JOIN names "\n" names_text)
+    set(names_file ${PROJECT_BINARY_DIR}/${target}.exports)
+    file(CONFIGURE OUTPUT ${names_file} CONTENT "${names_text}\n")
+    target_sources(${target} PRIVATE ${def_file})
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--no-undefined)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+        ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND}
+            -DNAMES_FILE=${names_file}
+            -DDLL=$<TARGET_FILE:${target}>
+            -DDLL_NAME=$<TARGET_FILE_NAME:${target}>
+            -DNM=${CMAKE_NM}
+            -DDLLTOOL=${CMAKE_DLLTOOL}
+            -DDEF_OUT=${PROJECT_BINARY_DIR}/${target}.stdcall.def
+            -DLIB_OUT=$<TARGET_LINKER_FILE:${target}>
+            -P ${PROJECT_SOURCE_DIR}/src/os/win32/ImportLibrary.cmake
+        VERBATIM)
+endfunction()
