@@ -42,6 +42,8 @@ class ReceiptBuilder {
                            std::uint32_t errorLevel);
     std::int32_t AddBarcode(std::int32_t type, std::string_view data, std::uint32_t moduleDots,
                             std::uint32_t heightDots, std::int32_t digits);
+    // A picture or drawn symbol, placed as the wanted alignment says.
+    void AddBitmap(const DotBitmap& bitmap);
     std::int32_t GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size);
     std::int32_t Print(std::int32_t kind, std::uint32_t handle);
 

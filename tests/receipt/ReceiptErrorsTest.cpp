@@ -91,7 +91,7 @@ const BadCall BadCalls[] = {
     MOX_BAD("NullCells", nullptr, MoxReceiptSetColumns(r, 2, TwoWidths, TwoAlignments);
             return MoxReceiptAddRow(r, nullptr);, MOX_RECEIPT_NULL_ARGUMENT, "null"),
     // 21 characters of table; at double width a line of font A holds 16.
-    MOX_BAD("TableWiderThanLine", "compact-58",
+    MOX_BAD("TableWiderThanLine", NarrowProfile,
             MoxReceiptSetColumns(r, 2, TwoWidths, TwoAlignments);
             MoxReceiptSetSize(r, 2, 1); return MoxReceiptAddRow(r, TwoCells);
             , MOX_RECEIPT_BAD_SIZE, "holds 16"),
@@ -110,8 +110,12 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_BAD_SIZE, "2 to 510"),
     MOX_BAD("DrawerPauseTooLong", nullptr, return MoxReceiptOpenDrawer(r, 5, 100, 512);
             , MOX_RECEIPT_BAD_SIZE, "512 ms off"),
-    MOX_BAD("NoDrawerConnector", "compact-58", return MoxReceiptOpenDrawer(r, 2, 100, 100);
-            , MOX_RECEIPT_NOT_SUPPORTED, "compact-58 has no drawer"),
+    MOX_BAD("NoDrawerConnector", "AF-240", return MoxReceiptOpenDrawer(r, 2, 100, 100);
+            , MOX_RECEIPT_NOT_SUPPORTED, "AF-240 has no drawer on pin 2"),
+    MOX_BAD("NoCutter", NarrowProfile, return MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL);
+            , MOX_RECEIPT_NOT_SUPPORTED, "has no partial cut"),
+    MOX_BAD("NoFontB", "ZJ-5870", return MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B);
+            , MOX_RECEIPT_NOT_SUPPORTED, "ZJ-5870 has no font B"),
     MOX_BAD("QrModuleZero", nullptr, return MoxReceiptAddQrCode(r, "x", 0, MOX_RECEIPT_QR_LEVEL_L);
             , MOX_RECEIPT_BAD_SIZE, "module of 0"),
     MOX_BAD("QrModuleSeventeen", nullptr,
@@ -119,13 +123,13 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_BAD_SIZE, "1 to 16"),
     MOX_BAD("QrLevelFour", nullptr, return MoxReceiptAddQrCode(r, "x", 4, 4);
             , MOX_RECEIPT_BAD_VALUE, "level 4"),
-    MOX_BAD("QrLevelNegative", "compact-58", return MoxReceiptAddQrCode(r, "x", 4, -1);
+    MOX_BAD("QrLevelNegative", NarrowProfile, return MoxReceiptAddQrCode(r, "x", 4, -1);
             , MOX_RECEIPT_BAD_VALUE, "level -1"),
     MOX_BAD("QrNullData", nullptr, return MoxReceiptAddQrCode(r, nullptr, 4, 0);
             , MOX_RECEIPT_NULL_ARGUMENT, "null"),
     MOX_BAD("QrBadUtf8", nullptr, return MoxReceiptAddQrCode(r, "caf\xc3", 4, 0);
             , MOX_RECEIPT_BAD_TEXT, "not well formed"),
-    MOX_BAD("QrEmpty", "compact-58", return MoxReceiptAddQrCode(r, "", 4, 0);
+    MOX_BAD("QrEmpty", NarrowProfile, return MoxReceiptAddQrCode(r, "", 4, 0);
             , MOX_RECEIPT_BAD_DATA, "needs data"),
     // Level H holds 1273 bytes in the largest symbol: one more is too long, printed or drawn.
     MOX_BAD(
@@ -133,7 +137,7 @@ const BadCall BadCalls[] = {
         return MoxReceiptAddQrCode(r, std::string(1274, 'x').c_str(), 1, MOX_RECEIPT_QR_LEVEL_H);
         , MOX_RECEIPT_TOO_LONG, "1274 bytes are more than a QR code holds at error level H"),
     MOX_BAD(
-        "QrTooLongDrawn", "compact-58",
+        "QrTooLongDrawn", NarrowProfile,
         return MoxReceiptAddQrCode(r, std::string(1274, 'x').c_str(), 1, MOX_RECEIPT_QR_LEVEL_H);
         , MOX_RECEIPT_TOO_LONG, "error level H"),
     // The largest symbol is 177 modules: 708 dots at 4 a module, wider than 576.
@@ -141,12 +145,12 @@ const BadCall BadCalls[] = {
         "QrWiderThanPaper", nullptr,
         return MoxReceiptAddQrCode(r, std::string(1273, 'x').c_str(), 4, MOX_RECEIPT_QR_LEVEL_H);
         , MOX_RECEIPT_BAD_SIZE, "708 dots wide; the paper takes 576"),
-    MOX_BAD("QrDrawnWiderThanPaper", "compact-58",
+    MOX_BAD("QrDrawnWiderThanPaper", NarrowProfile,
             return MoxReceiptAddQrCode(r, std::string(300, 'x').c_str(), 8, MOX_RECEIPT_QR_LEVEL_L);
             , MOX_RECEIPT_BAD_SIZE, "the paper takes 384"),
     MOX_BAD("Pdf417ModuleOne", nullptr, return MoxReceiptAddPdf417(r, "x", 1, 2);
             , MOX_RECEIPT_BAD_SIZE, "2 to 8"),
-    MOX_BAD("Pdf417ModuleNine", "compact-58", return MoxReceiptAddPdf417(r, "x", 9, 2);
+    MOX_BAD("Pdf417ModuleNine", NarrowProfile, return MoxReceiptAddPdf417(r, "x", 9, 2);
             , MOX_RECEIPT_BAD_SIZE, "module of 9"),
     MOX_BAD("Pdf417LevelNine", nullptr, return MoxReceiptAddPdf417(r, "x", 3, 9);
             , MOX_RECEIPT_BAD_VALUE, "level 9"),
@@ -157,7 +161,7 @@ const BadCall BadCalls[] = {
     MOX_BAD("Pdf417TooLongNative", nullptr,
             return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
             , MOX_RECEIPT_TOO_LONG, ""),
-    MOX_BAD("Pdf417TooLongDrawn", "compact-58",
+    MOX_BAD("Pdf417TooLongDrawn", NarrowProfile,
             return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
             , MOX_RECEIPT_TOO_LONG, ""),
     MOX_BAD("BarcodeTypeNine", nullptr, return MoxReceiptAddBarcode(r, 9, "1", 2, 80, 0);
@@ -269,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BadInputTest, ::testing::ValuesIn(BadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadInputTest, FailedSettingKeepsThePreviousOne) {
-    Builder builder("compact-58");
+    Builder builder(NarrowProfile);
     ASSERT_EQ(MoxReceiptSetSize(builder, 2, 2), MOX_RECEIPT_OK);
     ASSERT_EQ(MoxReceiptSetSize(builder, 2, 9), MOX_RECEIPT_BAD_SIZE);
     ASSERT_EQ(MoxReceiptSetAlignment(builder, MOX_RECEIPT_ALIGN_RIGHT), MOX_RECEIPT_OK);
