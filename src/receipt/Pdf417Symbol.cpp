@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "MoxReceipt.h"
 #include "receipt/TwoDimensionalCommands.h"
 #include "receipt/ZintEncoding.h"
 
@@ -41,7 +42,14 @@ SymbolResult<ModuleGrid> Pdf417Modules(std::string_view data, std::uint32_t erro
                                        std::uint32_t columns) {
     auto encoded = EncodeWithZint(
         {BARCODE_PDF417, data, static_cast<int>(errorLevel), static_cast<int>(columns)});
-    if (auto* failure = std::get_if<SymbolFailure>(&encoded)) return std::move(*failure);
+    if (auto* failure = std::get_if<SymbolFailure>(&encoded)) {
+        if (failure->code == MOX_RECEIPT_TOO_LONG) {
+            failure->words = std::to_string(data.size()) +
+                             " bytes are more than a PDF417 symbol holds at error level " +
+                             std::to_string(errorLevel);
+        }
+        return std::move(*failure);
+    }
     return std::move(std::get<ZintSymbol>(encoded).grid);
 }
 

@@ -98,6 +98,13 @@ std::int32_t ReceiptBuilder::AddPdf417(const std::string& data, std::uint32_t mo
     };
     if (const auto* grid = std::get_if<ModuleGrid>(&modules); grid != nullptr && !fits(*grid)) {
         modules = Pdf417Modules(data, errorLevel, columns);
+        // zint widens a symbol that would need more rows than there can be.
+        if (grid = std::get_if<ModuleGrid>(&modules); grid != nullptr && !fits(*grid)) {
+            return Fail(MOX_RECEIPT_TOO_LONG,
+                        std::to_string(data.size()) + " bytes are more than a PDF417 symbol of " +
+                            std::to_string(columns) + " columns, as the paper takes, holds at " +
+                            "error level " + std::to_string(errorLevel));
+        }
     }
     if (const auto* failure = FailureOf(modules)) return Fail(failure->code, failure->words);
     const std::string commands = Pdf417Commands(data, moduleDots, errorLevel);
@@ -163,7 +170,12 @@ std::int32_t ReceiptBuilder::AddDrawnSymbol(const DotBitmap& bitmap, const std::
     if (bitmap.width > profile_.printWidthDots) {
         return Fail(MOX_RECEIPT_BAD_SIZE, TooWide(what, bitmap.width, profile_.printWidthDots));
     }
-    job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
+    if (!profile_.rasterImage && !profile_.bitImage) {
+        return Fail(MOX_RECEIPT_NOT_SUPPORTED,
+                    "the printer of profile " + std::string(profile_.name) +
+                        " has no command for " + what + " nor for images");
+    }
+    AddBitmap(bitmap);
     return Succeed(MOX_RECEIPT_OK);
 }
 

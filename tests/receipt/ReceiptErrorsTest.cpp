@@ -140,11 +140,11 @@ const BadCall BadCalls[] = {
         "QrTooLongDrawn", NarrowProfile,
         return MoxReceiptAddQrCode(r, std::string(1274, 'x').c_str(), 1, MOX_RECEIPT_QR_LEVEL_H);
         , MOX_RECEIPT_TOO_LONG, "error level H"),
-    // The largest symbol is 177 modules: 708 dots at 4 a module, wider than 576.
+    // The largest symbol is 177 modules: 708 dots at 4 a module, wider than 512.
     MOX_BAD(
         "QrWiderThanPaper", nullptr,
         return MoxReceiptAddQrCode(r, std::string(1273, 'x').c_str(), 4, MOX_RECEIPT_QR_LEVEL_H);
-        , MOX_RECEIPT_BAD_SIZE, "708 dots wide; the paper takes 576"),
+        , MOX_RECEIPT_BAD_SIZE, "708 dots wide; the paper takes 512"),
     MOX_BAD("QrDrawnWiderThanPaper", NarrowProfile,
             return MoxReceiptAddQrCode(r, std::string(300, 'x').c_str(), 8, MOX_RECEIPT_QR_LEVEL_L);
             , MOX_RECEIPT_BAD_SIZE, "the paper takes 384"),
@@ -160,10 +160,15 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_BAD_DATA, "needs data"),
     MOX_BAD("Pdf417TooLongNative", nullptr,
             return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
-            , MOX_RECEIPT_TOO_LONG, ""),
+            , MOX_RECEIPT_TOO_LONG,
+            "3000 bytes are more than a PDF417 symbol holds at error level 0"),
     MOX_BAD("Pdf417TooLongDrawn", NarrowProfile,
             return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
-            , MOX_RECEIPT_TOO_LONG, ""),
+            , MOX_RECEIPT_TOO_LONG, "more than a PDF417 symbol holds"),
+    // 7 columns fit 384 dots at 2 a module: 90 rows of them hold too few codewords.
+    MOX_BAD("Pdf417TooLongForColumnsOfPaper", NarrowProfile,
+            return MoxReceiptAddPdf417(r, std::string(1500, 'x').c_str(), 2, 0);
+            , MOX_RECEIPT_TOO_LONG, "1500 bytes are more than a PDF417 symbol of 7 columns"),
     MOX_BAD("BarcodeTypeNine", nullptr, return MoxReceiptAddBarcode(r, 9, "1", 2, 80, 0);
             , MOX_RECEIPT_BAD_VALUE, "type 9"),
     MOX_BAD("BarcodeModuleZero", nullptr,
