@@ -93,6 +93,36 @@ const SymbolCase SymbolCases[] = {
      MOX_RECEIPT_BARCODE_CODE128, "CODE-128:99160412", false, 80, MOX_RECEIPT_DIGITS_BOTH},
     {"Code128DrawnWhereItsCommandWouldHoldDleDc4", Page437Profile, Kind::Barcode, Left, "1620", 3,
      MOX_RECEIPT_BARCODE_CODE128, "CODE-128:1620", false, 60, MOX_RECEIPT_DIGITS_NONE},
+    // Real-time commands in the data themselves, or in a count byte and the data after it.
+    {"QrDrawnWhereItsDataHoldDleEnq", nullptr, Kind::Qr, Centre, "pay\x10\x05now", 4,
+     MOX_RECEIPT_QR_LEVEL_M, "QR-Code:pay\x10\x05now", false},
+    {"QrWithDleAloneStaysNative", nullptr, Kind::Qr, Left,
+     "a\x10"
+     "A",
+     4, MOX_RECEIPT_QR_LEVEL_M,
+     "QR-Code:a\x10"
+     "A"},
+    {"Pdf417DrawnWhereItsDataHoldDleDc4", nullptr, Kind::Pdf417, Left,
+     "gate\x10\x14"
+     "B",
+     3, 2,
+     "gate\x10\x14"
+     "B",
+     false},
+    {"Code128DrawnWhereItsControlCharactersAreDleDc4", nullptr, Kind::Barcode, Left,
+     "AB\x10\x14"
+     "CD",
+     2, MOX_RECEIPT_BARCODE_CODE128,
+     "CODE-128:AB\x10\x14"
+     "CD",
+     false},
+    {"Code93DrawnWhereItsCountAndFirstByteAreDleEot", NarrowProfile, Kind::Barcode, Left,
+     "\x04"
+     "ABCDEFGHIJKLMNO",
+     1, MOX_RECEIPT_BARCODE_CODE93,
+     "CODE-93:\x04"
+     "ABCDEFGHIJKLMNO",
+     false},
 };
 
 int32_t AddSymbol(MoxReceipt* builder, const SymbolCase& row) {
