@@ -11,7 +11,6 @@ namespace MoxPrinterDll
     [Flags]
     public enum ReceiptStyle : uint
     {
-        Plain = 0,
         Bold = 0x01,
         Underline = 0x02,
         /// <summary>Wins over Underline.</summary>

@@ -25,6 +25,7 @@ namespace MoxPrinterDll
     public sealed class Receipt : IDisposable
     {
         readonly ReceiptHandle builder;
+        int columns;
 
         /// <summary>A builder for the named printer profile; null is the generic printer.</summary>
         public Receipt(string profile = null)
@@ -116,6 +117,7 @@ namespace MoxPrinterDll
         public Receipt Reset()
         {
             Checked("MoxReceiptReset", MoxReceiptNative.MoxReceiptReset(builder));
+            columns = 0;
             return this;
         }
 
@@ -134,12 +136,16 @@ namespace MoxPrinterDll
             uint[] w = Array.ConvertAll(widths, x => (uint)x);
             int[] a = Array.ConvertAll(alignments, x => (int)x);
             Checked("MoxReceiptSetColumns", MoxReceiptNative.MoxReceiptSetColumns(builder, (uint)w.Length, w, a));
+            columns = w.Length;
             return this;
         }
 
         /// <summary>One table row, a cell a column (null for an empty one); returns the '?' count.</summary>
         public int Row(params string[] cells)
         {
+            // The library reads a cell for each column: fewer would have it read past the array.
+            if (columns > 0 && cells.Length != columns)
+                throw new ArgumentException(cells.Length + " cells for " + columns + " columns");
             IntPtr[] pointers = new IntPtr[cells.Length];
             try
             {

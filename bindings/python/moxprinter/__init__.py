@@ -24,7 +24,7 @@ from .errors import (BadHandleError, BadTimeoutError, MoxPrinterError, NoAnswerE
                      PortFailedError, UnknownKindError, describe)
 from ._receipt_library import load_receipt
 from .ports import NetworkPrinter, ParallelPort, Port, SerialPort, UsbPrinter
-from .receipt import (Align, Barcode, Digits, Dither, MoxReceiptError, QrLevel, Receipt, ReceiptResult, Rule,
+from .receipt import (Align, Barcode, Cut, Digits, Dither, MoxReceiptError, QrLevel, Receipt, ReceiptResult, Rule,
                       Style)
 from .status import Confirmation, PrinterStatus
 
@@ -36,6 +36,7 @@ __all__ = [
     "codes",
     "Condition",
     "Confirmation",
+    "Cut",
     "ConfirmOutcome",
     "describe",
     "Digits",

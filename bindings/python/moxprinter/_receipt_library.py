@@ -24,11 +24,45 @@ class Utf8Text:
 # The opaque builder, and the place MoxReceiptCreate puts a new one.
 Builder = c_void_p
 BuilderOut = POINTER(c_void_p)
-Utf8Cells = POINTER(c_char_p)
-Utf16Cells = POINTER(POINTER(c_uint16))
-Widths = POINTER(c_uint32)
-Alignments = POINTER(c_int32)
 SizeOut = POINTER(c_uint32)
+
+
+class Widths:
+    """A sequence of ints as the uint32_t array the library reads."""
+
+    @classmethod
+    def from_param(cls, values):
+        return (c_uint32 * len(values))(*values)
+
+
+class Alignments:
+    """A sequence of ints as the int32_t array the library reads."""
+
+    @classmethod
+    def from_param(cls, values):
+        return (c_int32 * len(values))(*[int(value) for value in values])
+
+
+class Utf8Cells:
+    """A sequence of str (None for an empty cell) as the array of UTF-8 texts a row is."""
+
+    @classmethod
+    def from_param(cls, cells):
+        encoded = [None if cell is None else str(cell).encode("utf-8") for cell in cells]
+        return (c_char_p * len(encoded))(*encoded)
+
+
+class Utf16Cells:
+    """A sequence of str (None for an empty cell) as the array of UTF-16 texts a row is."""
+
+    @classmethod
+    def from_param(cls, cells):
+        texts = [None if cell is None else Utf16Text.from_param(cell) for cell in cells]
+        array = (POINTER(c_uint16) * len(texts))(*[ctypes.cast(text, POINTER(c_uint16)) for text in texts])
+        array.texts = texts  # the buffers live as long as the array
+        return array
+
+
 u32 = c_uint32
 i32 = c_int32
 

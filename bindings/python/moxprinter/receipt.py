@@ -14,7 +14,7 @@ import enum
 import os
 from typing import TYPE_CHECKING, Optional, Sequence, Tuple, Union
 
-from ._receipt_library import Utf8Cells, load_receipt
+from ._receipt_library import load_receipt
 
 if TYPE_CHECKING:
     from .ports import Port
@@ -25,7 +25,6 @@ Picture = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview]
 class Style(enum.IntFlag):
     """Style bits for Receipt.style() (0 is plain text in font A)."""
 
-    PLAIN = 0
     BOLD = 0x01
     UNDERLINE = 0x02
     DOUBLE_UNDERLINE = 0x04
@@ -43,6 +42,11 @@ class Align(enum.IntEnum):
 class Rule(enum.IntEnum):
     SINGLE = 1
     DOUBLE = 2
+
+
+class Cut(enum.IntEnum):
+    FULL = 0
+    PARTIAL = 1
 
 
 class Dither(enum.IntEnum):
@@ -129,9 +133,10 @@ class Receipt:
         if result != ReceiptResult.OK:
             raise MoxReceiptError("MoxReceiptCreate", result, self._library.MoxReceiptLastError(None).decode())
         self._builder = created.value
-        self._style = Style.PLAIN
+        self._style = Style(0)
         self._size = (1, 1)
         self._align = Align.LEFT
+        self._columns = 0
 
     def __enter__(self) -> "Receipt":
         return self
@@ -160,7 +165,7 @@ class Receipt:
 
     # ---- Styles, sizes, alignment: they hold for what follows ----
 
-    def style(self, bits: Style = Style.PLAIN) -> "Receipt":
+    def style(self, bits: Style = Style(0)) -> "Receipt":
         self._call("MoxReceiptSetStyle", int(bits))
         self._style = Style(bits)
         return self
@@ -180,7 +185,8 @@ class Receipt:
     def reset(self) -> "Receipt":
         """Empties the job; styles, size, alignment and columns start again."""
         self._call("MoxReceiptReset")
-        self._style, self._size, self._align = Style.PLAIN, (1, 1), Align.LEFT
+        self._style, self._size, self._align = Style(0), (1, 1), Align.LEFT
+        self._columns = 0
         return self
 
     def text(self, text: str, *, bold: bool = False, underline: bool = False, font_b: bool = False,
@@ -203,15 +209,16 @@ class Receipt:
         alignments = alignments if alignments is not None else [Align.LEFT] * len(widths)
         if len(alignments) != len(widths):
             raise ValueError("%d widths but %d alignments" % (len(widths), len(alignments)))
-        width_array = (ctypes.c_uint32 * len(widths))(*widths)
-        align_array = (ctypes.c_int32 * len(widths))(*[int(a) for a in alignments])
-        self._call("MoxReceiptSetColumns", len(widths), width_array, align_array)
+        self._call("MoxReceiptSetColumns", len(widths), widths, alignments)
+        self._columns = len(widths)
         return self
 
     def row(self, *cells: Optional[str]) -> int:
         """One table row, a cell a column (None for an empty one); returns the '?' count."""
-        encoded = [None if cell is None else str(cell).encode("utf-8") for cell in cells]
-        return self._call("MoxReceiptAddRow", ctypes.cast((ctypes.c_char_p * len(cells))(*encoded), Utf8Cells))
+        # The library reads a cell for each column: fewer would have it read past the array.
+        if self._columns and len(cells) != self._columns:
+            raise ValueError("%d cells for %d columns" % (len(cells), self._columns))
+        return self._call("MoxReceiptAddRow", cells)
 
     # ---- Rules, paper, drawer, raw bytes ----
 
@@ -224,7 +231,7 @@ class Receipt:
         return self
 
     def cut(self, partial: bool = False) -> "Receipt":
-        self._call("MoxReceiptCut", 1 if partial else 0)
+        self._call("MoxReceiptCut", int(Cut.PARTIAL if partial else Cut.FULL))
         return self
 
     def drawer(self, pin: int = 2, on_ms: int = 100, off_ms: int = 100) -> "Receipt":
