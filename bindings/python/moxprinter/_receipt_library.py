@@ -44,11 +44,11 @@ class Alignments:
 
 
 class Utf8Cells:
-    """A sequence of str (None for an empty cell) as the array of UTF-8 texts a row is."""
+    """A sequence of str or UTF-8 bytes (None for an empty cell) as the array of texts a row is."""
 
     @classmethod
     def from_param(cls, cells):
-        encoded = [None if cell is None else str(cell).encode("utf-8") for cell in cells]
+        encoded = [cell if cell is None or isinstance(cell, bytes) else str(cell).encode("utf-8") for cell in cells]
         return (c_char_p * len(encoded))(*encoded)
 
 
