@@ -16,6 +16,7 @@ Exit status 77 (skipped) when the built MoxReceipt lacks a call the examples mak
 Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   csharp BUILD_DIR MCS MONO      the C# binding compiled with mcs, run with mono (Linux)
   csharp-connection BUILD_DIR MCS MONO   PrinterConnection's own tests, the same way
+  csharp-receipt-class BUILD_DIR MCS MONO   Receipt's own tests, the same way
   python BUILD_DIR PYTHON        the package installed with pip, run with that python (Linux)
   pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
   pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
@@ -241,12 +242,18 @@ def csharp_receipt(build_dir, work, mcs, mono):
         [mono, example, LOGO, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
 
-def csharp_connection(build_dir, work, mcs, mono):
-    library = csharp_library(work, mcs)
-    test = os.path.join(work, "PrinterConnectionTest.exe")
-    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test,
-         os.path.join(SOURCE, "tests", "bindings", "csharp", "PrinterConnectionTest.cs")])
-    print(run([mono, test], env=library_env(build_dir)).stdout, end="")
+def csharp_test(name):
+    """Runs tests/bindings/csharp/NAME.cs, compiled against the binding."""
+
+    def run_test(build_dir, work, mcs, mono):
+        library = csharp_library(work, mcs)
+        test = os.path.join(work, name + ".exe")
+        folder = os.path.join(SOURCE, "tests", "bindings", "csharp")
+        run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test, os.path.join(folder, name + ".cs"),
+             os.path.join(folder, "Expectations.cs")])
+        print(run([mono, test], env=library_env(build_dir)).stdout, end="")
+
+    return run_test
 
 
 def python_package(build_dir, work, interpreter):
@@ -333,7 +340,8 @@ def pascal_wine(build_dir, work):
 
 LANGUAGES = {
     "csharp": csharp,
-    "csharp-connection": csharp_connection,
+    "csharp-connection": csharp_test("PrinterConnectionTest"),
+    "csharp-receipt-class": csharp_test("ReceiptTest"),
     "python": python,
     "pascal": pascal,
     "pascal-wine": pascal_wine,
