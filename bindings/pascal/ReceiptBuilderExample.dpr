@@ -19,13 +19,12 @@ begin
   Receipt.Style(0);
   Receipt.Size(1, 1);
   Receipt.Align(MOX_RECEIPT_ALIGN_LEFT);
-  Receipt.Columns([30, 10], [MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT]);
+  Receipt.Columns([30, 11], [MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT]);
   Receipt.Row(['Crème brûlée', '4.50']);
   Receipt.Row(['Café crème', '3.20']);
   Receipt.Rule(MOX_RECEIPT_RULE_DOUBLE);
   Receipt.Style(MOX_RECEIPT_BOLD);
-  Receipt.Align(MOX_RECEIPT_ALIGN_RIGHT);
-  Receipt.Text('TOTAL 7.70');
+  Receipt.Row(['TOTAL', '7.70']);
   Receipt.Style(0);
   Receipt.Align(MOX_RECEIPT_ALIGN_CENTRE);
   Receipt.QrCode('https://mox.example/r/1042', 6);

@@ -154,7 +154,7 @@ Public Function PrintReceiptWithLogo(ByVal handle As Long, ByVal logoPath As Str
     Dim builder As Long, widths(1) As Long, alignments(1) As Long, result As Long
     result = MoxReceiptCreate(vbNullString, builder)
     If result <> MOX_RECEIPT_OK Then PrintReceiptWithLogo = result: Exit Function
-    widths(0) = 30: widths(1) = 10
+    widths(0) = 30: widths(1) = 11
     alignments(0) = MOX_RECEIPT_ALIGN_LEFT: alignments(1) = MOX_RECEIPT_ALIGN_RIGHT
     MoxReceiptSetAlignment builder, MOX_RECEIPT_ALIGN_CENTRE
     result = MoxReceiptAddImageFile(builder, logoPath, 256, MOX_RECEIPT_DITHER_FLOYD_STEINBERG)
@@ -167,8 +167,8 @@ Public Function PrintReceiptWithLogo(ByVal handle As Long, ByVal logoPath As Str
         MoxReceiptRow builder, "Cr" & ChrW(&HE8) & "me br" & ChrW(&HFB) & "l" & ChrW(&HE9) & "e", "4.50"
         MoxReceiptRow builder, "Caf" & ChrW(&HE9) & " cr" & ChrW(&HE8) & "me", "3.20"
         MoxReceiptAddRule builder, MOX_RECEIPT_RULE_DOUBLE
-        MoxReceiptSetStyle builder, MOX_RECEIPT_BOLD: MoxReceiptSetAlignment builder, MOX_RECEIPT_ALIGN_RIGHT
-        MoxReceiptAddTextW builder, StrPtr("TOTAL 7.70")
+        MoxReceiptSetStyle builder, MOX_RECEIPT_BOLD
+        MoxReceiptRow builder, "TOTAL", "7.70"
         MoxReceiptSetStyle builder, 0: MoxReceiptSetAlignment builder, MOX_RECEIPT_ALIGN_CENTRE
         result = MoxReceiptAddQrCode(builder, "https://mox.example/r/1042", 6, MOX_RECEIPT_QR_LEVEL_M)
     End If

@@ -11,11 +11,11 @@ static class ReceiptBuilderExample
         receipt.Align(ReceiptAlign.Centre).Image(logo, widthDots: 256);
         receipt.Style(ReceiptStyle.Bold).Size(2, 2).Text("MOX CAFÉ");
         receipt.Style(0).Size(1, 1).Align(ReceiptAlign.Left);
-        receipt.Columns(new[] { 30, 10 }, new[] { ReceiptAlign.Left, ReceiptAlign.Right });
+        receipt.Columns(new[] { 30, 11 }, new[] { ReceiptAlign.Left, ReceiptAlign.Right });
         receipt.Row("Crème brûlée", "4.50");
         receipt.Row("Café crème", "3.20");
         receipt.Rule(ReceiptRule.Double);
-        receipt.Style(ReceiptStyle.Bold).Align(ReceiptAlign.Right).Text("TOTAL 7.70");
+        receipt.Style(ReceiptStyle.Bold).Row("TOTAL", "7.70");
         receipt.Style(0).Align(ReceiptAlign.Centre).QrCode("https://mox.example/r/1042", 6);
         receipt.Barcode(BarcodeType.Code128, "R1042", heightDots: 60);
         receipt.Cut(ReceiptCut.Partial);

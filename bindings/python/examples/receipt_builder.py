@@ -7,7 +7,7 @@ Usage: python3 receipt_builder.py LOGO [IPV4 [PORT]]   (127.0.0.1 9100 when left
 import sys
 
 import moxprinter
-from moxprinter import Align, Barcode, Receipt, Rule
+from moxprinter import Align, Barcode, Receipt, Rule, Style
 
 ITEMS = [("Crème brûlée", "4.50"), ("Café crème", "3.20")]
 
@@ -15,11 +15,12 @@ ITEMS = [("Crème brûlée", "4.50"), ("Café crème", "3.20")]
 def build(receipt, logo):
     receipt.align(Align.CENTRE).image(logo, width=256)
     receipt.text("MOX CAFÉ", bold=True, size=2)
-    receipt.align(Align.LEFT).columns((30, 10), (Align.LEFT, Align.RIGHT))
+    receipt.align(Align.LEFT).columns((30, 11), (Align.LEFT, Align.RIGHT))
     for name, price in ITEMS:
         receipt.row(name, price)
     receipt.rule(Rule.DOUBLE)
-    receipt.text("TOTAL 7.70", bold=True, align=Align.RIGHT)
+    receipt.style(Style.BOLD).row("TOTAL", "7.70")
+    receipt.style()
     receipt.align(Align.CENTRE).qr("https://mox.example/r/1042", module=6)
     receipt.barcode(Barcode.CODE128, "R1042", height=60)
     receipt.cut(partial=True)
