@@ -6,6 +6,7 @@ library without them still loads, and only those calls fail (see OPTIONAL).
 """
 
 import ctypes
+from typing import Any, Dict, FrozenSet, Optional, Sequence, Tuple, Union
 from ctypes import POINTER, c_char_p, c_int32, c_uint16, c_uint32, c_void_p
 
 from ._library import _WINDOWS, AnsiText, InBytes, OutBytes, Utf16Text, load, open_library
@@ -15,7 +16,7 @@ class Utf8Text:
     """str as NUL-terminated UTF-8; bytes go as they are."""
 
     @classmethod
-    def from_param(cls, value):
+    def from_param(cls, value: Union[str, bytes, None]) -> ctypes.c_char_p:
         if isinstance(value, str):
             value = value.encode("utf-8")
         return ctypes.c_char_p(value)
@@ -31,7 +32,7 @@ class Widths:
     """A sequence of ints as the uint32_t array the library reads."""
 
     @classmethod
-    def from_param(cls, values):
+    def from_param(cls, values: Sequence[int]) -> "ctypes.Array[c_uint32]":
         return (c_uint32 * len(values))(*values)
 
 
@@ -39,7 +40,7 @@ class Alignments:
     """A sequence of ints as the int32_t array the library reads."""
 
     @classmethod
-    def from_param(cls, values):
+    def from_param(cls, values: Sequence[int]) -> "ctypes.Array[c_int32]":
         return (c_int32 * len(values))(*[int(value) for value in values])
 
 
@@ -47,7 +48,7 @@ class Utf8Cells:
     """A sequence of str or UTF-8 bytes (None for an empty cell) as the array of texts a row is."""
 
     @classmethod
-    def from_param(cls, cells):
+    def from_param(cls, cells: Sequence[Union[str, bytes, None]]) -> "ctypes.Array[c_char_p]":
         encoded = [cell if cell is None or isinstance(cell, bytes) else str(cell).encode("utf-8") for cell in cells]
         return (c_char_p * len(encoded))(*encoded)
 
@@ -56,7 +57,7 @@ class Utf16Cells:
     """A sequence of str (None for an empty cell) as the array of UTF-16 texts a row is."""
 
     @classmethod
-    def from_param(cls, cells):
+    def from_param(cls, cells: Sequence[Optional[str]]) -> Any:
         texts = [None if cell is None else Utf16Text.from_param(cell) for cell in cells]
         array = (POINTER(c_uint16) * len(texts))(*[ctypes.cast(text, POINTER(c_uint16)) for text in texts])
         array.texts = texts  # the buffers live as long as the array
@@ -67,7 +68,7 @@ u32 = c_uint32
 i32 = c_int32
 
 # name: (result, argument types), in the order of MoxReceipt.h.
-DECLARATIONS = {
+DECLARATIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "MoxReceiptCreate": (i32, (Utf8Text, BuilderOut)),
     "MoxReceiptDestroy": (i32, (Builder,)),
     "MoxReceiptReset": (i32, (Builder,)),
@@ -96,7 +97,7 @@ DECLARATIONS = {
 }
 
 # Calls a library built before images and symbols lacks; the rest are there in every release.
-OPTIONAL = frozenset({
+OPTIONAL: FrozenSet[str] = frozenset({
     "MoxReceiptAddImageFile",
     "MoxReceiptAddImageData",
     "MoxReceiptAddImageGrey",
@@ -106,10 +107,10 @@ OPTIONAL = frozenset({
 })
 
 LIBRARY_NAME = "MoxReceipt.dll" if _WINDOWS else "libMoxReceipt.so"
-_loaded = None
+_loaded: Optional[ctypes.CDLL] = None
 
 
-def load_receipt(path=None):
+def load_receipt(path: Optional[str] = None) -> ctypes.CDLL:
     """MoxReceipt with every export it has declared; loaded once, from path when given, else
     from MOXRECEIPT_LIBRARY, beside this package, or the loader's path. A missing optional call
     is left out of the library's attributes: hasattr(library, name) tells."""
