@@ -191,6 +191,9 @@ def check_receipt(build_dir, work, language, raw, example_output):
     for wanted in (HEADING, TOTAL):
         if wanted.replace(" ", "") not in view.replace(" ", ""):
             fail("the printer's view lacks %r:\n%s" % (wanted, view))
+    # The logo, 256 dots across, keeps its 720 x 150 proportions (placed in a wider band).
+    if not re.search(r"\b(raster|bit) image \d+ x 53 dots", view):
+        fail("the printer's view shows no logo 53 dots high:\n" + view)
     picture = os.path.join(work, "%s-receipt.png" % language)
     run([moxprint, "render", raw, "--png", picture])
     decoded = subprocess.run(["zbarimg", "--quiet", picture], capture_output=True, text=True).stdout.split("\n")
