@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Python Receipt on the Linux libraries: the job its methods make against the library's own
+"""The Python Receipt on the Linux libraries: the job its methods (images too) make against the library's own
 calls, its errors with their codes and words, rows against columns, printing on a port, and a
 library without the newer calls.
 
@@ -66,6 +66,20 @@ class TheJob(unittest.TestCase):
                     build(receipt)
                     self.assertEqual(receipt.bytes(), job_of_calls(calls))
 
+    def test_an_image_is_the_same_from_its_file_its_bytes_and_its_grey_pixels(self):
+        logo = os.path.join(SOURCE, "tools", "tests", "fixtures", "logo.png")
+        with open(logo, "rb") as source:
+            data = source.read()
+        grey = bytes([0, 255] * 8 * 4)  # 16 x 4 stripes
+        with Receipt() as by_path, Receipt() as by_bytes, Receipt() as by_pixels:
+            by_path.image(logo, width=128)
+            by_bytes.image(data, width=128)
+            self.assertEqual(by_path.bytes(), by_bytes.bytes())
+            by_pixels.image_grey(grey, 16, 4)
+            self.assertEqual(by_pixels.bytes(), job_of_calls([("MoxReceiptAddImageGrey", grey, 16, 4, 16, 0, 0)]))
+            with self.assertRaises(ValueError):
+                by_pixels.image_grey(grey[:-1], 16, 4)
+
     def test_utf16_rows_match_utf8_rows(self):
         cells = ["Grüße €", None, "\U0001F600"]
         with Receipt() as narrow, Receipt() as wide:
@@ -96,6 +110,9 @@ class Errors(unittest.TestCase):
             ("a row before columns", lambda r: r.row("a"), "MoxReceiptAddRow", ReceiptResult.NO_COLUMNS),
             ("a wrong check digit", lambda r: r.barcode(Barcode.EAN13, "4006381333932"), "MoxReceiptAddBarcode",
              ReceiptResult.BAD_DATA),
+            ("bytes of no picture", lambda r: r.image(b"no picture"), "MoxReceiptAddImageData", ReceiptResult.BAD_IMAGE),
+            ("a missing file", lambda r: r.image("/nonexistent/logo.png"), "MoxReceiptAddImageFile",
+             ReceiptResult.NO_FILE),
         ]
         for what, call, name, code in cases:
             with self.subTest(what), Receipt() as receipt:
