@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The Python Receipt on the Linux libraries: the job its methods (images too) make against the library's own
-calls, its errors with their codes and words, rows against columns, printing on a port, and a
-library without the newer calls.
+"""The Python Receipt on the Linux libraries: the job its methods (images too) make against the
+library's own calls, its errors with their codes and words, rows against columns, printing on a
+port, and a library without the newer calls.
 
 Usage: python_receipt_test.py PRINTER_LIBRARY RECEIPT_LIBRARY   (libMoxPrinterDll.so, libMoxReceipt.so)
 """
