@@ -179,6 +179,28 @@ function ConfirmPrinted(Kind: LongInt; Handle, TimeoutMs: LongWord;
 function ReadAutomaticStatus(Kind: LongInt; Handle, TimeoutMs: LongWord;
   var Status: TMoxPrinterStatus): LongInt; stdcall; external MoxLibrary;
 
+{ The address ConnectNetPort takes, from dotted text such as '192.168.1.100'. }
+function Ipv4Address(const Text: string): LongWord;
+
 implementation
+
+uses
+  SysUtils;
+
+function Ipv4Address(const Text: string): LongWord;
+var
+  Rest: string;
+  Dot, Octet: Integer;
+begin
+  Result := 0;
+  Rest := Text + '.';
+  repeat
+    Dot := Pos('.', Rest);
+    Octet := StrToInt(Copy(Rest, 1, Dot - 1));
+    if (Octet < 0) or (Octet > 255) then raise EConvertError.Create(Text + ' is no IPv4 address');
+    Result := (Result shl 8) or LongWord(Octet);
+    Delete(Rest, 1, Dot);
+  until Rest = '';
+end;
 
 end.

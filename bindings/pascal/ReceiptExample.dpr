@@ -31,21 +31,6 @@ begin
   Check('SendStringW', SendStringW(Kind, Port, PWideChar(Text), CodePage));
 end;
 
-function Ipv4(const Text: string): LongWord;
-var
-  Rest: string;
-  Dot, Octet: Integer;
-begin
-  Result := 0;
-  Rest := Text + '.';
-  repeat
-    Dot := Pos('.', Rest);
-    Octet := StrToInt(Copy(Rest, 1, Dot - 1));
-    Result := (Result shl 8) or LongWord(Octet);
-    Delete(Rest, 1, Dot);
-  until Rest = '';
-end;
-
 var
   Ip: LongWord;
   TcpPort: LongWord;
@@ -58,7 +43,7 @@ var
 begin
   Ip := $7F000001;
   TcpPort := 9100;
-  if ParamCount >= 1 then Ip := Ipv4(ParamStr(1));
+  if ParamCount >= 1 then Ip := Ipv4Address(ParamStr(1));
   if ParamCount >= 2 then TcpPort := StrToInt(ParamStr(2));
 
   Check('InitNetSev', InitNetSev);

@@ -19,6 +19,13 @@ PASCAL = "bindings/pascal/MoxPrinterDll.pas"
 VB6 = "bindings/vb6/MoxPrinterDll.bas"
 HEADER = "include/MoxPrinterDll.h"
 DEF = "MoxPrinterDll.def"
+RECEIPT_CSHARP = "bindings/csharp/MoxReceiptNative.cs"
+RECEIPT_PYTHON = "bindings/python/moxprinter/_receipt_library.py"
+RECEIPT_PYTHON_CODES = "bindings/python/moxprinter/receipt.py"
+RECEIPT_PASCAL = "bindings/pascal/MoxReceipt.pas"
+RECEIPT_VB6 = "bindings/vb6/MoxReceipt.bas"
+RECEIPT_HEADER = "include/MoxReceipt.h"
+RECEIPT_DEF = "MoxReceipt.def"
 
 # (file, text, replacement, what the check must say)
 DRIFTS = [
@@ -113,6 +120,57 @@ DRIFTS = [
     (HEADER, "#define MOX_CONDITION_ERROR 0x010", "#define MOX_CONDITION_ERROR 0x011",
      "C#: MOX_CONDITION_ERROR is 16, the header says 17"),
     (DEF, "    ConfirmPrinted\n", "", "the header and MoxPrinterDll.def disagree: only in the header ['ConfirmPrinted']"),
+    # MoxReceipt: its builder handle, arrays, out values and kept text, in each language.
+    (RECEIPT_CSHARP, "MoxReceiptCreate([MarshalAs(UnmanagedType.LPStr)] string profileName,\n"
+     "                                                  out ReceiptHandle builder)",
+     "MoxReceiptCreate([MarshalAs(UnmanagedType.LPStr)] string profileName,\n"
+     "                                                  ReceiptHandle builder)",
+     "C# (MoxReceipt): MoxReceiptCreate argument 2 is receipt builder, the header says receipt builder out"),
+    (RECEIPT_CSHARP, "uint count, [In] uint[] widths,", "uint count, uint[] widths,",
+     "C# (MoxReceipt): MoxReceiptSetColumns argument 3 is C# uint[] without [In]"),
+    (RECEIPT_CSHARP, "MoxReceiptAddRow(ReceiptHandle builder, [In] IntPtr[] utf8Cells)",
+     "MoxReceiptAddRow(ReceiptHandle builder, [In] IntPtr[] utf16Cells)",
+     "C# (MoxReceipt): MoxReceiptAddRow argument 2 is array of UTF-16 text in, the header says array of ANSI text in"),
+    (RECEIPT_CSHARP, "uint capacity,\n                                                    out uint size);",
+     "uint capacity,\n                                                    uint size);",
+     "C# (MoxReceipt): MoxReceiptGetBytes argument 4 is 32-bit integer, the header says 32-bit integer out"),
+    (RECEIPT_CSHARP, "public static extern int MoxReceiptAddRaw(ReceiptHandle builder, IntPtr bytes, uint length);",
+     "public static extern int MoxReceiptAddRawGone(ReceiptHandle builder, IntPtr bytes, uint length);",
+     "C# (MoxReceipt): MoxReceiptAddRaw needs exactly a byte[] and an IntPtr overload"),
+    (RECEIPT_CSHARP, "const string Library = \"MoxReceipt.dll\"", "const string Library = \"MoxPrinterDll.dll\"",
+     'C# (MoxReceipt): the DllImport name is not "MoxReceipt.dll"'),
+    (RECEIPT_CSHARP, "Ean13 = 2,", "Ean13 = 3,", "C# (MoxReceipt): MOX_RECEIPT_BARCODE_EAN13 is 3, the header says 2"),
+    (RECEIPT_PYTHON, '"MoxReceiptLastError": (c_char_p, (Builder,)),', '"MoxReceiptLastError": (i32, (Builder,)),',
+     "Python (MoxReceipt): MoxReceiptLastError returns 32-bit integer, the header says text the library keeps"),
+    (RECEIPT_PYTHON, '"MoxReceiptSetColumns": (i32, (Builder, u32, Widths, Alignments)),',
+     '"MoxReceiptSetColumns": (i32, (Builder, u32, Alignments, Alignments)),',
+     "Python (MoxReceipt): MoxReceiptSetColumns argument 3 is 32-bit signed array in, the header says 32-bit unsigned"),
+    (RECEIPT_PYTHON, '    "MoxReceiptPrint": (i32, (Builder, i32, u32)),\n', "",
+     "Python (MoxReceipt): MoxReceiptPrint is not declared"),
+    (RECEIPT_PYTHON_CODES, "    FONT_B = 0x10", "    FONT_B = 0x20", "Python (MoxReceipt): MOX_RECEIPT_FONT_B is 32"),
+    (RECEIPT_PYTHON_CODES, "    TOO_LONG = -16\n", "", "Python (MoxReceipt): the code MOX_RECEIPT_TOO_LONG is missing"),
+    (RECEIPT_PASCAL, "Widths: PLongWord;", "Widths: PLongInt;",
+     "Pascal (MoxReceipt): MoxReceiptSetColumns argument 3 is 32-bit signed array in"),
+    (RECEIPT_PASCAL, "var Builder: PMoxReceipt): LongInt;", "Builder: PMoxReceipt): LongInt;",
+     "Pascal (MoxReceipt): MoxReceiptCreate argument 2 is receipt builder, the header says receipt builder out"),
+    (RECEIPT_PASCAL, "Utf16Cells: PPWideChar", "Utf16Cells: PWideChar",
+     "Pascal (MoxReceipt): MoxReceiptAddRowW argument 2 is UTF-16 text in, the header says array of UTF-16 text in"),
+    (RECEIPT_PASCAL, "  MOX_RECEIPT_QR_LEVEL_Q = 2;\n", "", "Pascal (MoxReceipt): the code MOX_RECEIPT_QR_LEVEL_Q is missing"),
+    (RECEIPT_VB6, "ByVal builder As Long, _\r\n    ByVal utf16TextPtr As Long", "ByVal builder As Long, _\r\n    ByVal utf16Text As String",
+     "VB6 (MoxReceipt): MoxReceiptAddTextW argument 2 is ANSI text in, the header says UTF-16 text in"),
+    (RECEIPT_VB6, "ByRef size As Long) As Long", "ByVal size As Long) As Long",
+     "VB6 (MoxReceipt): MoxReceiptGetBytes argument 4 is 32-bit integer, the header says 32-bit integer out"),
+    (RECEIPT_VB6, 'Public Declare Function MoxReceiptCut Lib "MoxReceipt.dll"',
+     'Public Declare Function MoxReceiptCut Lib "MoxPrinterDll.dll"',
+     'VB6 (MoxReceipt): MoxReceiptCut: Lib "MoxPrinterDll.dll", not "MoxReceipt.dll"'),
+    (RECEIPT_HEADER, "int32_t MOX_API MoxReceiptFeed(MoxReceipt* builder, uint32_t lines);",
+     "int32_t MOX_API MoxReceiptFeed(MoxReceipt* builder, uint32_t lines, uint32_t dots);",
+     "VB6 (MoxReceipt): MoxReceiptFeed takes 2 arguments, the header says 3"),
+    (RECEIPT_HEADER, "#define MOX_RECEIPT_ALIGN_RIGHT 2", "#define MOX_RECEIPT_ALIGN_RIGHT 3",
+     "C# (MoxReceipt): MOX_RECEIPT_ALIGN_RIGHT is 2, the header says 3"),
+    # An export the header lacks; the header may lead the .def, never the other way.
+    (RECEIPT_DEF, "    MoxReceiptPrint\n", "    MoxReceiptPrint\n    MoxReceiptPrintTwice\n",
+     "only in the .def ['MoxReceiptPrintTwice']"),
 ]
 
 
@@ -120,7 +178,7 @@ class CheckCatchesDrift(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="check-bindings.")
         self.addCleanup(shutil.rmtree, self.root)
-        for part in ("CMakeLists.txt", "MoxPrinterDll.def", "include", "bindings"):
+        for part in ("CMakeLists.txt", "MoxPrinterDll.def", "MoxReceipt.def", "include", "bindings"):
             source = os.path.join(SOURCE, part)
             target = os.path.join(self.root, part)
             (shutil.copytree if os.path.isdir(source) else shutil.copy)(source, target)
@@ -133,11 +191,36 @@ class CheckCatchesDrift(unittest.TestCase):
         sys.path.insert(0, os.path.dirname(CHECK))
         import check_bindings
 
-        api = check_bindings.Api(SOURCE)
         result = self.check()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        counts = "%d functions, %d codes" % (len(api.functions), len(api.codes))
-        self.assertEqual(result.stdout.count(counts), 4, result.stdout)
+        for library in check_bindings.LIBRARIES:
+            api = check_bindings.Api(SOURCE, library)
+            counts = "%s: %d functions, %d codes" % (library.label, len(api.functions), len(api.codes))
+            self.assertEqual(sum(line.endswith(counts) for line in result.stdout.splitlines()), 4, result.stdout)
+
+    def test_the_receipt_header_may_lead_its_exports(self):
+        # A call only in MoxReceipt.h (its code not in yet) need not be bound; one exported must be.
+        later = "int32_t MOX_API MoxReceiptAddLater(MoxReceipt* builder);\n"
+        cases = (  # (file, text, replacement, exit status, what the check says)
+            (RECEIPT_HEADER, "#ifdef __cplusplus\n}", later + "#ifdef __cplusplus\n}", 0, "ok   VB6 (MoxReceipt)"),
+            (RECEIPT_PYTHON, '    "MoxReceiptAddText": (i32, (Builder, Utf8Text)),\n', "", 1,
+             "Python (MoxReceipt): MoxReceiptAddText is not declared"),
+        )
+        for relative, text, replacement, status, said in cases:
+            with self.subTest(said):
+                path = os.path.join(self.root, relative)
+                with open(path) as source:
+                    original = source.read()
+                self.assertIn(text, original, "the case no longer matches its file")
+                with open(path, "w") as target:
+                    target.write(original.replace(text, replacement, 1))
+                try:
+                    result = self.check()
+                finally:
+                    with open(path, "w") as target:
+                        target.write(original)
+                self.assertEqual(result.returncode, status, result.stdout)
+                self.assertIn(said, result.stdout)
 
     def test_each_drift_fails(self):
         for relative, text, replacement, message in DRIFTS:

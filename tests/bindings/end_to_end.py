@@ -7,13 +7,23 @@ checks that the example read the status byte of its DLE EOT 1 back, and that its
 asked the printer for one process ID (and status meanwhile, if it liked) and reported the receipt
 printed.
 
+The receipt builder's examples (LANGUAGE-receipt) print a logo, a heading, a table, a total, a QR
+code, a barcode and a cut through MoxReceipt: the virtual printer's text view of what it received
+must hold the heading and the total, and zbarimg must read the QR code and the barcode from its
+picture. With MOX_BINDING_PICTURES set to a folder, the picture is kept there.
+Exit status 77 (skipped) when the built MoxReceipt lacks a call the examples make.
+
 Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   csharp BUILD_DIR MCS MONO      the C# binding compiled with mcs, run with mono (Linux)
   csharp-connection BUILD_DIR MCS MONO   PrinterConnection's own tests, the same way
+  csharp-receipt-class BUILD_DIR MCS MONO   Receipt's own tests, the same way
   python BUILD_DIR PYTHON        the package installed with pip, run with that python (Linux)
   pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
   pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
+  python-receipt BUILD_DIR PYTHON, csharp-receipt BUILD_DIR MCS MONO, pascal-receipt BUILD_DIR FPC
 """
+
+import ctypes
 
 import os
 import re
@@ -154,6 +164,59 @@ def library_env(build_dir):
     return env
 
 
+# What every receipt builder example prints, and the calls it needs the library to have.
+LOGO = os.path.join(SOURCE, "tools", "tests", "fixtures", "logo.png")
+HEADING = "MOX CAFÉ"
+TOTAL = "TOTAL 7.70"
+SYMBOLS = ["QR-Code:https://mox.example/r/1042", "CODE-128:R1042"]
+BUILDER_CALLS = ("MoxReceiptAddImageFile", "MoxReceiptAddQrCode", "MoxReceiptAddBarcode")
+SKIPPED = 77
+
+
+def require_builder_calls(build_dir):
+    library = ctypes.CDLL(os.path.join(build_dir, "libMoxReceipt.so"))
+    missing = [name for name in BUILDER_CALLS if not hasattr(library, name)]
+    if missing:
+        print("skipped: the built MoxReceipt has no %s yet" % ", ".join(missing))
+        sys.exit(SKIPPED)
+
+
+def check_receipt(build_dir, work, language, raw, example_output):
+    """The heading and the total in the text view, the symbols read back from the picture."""
+    if not re.search(r"^receipt printed\b", example_output, re.M):
+        fail("the example did not report the receipt printed: " + example_output)
+    moxprint = os.path.join(build_dir, "moxprint")
+    # The view spaces out double-width letters: compare without spaces.
+    view = run([moxprint, "render", raw]).stdout
+    for wanted in (HEADING, TOTAL):
+        if wanted.replace(" ", "") not in view.replace(" ", ""):
+            fail("the printer's view lacks %r:\n%s" % (wanted, view))
+    # The logo, 256 dots across, keeps its 720 x 150 proportions (placed in a wider band).
+    if not re.search(r"\b(raster|bit) image \d+ x 53 dots", view):
+        fail("the printer's view shows no logo 53 dots high:\n" + view)
+    picture = os.path.join(work, "%s-receipt.png" % language)
+    run([moxprint, "render", raw, "--png", picture])
+    decoded = subprocess.run(["zbarimg", "--quiet", picture], capture_output=True, text=True).stdout.split("\n")
+    missing = [symbol for symbol in SYMBOLS if symbol not in decoded]
+    if missing:
+        fail("zbarimg did not read %s from the picture; it read %s" % (missing, decoded))
+    kept = os.environ.get("MOX_BINDING_PICTURES")
+    if kept:
+        shutil.copy(picture, kept)
+    print("passed: %s and %s in the view, %s read back" % (HEADING, TOTAL, ", ".join(SYMBOLS)))
+
+
+def with_receipt_printer(build_dir, work, language, run_example):
+    require_builder_calls(build_dir)
+    raw = os.path.join(work, "raw.bin")
+    printer = VirtualPrinter(linux_serve(build_dir)(raw), raw, os.path.join(work, "serve.log"))
+    try:
+        output = run_example(printer.port)
+    finally:
+        printer.stop()
+    check_receipt(build_dir, work, language, raw, output)
+
+
 def csharp_library(work, mcs):
     folder = os.path.join(BINDINGS, "csharp")
     sources = [os.path.join(folder, name) for name in sorted(os.listdir(folder)) if name.endswith(".cs")]
@@ -173,34 +236,78 @@ def csharp(build_dir, work, mcs, mono):
                  lambda port: run([mono, example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
 
-def csharp_connection(build_dir, work, mcs, mono):
+def csharp_receipt(build_dir, work, mcs, mono):
     library = csharp_library(work, mcs)
-    test = os.path.join(work, "PrinterConnectionTest.exe")
-    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test,
-         os.path.join(SOURCE, "tests", "bindings", "csharp", "PrinterConnectionTest.cs")])
-    print(run([mono, test], env=library_env(build_dir)).stdout, end="")
+    example = os.path.join(work, "ReceiptBuilderExample.exe")
+    run([mcs, "-warnaserror+", "-r:" + library, "-out:" + example,
+         os.path.join(BINDINGS, "csharp", "Example", "ReceiptBuilderExample.cs")])
+    with_receipt_printer(build_dir, work, "csharp", lambda port: run(
+        [mono, example, LOGO, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
 
-def python(build_dir, work, interpreter):
+def csharp_test(name):
+    """Runs tests/bindings/csharp/NAME.cs, compiled against the binding."""
+
+    def run_test(build_dir, work, mcs, mono):
+        library = csharp_library(work, mcs)
+        test = os.path.join(work, name + ".exe")
+        folder = os.path.join(SOURCE, "tests", "bindings", "csharp")
+        run([mcs, "-warnaserror+", "-r:" + library, "-out:" + test, os.path.join(folder, name + ".cs"),
+             os.path.join(folder, "Expectations.cs")])
+        print(run([mono, test], env=library_env(build_dir)).stdout, end="")
+
+    return run_test
+
+
+def python_package(build_dir, work, interpreter):
+    """The package installed with pip into a folder of its own, the libraries beside it; the
+    environment that finds it."""
     # pip builds in the source folder: build from a copy, so that the tree stays clean.
     source = shutil.copytree(os.path.join(BINDINGS, "python"), os.path.join(work, "source"))
     site = os.path.join(work, "site")
     run([interpreter, "-m", "pip", "install", "--quiet", "--no-index", "--no-deps", "--no-build-isolation",
          "--target", site, source])
-    # Found beside the package, as an application ships it.
-    shutil.copy(os.path.join(build_dir, "libMoxPrinterDll.so"), os.path.join(site, "moxprinter"))
+    # Found beside the package, as an application ships them.
+    for library in ("libMoxPrinterDll.so", "libMoxReceipt.so"):
+        shutil.copy(os.path.join(build_dir, library), os.path.join(site, "moxprinter"))
+    if not os.path.exists(os.path.join(site, "moxprinter", "py.typed")):
+        fail("the installed package lacks py.typed")
     env = dict(os.environ, PYTHONPATH=site)
     env.pop("MOXPRINTER_LIBRARY", None)
+    env.pop("MOXRECEIPT_LIBRARY", None)
+    return env
+
+
+def python_receipt(build_dir, work, interpreter):
+    env = python_package(build_dir, work, interpreter)
+    example = os.path.join(BINDINGS, "python", "examples", "receipt_builder.py")
+    with_receipt_printer(build_dir, work, "python", lambda port: run(
+        [interpreter, example, LOGO, "127.0.0.1", str(port)], env=env, cwd=work).stdout)
+
+
+def python(build_dir, work, interpreter):
+    env = python_package(build_dir, work, interpreter)
     example = os.path.join(BINDINGS, "python", "examples", "receipt.py")
     with_printer(build_dir, work, linux_serve(build_dir),
                  lambda port: run([interpreter, example, "127.0.0.1", str(port)], env=env, cwd=work).stdout)
 
 
-def pascal(build_dir, work, fpc):
+def pascal_program(build_dir, work, fpc, name):
     folder = os.path.join(BINDINGS, "pascal")
     run([fpc, "-Mdelphi", "-Sew", "-vw", "-Fu" + folder, "-Fl" + build_dir, "-FE" + work, "-FU" + work,
-         os.path.join(folder, "ReceiptExample.dpr")])
-    example = os.path.join(work, "ReceiptExample")
+         os.path.join(folder, name + ".dpr")])
+    return os.path.join(work, name)
+
+
+def pascal_receipt(build_dir, work, fpc):
+    require_builder_calls(build_dir)  # the unit links every call: an older library does not link
+    example = pascal_program(build_dir, work, fpc, "ReceiptBuilderExample")
+    with_receipt_printer(build_dir, work, "pascal", lambda port: run(
+        [example, LOGO, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
+
+
+def pascal(build_dir, work, fpc):
+    example = pascal_program(build_dir, work, fpc, "ReceiptExample")
     with_printer(build_dir, work, linux_serve(build_dir),
                  lambda port: run([example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
@@ -236,10 +343,14 @@ def pascal_wine(build_dir, work):
 
 LANGUAGES = {
     "csharp": csharp,
-    "csharp-connection": csharp_connection,
+    "csharp-connection": csharp_test("PrinterConnectionTest"),
+    "csharp-receipt-class": csharp_test("ReceiptTest"),
     "python": python,
     "pascal": pascal,
     "pascal-wine": pascal_wine,
+    "python-receipt": python_receipt,
+    "csharp-receipt": csharp_receipt,
+    "pascal-receipt": pascal_receipt,
 }
 
 

@@ -124,13 +124,21 @@ LIBRARY_NAME = "MoxPrinterDll.dll" if _WINDOWS else "libMoxPrinterDll.so"
 _loaded = None
 
 
-def _candidates():
-    chosen = os.environ.get("MOXPRINTER_LIBRARY")
-    if chosen:
-        return [chosen]
-    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), LIBRARY_NAME)
+def open_library(title, file_name, variable, path=None):
+    """The library title (file file_name), from path when given, else from the environment variable, beside
+    this package, or the loader's path."""
+    chosen = path or os.environ.get(variable)
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), file_name)
     # Beside the package first, then wherever the system's loader looks.
-    return [beside, LIBRARY_NAME] if os.path.exists(beside) else [LIBRARY_NAME]
+    candidates = [chosen] if chosen else [beside, file_name] if os.path.exists(beside) else [file_name]
+    loader = ctypes.WinDLL if _WINDOWS else ctypes.CDLL
+    failures = []
+    for candidate in candidates:
+        try:
+            return loader(candidate)
+        except OSError as error:
+            failures.append("%s: %s" % (candidate, error))
+    raise OSError("cannot load %s (set %s to its path): %s" % (title, variable, "; ".join(failures)))
 
 
 def load(path=None):
@@ -141,17 +149,7 @@ def load(path=None):
         return _loaded
     if _WINDOWS and ctypes.sizeof(ctypes.c_void_p) != 4:
         raise OSError("MoxPrinterDll.dll is a 32-bit DLL: run a 32-bit (x86) Python")
-    loader = ctypes.WinDLL if _WINDOWS else ctypes.CDLL
-    failures = []
-    for candidate in [path] if path else _candidates():
-        try:
-            library = loader(candidate)
-            break
-        except OSError as error:
-            failures.append("%s: %s" % (candidate, error))
-    else:
-        raise OSError("cannot load MoxPrinterDll (set MOXPRINTER_LIBRARY to its path): "
-                      + "; ".join(failures))
+    library = open_library("MoxPrinterDll", LIBRARY_NAME, "MOXPRINTER_LIBRARY", path)
     for name, (result, arguments) in DECLARATIONS.items():
         function = getattr(library, name)
         function.restype = result

@@ -10,6 +10,7 @@ using System.Net.Sockets;
 using System.Runtime.InteropServices;
 using System.Threading;
 using MoxPrinterDll;
+using static Expectations;
 
 // A printer on loopback that answers DLE EOT n with its status[n] (nothing when missing), and
 // GS ( H 48 with the process ID when it answers IDs; or closes its side of the connection at the
@@ -99,18 +100,6 @@ sealed class ScriptedPrinter : IDisposable
 
 static class PrinterConnectionTest
 {
-    static int passed, failed;
-
-    static void Expect(bool condition, string what)
-    {
-        if (condition) passed++;
-        else
-        {
-            failed++;
-            Console.WriteLine("FAIL: " + what);
-        }
-    }
-
     static string Hex(byte[] bytes)
     {
         return BitConverter.ToString(bytes);
@@ -231,7 +220,7 @@ static class PrinterConnectionTest
                 }
                 catch (ObjectDisposedException)
                 {
-                    passed++;
+                    Met();
                 }
             }
         }
@@ -346,7 +335,6 @@ static class PrinterConnectionTest
         StatusReadsAsNamedConditions();
         ConfirmationOutcomes();
         StatusFailuresThrowTheirOwnExceptions();
-        Console.WriteLine("{0} passed, {1} failed", passed, failed);
-        return failed == 0 ? 0 : 1;
+        return Summary();
     }
 }
