@@ -201,6 +201,15 @@ std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
     return Succeed(MOX_RECEIPT_OK);
 }
 
+void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap) {
+    // The commands place the picture themselves; only the justification would move it.
+    PrintModes modes = printerHas_;
+    modes.alignment = Alignment::Left;
+    job_ += ModeChanges(printerHas_, modes);
+    printerHas_ = modes;
+    job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
+}
+
 std::int32_t ReceiptBuilder::GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size) {
     if (size == nullptr) return Fail(MOX_RECEIPT_NULL_ARGUMENT, "size is null");
     *size = static_cast<std::uint32_t>(job_.size());
