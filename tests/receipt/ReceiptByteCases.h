@@ -1,8 +1,9 @@
 #pragma once
-// Builder calls and the exact bytes they make, for the generic printer (code page 437, 48 and
-// 64 columns, cutter 120 dots below the head, a drawer connector) and for compact-58 (code page
-// 858, 32 and 42 columns, cutter 300 dots below, no drawer). The Linux library and the Windows
-// DLL are each held to this one table.
+// Builder calls and the exact bytes they make, for the generic printer (code page 858, 42 and
+// 56 columns, a cutter at a distance it knows itself, drawer pins 2 and 5), for a narrow one
+// (code page 858, 32 and 42 columns, no cutter), for one with code page 437 alone, and for the
+// virtual printer (its cutter at the print line). The Linux library and the Windows DLL are each
+// held to this one table.
 
 #include <ostream>
 #include <string>
@@ -30,8 +31,9 @@ inline void PrintTo(const ByteCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-inline const std::string Generic = "\x1b@\x1bt\x00"s;
-inline const std::string Compact = "\x1b@\x1bt\x13"s;
+inline const std::string Generic = "\x1b@\x1bt\x13"s;
+inline const std::string Compact = Generic;
+inline const std::string OnlyPage437 = "\x1b@\x1bt\x00"s;
 
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
@@ -39,7 +41,7 @@ inline const std::string Compact = "\x1b@\x1bt\x13"s;
 
 inline const ByteCase ByteCases[] = {
     {"EmptyJobResetsAndChoosesTable", nullptr, MOX_CALLS(), Generic},
-    {"EmptyJobCompact", "compact-58", MOX_CALLS(), Compact},
+    {"EmptyJobCompact", NarrowProfile, MOX_CALLS(), Compact},
     {"PlainLine", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "Hello"));),
      Generic + "Hello\n"},
     {"BoldCentred", nullptr,
@@ -63,7 +65,7 @@ inline const ByteCase ByteCases[] = {
          "\x1bM\x00\x1d!\x00\x1b"
          "E\x00\x1b-\x00\x1d"
          "B\x00\x1b{\x00y\n"s},
-    {"SingleUnderlineRightAligned", "compact-58",
+    {"SingleUnderlineRightAligned", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_UNDERLINE));
                MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
                MOX_CALL(MoxReceiptAddText(r, "Due"));),
@@ -85,33 +87,33 @@ inline const ByteCase ByteCases[] = {
     {"LineFeedsInTextStartLines", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "one\r\ntwo\n\nfour"));),
      Generic + "one\ntwo\n\nfour\n"},
-    {"AccentsInPage437", nullptr,
+    {"AccentsInPage437", Page437Profile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "caf\xc3\xa9 \xc2\xbd"));),
-     Generic + "caf\x82 \xab\n"},
-    {"EuroLackingInPage437", nullptr,
+     OnlyPage437 + "caf\x82 \xab\n"},
+    {"EuroLackingInPage437", Page437Profile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
                                           "\xe2\x82\xac"
                                           "5"));),
-     Generic + "?5\n", 1},
-    {"EuroInPage858", "compact-58",
+     OnlyPage437 + "?5\n", 1},
+    {"EuroInPage858", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
                                           "\xe2\x82\xac"
                                           "5 \xc3\x98"));),
      Compact + "\xd5"
                "5 \x9d\n"},
-    {"Utf16Text", "compact-58",
+    {"Utf16Text", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddTextW(r, MOX_WIDE("Gr\u00fc\u00dfe")));),
      Compact + "Gr\x81\xe1"
                "e\n"},
-    {"WrapsAtColumnsOfDoubleWidth", "compact-58",
+    {"WrapsAtColumnsOfDoubleWidth", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetSize(r, 2, 1));
                MOX_CALL(MoxReceiptAddText(r, "Fresh orange juice with ice"));),
      Compact + "\x1d!\x10"
                "Fresh orange\njuice with ice\n"},
     {"SingleRuleAcrossFontA", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));),
-     Generic + std::string(48, '\xc4') + "\n"},
-    {"DoubleRuleAcrossFontB", "compact-58",
+     Generic + std::string(42, '\xc4') + "\n"},
+    {"DoubleRuleAcrossFontB", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_DOUBLE));),
      Compact + "\x1bM\x01" + std::string(42, '\xcd') + "\n"},
@@ -119,10 +121,10 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));
                MOX_CALL(MoxReceiptAddText(r, "x"));),
-     Generic + std::string(48, '\xc4') +
+     Generic + std::string(42, '\xc4') +
          "\n\x1b"
          "a\x01x\n"},
-    {"TableRowWrapsItsCell", "compact-58",
+    {"TableRowWrapsItsCell", NarrowProfile,
      MOX_CALLS(const uint32_t widths[] = {16, 3, 11};
                const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT,
                                          MOX_RECEIPT_ALIGN_RIGHT};
@@ -141,11 +143,12 @@ inline const ByteCase ByteCases[] = {
     {"FeedLines", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptFeed(r, 3));),
      Generic + "\x1b"
                "d\x03"},
-    {"FullCutFeedsPastCutter", nullptr,
-     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_FULL));), Generic + "\x1bJ\x78\x1dV\x00"s},
-    {"PartialCutFeedsInSteps", "compact-58",
-     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));),
-     Compact + "\x1bJ\xff\x1bJ\x2d\x1dV\x01"},
+    {"FullCutLetsThePrinterFeedPastItsCutter", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_FULL));), Generic + "\x1dVA\x00"s},
+    {"PartialCutLetsThePrinterFeedPastItsCutter", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));), Generic + "\x1dVB\x00"s},
+    {"PartialCutAtTheVirtualPrintersLine", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));), Generic + "\x1dV\x01"s},
     {"DrawerPin5", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 5, 100, 251));),
      Generic + "\x1bp\x01\x32\x7d"},
     {"DrawerPin2", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 2, 2, 510));),
