@@ -58,6 +58,17 @@ int32_t AddDecodedRow(MoxReceipt* receipt, const Text* const* cells, Decode deco
     });
 }
 
+// Symbol data: well-formed UTF-8, handed on as its bytes.
+template <typename Add>
+int32_t AddSymbolText(MoxReceipt* receipt, const char* utf8Data, Add add) {
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        if (utf8Data == nullptr)
+            return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the data are null");
+        if (!mox::receipt::DecodeUtf8(utf8Data)) return BadText(builder);
+        return add(builder, std::string(utf8Data));
+    });
+}
+
 auto DecodeNarrow(const char* text) {
     return mox::receipt::DecodeUtf8(text);
 }
@@ -153,6 +164,28 @@ int32_t MOX_API MoxReceiptAddRaw(MoxReceipt* receipt, const void* bytes, uint32_
             return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the bytes are null");
         }
         return builder.AddRaw({static_cast<const char*>(bytes), bytes == nullptr ? 0 : length});
+    });
+}
+
+int32_t MOX_API MoxReceiptAddQrCode(MoxReceipt* receipt, const char* utf8Data, uint32_t moduleDots,
+                                    int32_t errorLevel) {
+    return AddSymbolText(receipt, utf8Data, [&](ReceiptBuilder& builder, const std::string& data) {
+        return builder.AddQrCode(data, moduleDots, errorLevel);
+    });
+}
+
+int32_t MOX_API MoxReceiptAddPdf417(MoxReceipt* receipt, const char* utf8Data, uint32_t moduleDots,
+                                    uint32_t errorLevel) {
+    return AddSymbolText(receipt, utf8Data, [&](ReceiptBuilder& builder, const std::string& data) {
+        return builder.AddPdf417(data, moduleDots, errorLevel);
+    });
+}
+
+int32_t MOX_API MoxReceiptAddBarcode(MoxReceipt* receipt, int32_t type, const char* data,
+                                     uint32_t moduleDots, uint32_t heightDots, int32_t digits) {
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        if (data == nullptr) return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the data are null");
+        return builder.AddBarcode(type, data, moduleDots, heightDots, digits);
     });
 }
 
