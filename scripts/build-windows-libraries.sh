@@ -4,7 +4,8 @@
 # only. The same versions as the Linux -dev packages when those are installed.
 #
 # Usage: build-windows-libraries.sh PREFIX
-#   PREFIX gets include/, lib/, share/licenses/ and SOURCES.txt (the packages and versions used).
+#   PREFIX gets include/, lib/, share/source/ (libqrencode's Debian source, which its licence asks
+#   to be shipped with the binaries) and SOURCES.txt (the packages and versions used).
 #   Nothing is done when PREFIX is already complete for this script's text.
 # Needs Debian's source list (deb-src), which `scripts/install-dependencies.sh tests` adds.
 set -euo pipefail
@@ -79,11 +80,6 @@ configure_for_windows() {
         { cat "$2.configure.log" >&2; exit 1; }
 }
 
-licence() {
-    mkdir -p "$prefix/share/licenses/$1"
-    cp "$work/$1/$2" "$prefix/share/licenses/$1/$2"
-}
-
 fetch_source qrencode libqrencode-dev
 fetch_source zint libzint-dev
 
@@ -93,7 +89,9 @@ configure_for_windows "$work/qrencode" "$work/qrencode-build" -DBUILD_SHARED_LIB
 cmake --build "$work/qrencode-build" -j "$jobs" >/dev/null
 install -m 644 "$work/qrencode/qrencode.h" "$prefix/include/"
 install -m 644 "$work/qrencode-build/libqrencode.a" "$prefix/lib/"
-licence qrencode COPYING
+# The LGPL asks for the library's source beside the binaries: the Windows package ships it.
+mkdir -p "$prefix/share/source"
+cp "$work"/qrencode_*.dsc "$work"/qrencode_*.orig.tar.* "$prefix/share/source/"
 
 # zint: its static library alone (its CMake always adds the DLL and the program), without PNG.
 configure_for_windows "$work/zint" "$work/zint-build" -DZINT_STATIC=ON -DZINT_USE_PNG=OFF \
@@ -101,7 +99,6 @@ configure_for_windows "$work/zint" "$work/zint-build" -DZINT_STATIC=ON -DZINT_US
 cmake --build "$work/zint-build" --target zint-static -j "$jobs" >/dev/null
 install -m 644 "$work/zint/backend/zint.h" "$prefix/include/"
 install -m 644 "$work/zint-build/backend/libzint-static.a" "$prefix/lib/libzint.a"
-licence zint LICENSE
 
 {
     echo "Static i686-w64-mingw32 libraries built from Debian's source packages:"

@@ -218,6 +218,12 @@ void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap) {
     job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
 }
 
+std::int32_t ReceiptBuilder::AddImage(const PreparedImage& image) {
+    if (image.result != MOX_RECEIPT_OK) return Fail(image.result, image.words);
+    AddBitmap(image.bitmap);
+    return Succeed(MOX_RECEIPT_OK);
+}
+
 std::int32_t ReceiptBuilder::GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size) {
     if (size == nullptr) return Fail(MOX_RECEIPT_NULL_ARGUMENT, "size is null");
     *size = static_cast<std::uint32_t>(job_.size());

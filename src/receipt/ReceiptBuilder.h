@@ -10,6 +10,7 @@
 
 #include "receipt/CodeTables.h"
 #include "receipt/ImageCommands.h"
+#include "receipt/ImagePreparation.h"
 #include "receipt/PrintModes.h"
 #include "receipt/ReceiptProfile.h"
 #include "receipt/TableLayout.h"
@@ -44,6 +45,9 @@ class ReceiptBuilder {
                             std::uint32_t heightDots, std::int32_t digits);
     // A picture or drawn symbol, placed as the wanted alignment says.
     void AddBitmap(const DotBitmap& bitmap);
+    // A picture, or the failure its preparation met.
+    std::int32_t AddImage(const PreparedImage& image);
+    std::uint32_t PrintWidthDots() const { return profile_.printWidthDots; }
     std::int32_t GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size);
     std::int32_t Print(std::int32_t kind, std::uint32_t handle);
 

@@ -35,6 +35,33 @@ inline const std::string Generic = "\x1b@\x1bt\x13"s;
 inline const std::string Compact = Generic;
 inline const std::string OnlyPage437 = "\x1b@\x1bt\x00"s;
 
+// Eight grey pixels across, three rows, 10 bytes apart: a ramp, a flat grey, and a pattern, on
+// which the four ditherings all differ.
+inline constexpr uint8_t GreyPixels[] = {0,   36,  73,  109, 146, 182, 219, 255, 1, 1,
+                                         120, 120, 120, 120, 120, 120, 120, 120, 1, 1,
+                                         200, 90,  200, 90,  200, 90,  200, 90};
+inline int32_t AddGreyPixels(MoxReceipt* receipt, int32_t dithering) {
+    return MoxReceiptAddImageGrey(receipt, GreyPixels, 8, 3, 10, 0, dithering);
+}
+
+// An 8 x 2 RGBA PNG: black opaque, transparent, at alpha 128 and 127, then red, green, blue and
+// white; under it a row of grey 127. Plain sRGB, no gamma chunk.
+inline const std::string TinyPng =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00"
+    "\x00\x02\x08\x06\x00\x00\x00\x65\x94\x9d\xed\x00\x00\x00\x21\x49\x44\x41\x54\x78\xda"
+    "\x7d\x87\xb1\x0d\x00\x00\x08\x83\xf8\xbc\x7e\x5e\xad\xee\x42\x18\x00\x30\x47\x4d\x72"
+    "\x3e\xe2\x05\x49\xfe\x6a\x42\x5f\x1f\xd5\xcd\x59\x74\x44\x00\x00\x00\x00\x49\x45\x4e"
+    "\x44\xae\x42\x60\x82"s;
+
+// One GS v 0 band of one byte a row; one ESC * line of eight columns between the line spacing
+// that makes bands touch and the default's return.
+inline std::string RasterRows(const std::string& rows) {
+    return "\x1dv0\x00\x01\x00"s + static_cast<char>(rows.size()) + '\0' + rows;
+}
+inline std::string BitImageLine(const std::string& columns) {
+    return "\x1b\x33\x18\x1b*\x21\x08\x00"s + columns + "\n\x1b\x32"s;
+}
+
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
 #define MOX_CALL(call) out.push_back(call)
@@ -157,6 +184,66 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptAddRaw(r, "\x1b\x61\x02\x00z", 5));
                MOX_CALL(MoxReceiptAddText(r, "a"));),
      Generic + "\x1b\x61\x02\x00z"s + "a\n"},
+    {"GreyFloydSteinbergRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_FLOYD_STEINBERG));),
+     Generic + RasterRows("\xe8\xaa\x55")},
+    {"GreyAtkinsonRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ATKINSON));),
+     Generic + RasterRows("\xf0\x9d\x55")},
+    {"GreyOrderedRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ORDERED));),
+     Generic + RasterRows("\xd0\xaa\x55")},
+    {"GreyThresholdRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xf0\xff\x55")},
+    {"GreyFloydSteinbergBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_FLOYD_STEINBERG));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xa0\0\0\xc0\0\0\x20\0\0\xc0\0\0\x20\0\0\x40\0\0\x20\0\0"s)},
+    {"GreyAtkinsonBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ATKINSON));),
+     OnlyPage437 + BitImageLine("\xc0\0\0\xa0\0\0\x80\0\0\xe0\0\0\x40\0\0\x60\0\0\0\0\0\x60\0\0"s)},
+    {"GreyOrderedBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ORDERED));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xa0\0\0\x40\0\0\xa0\0\0\x40\0\0\x20\0\0\x40\0\0\x20\0\0"s)},
+    {"GreyThresholdBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_THRESHOLD));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xe0\0\0\xc0\0\0\xe0\0\0\x40\0\0\x60\0\0\x40\0\0\x60\0\0"s)},
+    {"PngAlphaOverWhite", nullptr,
+     MOX_CALLS(
+         MOX_CALL(MoxReceiptAddImageData(r, TinyPng.data(), static_cast<uint32_t>(TinyPng.size()),
+                                         0, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xaa\xff")},
+    {"ImageEnlargedByRepeatingPixels", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 255}; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 2, 1, 2, 4, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xc0\xc0")},
+    {"ImageShrunkByAveraging", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 0, 255, 255, 0, 255, 0, 255}; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 4, 2, 4, 2, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\x80")},
+    {"ImageCentredByWhiteDotsAfterLeftJustifying", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 0, 0, 0, 0, 0, 0, 0};
+               MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddText(r, "Hi")); MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 8, 1, 8, 0, MOX_RECEIPT_DITHER_THRESHOLD));
+               MOX_CALL(MoxReceiptAddText(r, "Yo"));),
+     // 252 white dots on the 512-dot line, then the eight black ones across two bytes.
+     Generic +
+         "\x1b"
+         "a\x01Hi\n\x1b"
+         "a\x00\x1dv0\x00\x21\x00\x01\x00"s +
+         std::string(31, '\0') +
+         "\x0f\xf0\x1b"
+         "a\x01Yo\n"s},
+    {"ImageDotBeforeARealTimeByteLeftWhite", nullptr,
+     MOX_CALLS(uint8_t pixels[16]; for (uint8_t & pixel
+                                        : pixels) pixel = 255;
+               pixels[3] = 0; pixels[13] = 0; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 16, 1, 16, 0, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + "\x1dv0\x00\x02\x00\x01\x00\x00\x04"s},
     {"ResetStartsAgain", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD));
                MOX_CALL(MoxReceiptAddText(r, "x")); MOX_CALL(MoxReceiptReset(r));
