@@ -1,26 +1,72 @@
-// How fast MoxReceipt makes a grey picture into printer dots, for each dithering, against the
-// fastest a printer takes them: 250 mm of paper a second at 8 dots a millimetre, 576 dots across,
-// is 576 x 2000 dots a second. One picture of that size is one second of printing; each
-// iteration adds it to an emptied builder through the public call, commands and all.
-//
+// How fast each dithering makes dots, against the fastest a printer prints them: at 250 mm/s and
+// 8 dots a millimetre, a 576-dot line printer takes 576 x 2000 dots a second. The counter
+// "of_printer" is that multiple: above 1, the builder outruns the paper.
 // Run by hand: build/linux/bench/dithering_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <random>
 
 #include "MoxReceipt.h"
 #include "bench/GreyPicture.h"
+#include "receipt/Dithering.h"
+#include "receipt/ImageCommands.h"
+#include "receipt/ReceiptProfile.h"
 
 namespace {
 
-constexpr std::uint32_t printLineDots = 576;
-constexpr std::uint32_t rowsPerSecond = 2000;
-constexpr double pictureDots = double{printLineDots} * rowsPerSecond;
+using mox::receipt::Dithering;
+using mox::receipt::GreyImage;
 
-void Dithering(benchmark::State& state, std::int32_t dithering) {
-    const std::vector<std::uint8_t> picture = mox::bench::GreyPicture(printLineDots, rowsPerSecond);
+constexpr std::uint32_t LineDots = 576;
+constexpr std::uint32_t PrinterRowsPerSecond = 2000;
+constexpr double PrinterDotsPerSecond = double{LineDots} * PrinterRowsPerSecond;
+
+// One second of printing: smooth shading with noise, as a photograph has, so that the
+// diffusions do their whole work.
+GreyImage OneSecondOfPicture() {
+    GreyImage image{LineDots, PrinterRowsPerSecond, {}};
+    image.levels.resize(std::size_t{LineDots} * PrinterRowsPerSecond);
+    std::mt19937 random(22);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const int level = static_cast<int>((x + y) * 255 / (LineDots + PrinterRowsPerSecond)) +
+                              static_cast<int>(random() % 33) - 16;
+            image.levels[std::size_t{y} * LineDots + x] =
+                static_cast<std::uint8_t>(std::clamp(level, 0, 255));
+        }
+    return image;
+}
+
+void Report(benchmark::State& state) {
+    const double dots = static_cast<double>(state.iterations()) * LineDots * PrinterRowsPerSecond;
+    state.counters["dots_per_s"] = benchmark::Counter(dots, benchmark::Counter::kIsRate);
+    state.counters["of_printer"] =
+        benchmark::Counter(dots / PrinterDotsPerSecond, benchmark::Counter::kIsRate);
+}
+
+void BM_Dither(benchmark::State& state, Dithering dithering) {
+    const GreyImage image = OneSecondOfPicture();
+    for (auto _ : state) benchmark::DoNotOptimize(mox::receipt::Dither(image, dithering));
+    Report(state);
+}
+
+// Dithered and made GS v 0 bands with the real-time guard: what a picture costs beyond decoding.
+void BM_DitherAndCommands(benchmark::State& state, Dithering dithering) {
+    const GreyImage image = OneSecondOfPicture();
+    const auto profile = mox::receipt::FindReceiptProfile(mox::bench::receiptBenchProfile);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mox::receipt::ImageCommands(mox::receipt::Dither(image, dithering),
+                                                             *profile, MOX_RECEIPT_ALIGN_LEFT));
+    Report(state);
+}
+
+// The whole public call, as a caller with grey pixels pays it: the pixels taken in, dithered, made
+// commands and added to an emptied builder of a 576-dot printer.
+void BM_AddImageGrey(benchmark::State& state, std::int32_t dithering) {
+    const GreyImage image = OneSecondOfPicture();
     MoxReceipt* builder = nullptr;
     if (MoxReceiptCreate(mox::bench::receiptBenchProfile, &builder) != MOX_RECEIPT_OK) {
         state.SkipWithError("MoxReceiptCreate failed");
@@ -28,25 +74,30 @@ void Dithering(benchmark::State& state, std::int32_t dithering) {
     }
     for (auto _ : state) {
         MoxReceiptReset(builder);
-        if (MoxReceiptAddImageGrey(builder, picture.data(), printLineDots, rowsPerSecond,
-                                   printLineDots, printLineDots, dithering) < 0) {
+        if (MoxReceiptAddImageGrey(builder, image.levels.data(), LineDots, PrinterRowsPerSecond,
+                                   LineDots, LineDots, dithering) < 0) {
             state.SkipWithError(MoxReceiptLastError(builder));
             break;
         }
     }
     MoxReceiptDestroy(builder);
-    state.counters["Mdots_per_s"] =
-        benchmark::Counter(pictureDots / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    // Pictures a second, each a second of printing: above 1 the dithering outruns the printer.
-    state.counters["x_printer"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    Report(state);
 }
 
-BENCHMARK_CAPTURE(Dithering, floyd_steinberg, MOX_RECEIPT_DITHER_FLOYD_STEINBERG)
+BENCHMARK_CAPTURE(BM_Dither, FloydSteinberg, Dithering::FloydSteinberg)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Dithering, atkinson, MOX_RECEIPT_DITHER_ATKINSON)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Dithering, ordered, MOX_RECEIPT_DITHER_ORDERED)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Dithering, threshold, MOX_RECEIPT_DITHER_THRESHOLD)
+BENCHMARK_CAPTURE(BM_Dither, Atkinson, Dithering::Atkinson)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dither, Ordered, Dithering::Ordered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dither, Threshold, Dithering::Threshold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DitherAndCommands, FloydSteinberg, Dithering::FloydSteinberg)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, FloydSteinberg, MOX_RECEIPT_DITHER_FLOYD_STEINBERG)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Atkinson, MOX_RECEIPT_DITHER_ATKINSON)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Ordered, MOX_RECEIPT_DITHER_ORDERED)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Threshold, MOX_RECEIPT_DITHER_THRESHOLD)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
