@@ -10,6 +10,7 @@
 #include <random>
 
 #include "MoxReceipt.h"
+#include "bench/GreyPicture.h"
 #include "receipt/Dithering.h"
 #include "receipt/ImageCommands.h"
 #include "receipt/ReceiptProfile.h"
@@ -55,10 +56,31 @@ void BM_Dither(benchmark::State& state, Dithering dithering) {
 // Dithered and made GS v 0 bands with the real-time guard: what a picture costs beyond decoding.
 void BM_DitherAndCommands(benchmark::State& state, Dithering dithering) {
     const GreyImage image = OneSecondOfPicture();
-    const auto profile = mox::receipt::FindReceiptProfile(nullptr);
+    const auto profile = mox::receipt::FindReceiptProfile(mox::bench::receiptBenchProfile);
     for (auto _ : state)
         benchmark::DoNotOptimize(mox::receipt::ImageCommands(mox::receipt::Dither(image, dithering),
                                                              *profile, MOX_RECEIPT_ALIGN_LEFT));
+    Report(state);
+}
+
+// The whole public call, as a caller with grey pixels pays it: the pixels taken in, dithered, made
+// commands and added to an emptied builder of a 576-dot printer.
+void BM_AddImageGrey(benchmark::State& state, std::int32_t dithering) {
+    const GreyImage image = OneSecondOfPicture();
+    MoxReceipt* builder = nullptr;
+    if (MoxReceiptCreate(mox::bench::receiptBenchProfile, &builder) != MOX_RECEIPT_OK) {
+        state.SkipWithError("MoxReceiptCreate failed");
+        return;
+    }
+    for (auto _ : state) {
+        MoxReceiptReset(builder);
+        if (MoxReceiptAddImageGrey(builder, image.levels.data(), LineDots, PrinterRowsPerSecond,
+                                   LineDots, LineDots, dithering) < 0) {
+            state.SkipWithError(MoxReceiptLastError(builder));
+            break;
+        }
+    }
+    MoxReceiptDestroy(builder);
     Report(state);
 }
 
@@ -68,6 +90,14 @@ BENCHMARK_CAPTURE(BM_Dither, Atkinson, Dithering::Atkinson)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_Dither, Ordered, Dithering::Ordered)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Dither, Threshold, Dithering::Threshold)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DitherAndCommands, FloydSteinberg, Dithering::FloydSteinberg)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, FloydSteinberg, MOX_RECEIPT_DITHER_FLOYD_STEINBERG)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Atkinson, MOX_RECEIPT_DITHER_ATKINSON)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Ordered, MOX_RECEIPT_DITHER_ORDERED)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddImageGrey, Threshold, MOX_RECEIPT_DITHER_THRESHOLD)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

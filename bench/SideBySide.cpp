@@ -1,8 +1,9 @@
 #include "bench/SideBySide.h"
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include "bench/Median.h"
 
 namespace mox::bench {
 
@@ -18,12 +19,6 @@ double TimeSample(const std::function<bool()>& operation, int operations) {
     }
     const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
     return elapsed.count() / operations;
-}
-
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    const std::size_t middle = samples.size() / 2;
-    return samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
 }  // namespace
