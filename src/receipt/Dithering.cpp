@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "MoxReceipt.h"
 
@@ -31,22 +32,38 @@ constexpr int AtkinsonDivisor = 8;
 // The error reaches at most this many rows down and columns to either side.
 constexpr int Reach = 2;
 
-template <std::size_t Count>
-DotBitmap Diffused(const GreyImage& image, const std::array<Share, Count>& shares, int divisor) {
+// The shares are template arguments, so that their loop unrolls into constants; the rows are
+// reached through local pointers, since a store to a dot (a byte) could otherwise alias them.
+template <const auto& Shares, int Divisor>
+DotBitmap Diffused(const GreyImage& image) {
     DotBitmap bitmap{image.width, image.height, std::vector<std::uint8_t>(image.levels.size())};
     const std::size_t rowLength = std::size_t{image.width} + 2 * Reach;
-    // Rows of error in units of 1/divisor, the current one first, spare columns each side.
+    // Rows of error in units of 1/Divisor, the current one first, spare columns each side.
     std::array<std::vector<int>, Reach + 1> rows;
     for (auto& row : rows) row.assign(rowLength, 0);
     for (std::uint32_t y = 0; y < image.height; ++y) {
         const std::size_t start = std::size_t{y} * image.width;
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            const int level = image.levels[start + x] + rows[0][x + Reach] / divisor;
+        const std::uint8_t* const levels = image.levels.data() + start;
+        std::uint8_t* const dots = bitmap.dots.data() + start;
+        std::array<int*, Reach + 1> errors;
+        for (std::size_t i = 0; i < errors.size(); ++i) errors[i] = rows[i].data() + Reach;
+        // The error for the next dots of this row stays in registers: each dot waits on the one
+        // before it, and a round trip through memory would be on that path.
+        std::array<int, Reach + 1> ahead{};
+        // Signed, since the error goes one column left too.
+        for (std::ptrdiff_t x = 0; x < std::ptrdiff_t{image.width}; ++x) {
+            const int level = levels[x] + (errors[0][x] + ahead[0]) / Divisor;
             const bool black = level < Middle;
-            bitmap.dots[start + x] = black ? 1 : 0;
+            dots[x] = black ? 1 : 0;
             const int error = level - (black ? 0 : White);
-            for (const Share& share : shares)
-                rows[share.dy][x + Reach + share.dx] += error * share.weight;
+            std::shift_left(ahead.begin(), ahead.end(), 1);
+            ahead.back() = 0;
+            for (const Share& share : Shares) {
+                if (share.dy == 0)
+                    ahead[share.dx - 1] += error * share.weight;
+                else
+                    errors[share.dy][x + share.dx] += error * share.weight;
+            }
         }
         std::rotate(rows.begin(), rows.begin() + 1, rows.end());
         std::fill(rows.back().begin(), rows.back().end(), 0);
@@ -106,9 +123,9 @@ std::optional<Dithering> DitheringOf(std::int32_t value) {
 DotBitmap Dither(const GreyImage& image, Dithering dithering) {
     switch (dithering) {
         case Dithering::FloydSteinberg:
-            return Diffused(image, FloydSteinbergShares, FloydSteinbergDivisor);
+            return Diffused<FloydSteinbergShares, FloydSteinbergDivisor>(image);
         case Dithering::Atkinson:
-            return Diffused(image, AtkinsonShares, AtkinsonDivisor);
+            return Diffused<AtkinsonShares, AtkinsonDivisor>(image);
         case Dithering::Ordered:
             return Ordered(image);
         case Dithering::Threshold:

@@ -38,6 +38,22 @@ class PlacedBitmap {
         return bitmap_.dots[std::size_t{y} * bitmap_.width + (x - left_)] != 0;
     }
 
+    // Row y as raster bytes, first dot in the high bit, into out (zeroed, Width()/8 rounded up):
+    // a byte at a time in a register, and only the bitmap's part of the line.
+    void PackRow(std::uint32_t y, char* out) const {
+        const std::uint8_t* const dots = bitmap_.dots.data() + std::size_t{y} * bitmap_.width;
+        std::uint32_t byte = 0;
+        std::uint32_t x = left_;
+        for (std::uint32_t i = 0; i < shown_; ++i, ++x) {
+            byte = byte << 1 | (dots[i] != 0);
+            if (x % 8 == 7) {
+                out[x / 8] = static_cast<char>(byte);
+                byte = 0;
+            }
+        }
+        if (x % 8 != 0) out[x / 8] = static_cast<char>(byte << (8 - x % 8));
+    }
+
   private:
     const DotBitmap& bitmap_;
     std::uint32_t shown_;
@@ -72,10 +88,7 @@ std::string RasterBands(const PlacedBitmap& placed) {
         AddWord(out, rowBytes);
         AddWord(out, rows);
         std::string data(std::size_t{rowBytes} * rows, '\0');
-        for (std::uint32_t y = 0; y < rows; ++y)
-            for (std::uint32_t x = 0; x < placed.Width(); ++x)
-                if (placed.Black(x, top + y))
-                    data[std::size_t{y} * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+        for (std::uint32_t y = 0; y < rows; ++y) placed.PackRow(top + y, &data[y * rowBytes]);
         ClearRealTimePairs(data);
         out += data;
     }
