@@ -25,4 +25,24 @@ void CheckHexText(std::string_view hexText) {
     }
 }
 
+std::vector<std::uint8_t> HexTextBytes(std::string_view hexText) {
+    CheckHexText(hexText);
+    const auto isBlank = [&](std::size_t at) {
+        return at == hexText.size() || hexText[at] == ' ' || hexText[at] == '\r' ||
+               hexText[at] == '\n';
+    };
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < hexText.size();) {
+        if (isBlank(at)) {
+            ++at;
+            continue;
+        }
+        const bool alone = isBlank(at + 1);
+        const std::string pair(hexText.substr(at, alone ? 1 : 2));
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(pair, nullptr, 16)));
+        at += 2;
+    }
+    return bytes;
+}
+
 }  // namespace mox::print

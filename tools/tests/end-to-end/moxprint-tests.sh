@@ -189,14 +189,16 @@ case_print_net() {
 
     local before
     before=$(stat -c %s "$work/raw.bin")
-    "$moxprint" print --to "net:127.0.0.1:$port" --text "Grüße" --codepage 858 --feed 2 \
-        --cut full >"$work/out" 2>&1 || fail "print --text exited $?: $(cat "$work/out")"
-    wait_for_bytes $((before + 13))
-    printf '\x1bt\x13Gr\x81\xe1e\n\n\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
+    "$moxprint" print --to "net:127.0.0.1:$port" --profile compact-58 --text "Grüße" \
+        --codepage 858 --feed 2 --cut full >"$work/out" 2>&1 ||
+        fail "print --text exited $?: $(cat "$work/out")"
+    wait_for_bytes $((before + 23))
+    # The profile's cutter sits 300 dots below the head: the last line is fed past it first.
+    printf '\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1bJ\xff\x1bJ\x2d\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
         fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
     expect_printed "|Grüße"
     # What was sent, item by item.
-    expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: code table PC858, 5 characters of text in code page 858, 2 line feeds, full cut"
+    expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: 1 line of text, 2 line feeds, full cut"
 }
 
 case_print_pty() {

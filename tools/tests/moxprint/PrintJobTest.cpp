@@ -48,14 +48,23 @@ std::vector<std::string> RasterRows(const Command& raster, int width) {
     return rows;
 }
 
+// What follows the reset and the code table that a receipt job starts with.
+std::vector<Command> AfterJobStart(const std::vector<Command>& commands) {
+    EXPECT_GE(commands.size(), 2u);
+    if (commands.size() < 2) return {};
+    EXPECT_EQ(escpos::CommandName(commands[0]), "ESC @");
+    EXPECT_EQ(escpos::CommandName(commands[1]), "ESC t");
+    return {commands.begin() + 2, commands.end()};
+}
+
 class PrintJobTest : public testing::Test {
   protected:
-    // Prints and waits for the virtual printer to end the job.
+    // Prints and waits for the virtual printer to end the job; the commands after its start.
     std::vector<Command> Print(std::vector<std::string> args) {
         args.insert(args.begin(), {"--to", printer_.To()});
         EXPECT_EQ(PrintExitStatus(args), 0) << testing::PrintToString(args);
         printer_.WaitForJobs(++jobs_);
-        return printer_.Commands();
+        return AfterJobStart(printer_.Commands());
     }
 
     VirtualPrinterFixture printer_;
@@ -79,7 +88,7 @@ TEST_F(PrintJobTest, ImageArrivesAsARasterOfTheFixturesDots) {
                                    "--dither", c.dither}),
                   0);
         printer.WaitForJobs(1);
-        const std::vector<Command> commands = printer.Commands();
+        const std::vector<Command> commands = AfterJobStart(printer.Commands());
         ASSERT_EQ(Names(commands), std::vector<std::string>{"GS v 0"}) << c.dither;
         EXPECT_EQ(commands[0].At(3), 0);
         EXPECT_EQ(commands[0].Word(4), 2u);  // 16 dots
@@ -208,13 +217,13 @@ TEST_F(PrintJobTest, DrawerPulseOnEitherPin) {
     EXPECT_EQ(commands[2].bytes, pin2);
 }
 
-// The library sends up to 100 line feeds as asked (99 above that), so the report holds at the
-// top of --feed's range.
+// The top of --feed's range, in one command.
 TEST_F(PrintJobTest, FeedSendsAndReportsTheLinesAsked) {
     testing::internal::CaptureStdout();
     const std::vector<Command> commands = Print({"--feed", "100"});
     const std::string report = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Names(commands), std::vector<std::string>(100, "LF"));
+    ASSERT_EQ(Names(commands), std::vector<std::string>{"ESC d"});
+    EXPECT_EQ(commands[0].At(2), 100);
     EXPECT_NE(report.find(": 100 line feeds\n"), std::string::npos) << report;
 }
 
@@ -223,10 +232,10 @@ TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
         Print({"--image", FixturePath("ramp.png"), "--text", "Thanks", "--feed", "1", "--qr",
                "https://example.com", "--barcode", "EAN8:9638507", "--drawer", "--hex", "1B 40",
                "--text", "Bye", "--feed", "2", "--cut", "partial"});
-    EXPECT_EQ(
-        Names(commands),
-        (std::vector<std::string>{"GS v 0", "text", "LF", "GS ( k", "GS ( k", "GS ( k", "GS ( k",
-                                  "GS ( k", "GS k", "ESC p", "ESC @", "text", "LF", "LF", "GS V"}));
+    EXPECT_EQ(Names(commands),
+              (std::vector<std::string>{"GS v 0", "text", "LF", "ESC d", "GS ( k", "GS ( k",
+                                        "GS ( k", "GS ( k", "GS ( k", "GS k", "ESC p", "ESC @",
+                                        "text", "LF", "ESC d", "ESC J", "GS V"}));
     EXPECT_EQ(printer_.Connections(), 1);
     EXPECT_EQ(commands.back().At(2), 1);  // partial
 }
@@ -235,17 +244,17 @@ TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
     const std::vector<Command> commands = Print({"--text", "Total 12,70 \u20ac \u4e2d"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "moxprint: warning: 2 characters not in code page 437: '\u20ac' at 13, '\u4e2d' at "
-              "15\n");
+              "moxprint: warning: --text: 2 characters not in code page 437: '\u20ac' at 13, "
+              "'\u4e2d' at 15\n");
     // The library sends them as question marks.
-    EXPECT_EQ(printer_.Received(), "Total 12,70 ? ?");
+    EXPECT_EQ(printer_.Received(), std::string("\x1b@\x1bt\0Total 12,70 ? ?\n", 21));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--text", "\u20ac", "--strict"}), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u20ac' at 1"), std::string::npos);
     // Accepted without a warning where the code page has it.
     testing::internal::CaptureStderr();
-    Print({"--text", "\u20ac", "--codepage", "858", "--strict"});
+    Print({"--text", "\u20ac", "--profile", "compact-58", "--codepage", "858", "--strict"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(printer_.Connections(), 2);
 }
@@ -275,8 +284,9 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
         args.insert(args.begin(), {"--to", printer_.To()});
         EXPECT_EQ(PrintExitStatus(args), 2) << shown;
     }
-    // A good job after them is the only one that arrives.
-    Print({"--hex", "4F 4B"});
+    // A good job after them is the only one that arrives: raw bytes alone, as they are.
+    ASSERT_EQ(PrintExitStatus({"--to", printer_.To(), "--hex", "4F 4B"}), 0);
+    printer_.WaitForJobs(1);
     EXPECT_EQ(printer_.Received(), "OK");
     EXPECT_EQ(printer_.Connections(), 1);
 }
