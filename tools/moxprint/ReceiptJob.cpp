@@ -55,6 +55,19 @@ std::size_t LineFeeds(std::span<const std::uint8_t> bytes) {
     return count;
 }
 
+// The result of `check`, whose words name `option`, with `what` named instead: the same checks
+// serve options and job files.
+template <typename Check>
+auto Renamed(const std::string& what, const std::string& option, Check check) {
+    try {
+        return check();
+    } catch (const UsageError& error) {
+        const std::string words = error.what();
+        if (what == option || words.rfind(option, 0) != 0) throw;
+        throw UsageError(what + words.substr(option.size()));
+    }
+}
+
 }  // namespace
 
 std::int32_t ParseAlignment(const std::string& what, std::string_view value) {
@@ -305,7 +318,7 @@ void ReceiptJob::AlignedRaw(const std::string& what, std::vector<std::uint8_t> b
 }
 
 void ReceiptJob::Hex(const std::string& what, std::string_view hexText) {
-    const Bytes bytes = HexTextBytes(hexText);
+    const Bytes bytes = Renamed(what, "--hex", [&] { return HexTextBytes(hexText); });
     const std::size_t begin = Size();
     Raw(what, bytes);
     Added(Plural(bytes.size(), "byte") + " of hex text", begin, true);
@@ -327,11 +340,12 @@ void ReceiptJob::Image(const std::string& what, const std::string& path, Ditheri
 }
 
 void ReceiptJob::Qr(const std::string& what, const std::string& text) {
-    CheckQrText(text, settings_.qrLevel);
+    Renamed(what, "--qr", [&] { CheckQrText(text, settings_.qrLevel); });
     const std::size_t begin = Size();
     if (settings_.qrImage) {
-        const Bitmap bitmap =
-            QrBitmap(text, settings_.qrModuleDots, settings_.qrLevel, settings_.widthDots);
+        const Bitmap bitmap = Renamed(what, "--qr-image", [&] {
+            return QrBitmap(text, settings_.qrModuleDots, settings_.qrLevel, settings_.widthDots);
+        });
         AlignedRaw(what, RasterCommands(bitmap));
     } else {
         AlignedRaw(what, QrCommands(text, settings_.qrModuleDots, settings_.qrLevel));
@@ -340,7 +354,8 @@ void ReceiptJob::Qr(const std::string& what, const std::string& text) {
 }
 
 void ReceiptJob::Barcode(const std::string& what, std::string_view typeAndData) {
-    const BarcodeData barcode = ParseBarcode(typeAndData);
+    const BarcodeData barcode =
+        Renamed(what, "--barcode", [&] { return ParseBarcode(typeAndData); });
     Bytes bytes = settings_.barcodeSetup;
     const Bytes command = BarcodeCommand(barcode);
     bytes.insert(bytes.end(), command.begin(), command.end());

@@ -30,6 +30,9 @@ class VirtualPrinterFixture : private ReceiptSink {
     std::vector<escpos::Command> Commands();
     // The receipt lines as printed, as text.
     std::vector<std::string> Lines();
+    // The same with their styles as marks, **bold**, _underline_ and ==reverse==, and each line
+    // cut after its last character.
+    std::vector<std::string> MarkedLines();
 
   private:
     void JobStarted(int, const std::string&) override {}
@@ -41,6 +44,7 @@ class VirtualPrinterFixture : private ReceiptSink {
     std::mutex mutex_;
     std::string received_;
     std::vector<std::string> lines_;
+    std::vector<std::string> markedLines_;
     std::atomic<int> connections_ = 0;
     std::atomic<int> jobsEnded_ = 0;
     std::thread server_;
