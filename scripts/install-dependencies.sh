@@ -42,6 +42,14 @@ case "${1:-tests}" in
     *) echo "usage: $0 [demo|tests]" >&2; exit 2 ;;
 esac
 
+# The Windows build cross-builds libqrencode and zint from Debian's source packages
+# (scripts/build-windows-libraries.sh): a source list beside each binary one.
+debian_sources=/etc/apt/sources.list.d/debian.sources
+source_list=/etc/apt/sources.list.d/debian-sources.sources
+need_source_list=false
+[ "$purpose" = tests ] && [ -f "$debian_sources" ] && [ ! -f "$source_list" ] &&
+    need_source_list=true
+
 missing=()
 # Node.js from any source will do; Debian's packages only where there is none.
 [ "$purpose" = tests ] && ! command -v npm >/dev/null && missing+=(nodejs npm)
@@ -50,14 +58,19 @@ for package in "${packages[@]}"; do
         missing+=("$package")
 done
 
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"
+    elif command -v sudo >/dev/null; then sudo "$@"
+    else echo "error: installing ${missing[*]:-the source list} needs root (or sudo)" >&2; exit 1
+    fi
+}
+if $need_source_list; then
+    echo "Adding Debian's source list: $source_list"
+    sed 's/^Types: deb$/Types: deb-src/' "$debian_sources" | run_as_root tee "$source_list" >/dev/null
+    [ ${#missing[@]} -gt 0 ] || run_as_root apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    run_as_root() {
-        if [ "$(id -u)" -eq 0 ]; then "$@"
-        elif command -v sudo >/dev/null; then sudo "$@"
-        else echo "error: installing ${missing[*]} needs root (or sudo)" >&2; exit 1
-        fi
-    }
     # Wine's 32-bit half.
     if [ "$purpose" = tests ] && ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
         run_as_root dpkg --add-architecture i386

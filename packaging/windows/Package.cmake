@@ -25,6 +25,21 @@ install(FILES ${MOX_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 install(FILES ${MOX_STDCALL_DEF} DESTINATION lib RENAME MoxPrinterDll.def)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# The statically linked libqrencode and zint (cmake/Libraries.cmake): their licences, where they
+# came from, libqrencode's source (its LGPL asks for it) and how to relink.
+set(MOX_THIRD_PARTY_NOTE ${PROJECT_SOURCE_DIR}/packaging/windows/THIRD-PARTY.txt)
+file(GLOB MOX_THIRD_PARTY_LICENCES ${PROJECT_SOURCE_DIR}/packaging/windows/licenses/*.txt)
+install(FILES ${MOX_THIRD_PARTY_NOTE} DESTINATION .)
+install(FILES ${MOX_THIRD_PARTY_LICENCES} DESTINATION third-party/licenses)
+foreach(part SOURCES.txt share/source)
+    if(EXISTS ${mox_windows_libraries}/${part})
+        if(IS_DIRECTORY ${mox_windows_libraries}/${part})
+            install(DIRECTORY ${mox_windows_libraries}/${part}/ DESTINATION third-party/source)
+        else()
+            install(FILES ${mox_windows_libraries}/${part} DESTINATION third-party)
+        endif()
+    endif()
+endforeach()
 
 set(MOX_WINDOWS_PACKAGE_NAME MoxPrinterDll-${PROJECT_VERSION}-win32)
 set(MOX_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/${MOX_WINDOWS_PACKAGE_NAME}.zip)
@@ -39,6 +54,7 @@ add_custom_command(OUTPUT ${MOX_WINDOWS_PACKAGE}
             ${PROJECT_SOURCE_DIR}/include/MoxPrinterDll.h ${PROJECT_SOURCE_DIR}/include/MoxReceipt.h
             ${PROJECT_SOURCE_DIR}/LICENSE
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+            ${MOX_THIRD_PARTY_NOTE} ${MOX_THIRD_PARTY_LICENCES}
     COMMENT "Making the Windows package ${MOX_WINDOWS_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(windows-package ALL DEPENDS ${MOX_WINDOWS_PACKAGE})

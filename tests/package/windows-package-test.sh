@@ -23,9 +23,15 @@ package=$work/$name
 (cd "$package" && find . -type f | sort) >"$work/files"
 echo "--- $(basename "$zip"):"
 cat "$work/files"
+# libqrencode's source as built, named by the package's own record of it.
+qrencode_source=$(awk -F'\t' '$1 == "qrencode" { print $1 "_" $2 ".dsc", $3 }' \
+    "$package/third-party/SOURCES.txt" 2>/dev/null) || fail "no third-party/SOURCES.txt"
+[ -n "$qrencode_source" ] || fail "third-party/SOURCES.txt names no qrencode source"
 printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h \
     lib/MoxPrinterDll.def lib/MoxPrinterDll.lib lib/libMoxPrinterDll.dll.a moxprint.exe \
-    MoxReceipt.dll include/MoxReceipt.h lib/MoxReceipt.def lib/libMoxReceipt.dll.a |
+    MoxReceipt.dll include/MoxReceipt.h lib/MoxReceipt.def lib/libMoxReceipt.dll.a \
+    THIRD-PARTY.txt third-party/SOURCES.txt third-party/licenses/libqrencode-COPYING.txt \
+    third-party/licenses/zint-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) |
     sort | diff - "$work/files" >&2 || fail "the zip does not hold exactly the files above"
 
 # The few kernel32 calls the program makes, as an import library of their own: no SDK needed.

@@ -88,7 +88,6 @@ Settings, for the whole job:
   --qr-size N        QR module size in dots, 1 to 16 (default 6)
   --qr-ecc L|M|Q|H   QR error correction level (default M)
   --qr-image         send QR codes as raster images, for printers without the QR command
-                     (the Linux build only: the Windows build has no QR encoder)
   --barcode-height N barcode height in dots, 1 to 255 (GS h)
   --barcode-width N  barcode module width, 2 to 6 (GS w)
   --hri none|above|below|both

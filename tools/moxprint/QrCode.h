@@ -22,7 +22,7 @@ void CheckQrText(std::string_view text, QrErrorLevel level);
 std::vector<std::uint8_t> QrCommands(std::string_view text, int moduleDots, QrErrorLevel level);
 
 // The symbol with its quiet zone of 4 modules, each module `moduleDots` square. Throws
-// UsageError when it is wider than `widthDots`, or when this build has no QR encoder.
+// UsageError when it is wider than `widthDots`.
 Bitmap QrBitmap(const std::string& text, int moduleDots, QrErrorLevel level, int widthDots);
 
 }  // namespace mox::print

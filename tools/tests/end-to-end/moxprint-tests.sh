@@ -6,9 +6,10 @@
 #        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
 #         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
 #         confirm, confirm-outcomes, wait, wait-stall, status-json, status-watch)
-#        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE: prints the job in
+#        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
-#        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well
+#        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well; with QR_TEXT,
+#        zbar must read that QR code in the picture of EXPECTED_FILE
 set -euo pipefail
 
 [ -x "$1" ] || { echo "FAIL: $1 is missing; build it first (cmake --build --preset linux)" >&2; exit 1; }
@@ -697,6 +698,11 @@ case_reference_job() {
     cmp "$work/raw.bin" "$expected" ||
         fail "the bytes differ from $expected; if meant, keep in tools/tests/fixtures what" \
             "moxprint serve --raw FILE gets of this job"
+    if [ $# -ge 2 ]; then
+        "$moxprint" render "$expected" --png "$work/reference.png" >"$work/render.out" 2>&1 ||
+            fail "render exited $?: $(cat "$work/render.out")"
+        expect_scanned "$work/reference.png" "QR-Code:$2"
+    fi
 }
 
 "case_${test_case//-/_}" "${@:3}"

@@ -1,4 +1,4 @@
-// moxprint.exe under Wine: its help, print jobs to a listener of the test's own (one compared
+// moxprint.exe under Wine: its help, print jobs to a listener of the test's own (two compared
 // byte for byte with the Linux build's), a refused port, and the demo. moxprint.exe sits beside
 // this program.
 
@@ -153,27 +153,44 @@ TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
                                               "e\n\x1bJ\xff\x1bJ\x2d\x1dV\x01"));
 }
 
-// The job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux
-// build by its own test) come from the test's set-up (tests/CMakeLists.txt).
-TEST(MoxprintTest, ImageAndQrJobIsByteForByteTheLinuxBuilds) {
-    const char* job = std::getenv("MOX_IMAGE_QR_JOB");
-    const char* linuxJob = std::getenv("MOX_REFERENCE_JOB_FILE");
-    ASSERT_TRUE(job && linuxJob) << "run this test through ctest";
-    std::ifstream file(std::filesystem::path(ProgramFolder()) / linuxJob, std::ios::binary);
-    ASSERT_TRUE(file) << "no " << linuxJob;
-    const std::string expected((std::istreambuf_iterator<char>(file)), {});
+// A job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux build
+// by its own test, which also reads the drawn QR code back with zbar), named by environment
+// variables of the test's set-up (tests/CMakeLists.txt).
+struct ReferenceJob {
+    const char* name;
+    const char* jobVariable;
+    const char* bytesVariable;
+    bool printersQrCommand;  // GS ( k, or a QR code drawn as a raster image
+};
 
-    Listener printer;
-    const Finished print =
-        RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) + L" " +
-                    std::wstring(job, job + std::strlen(job)));
-    EXPECT_EQ(print.exitCode, 0u) << print.output;
-    const std::string& received = printer.Received();
-    // An image (GS v 0) and a QR code (GS ( k) are in it.
-    EXPECT_NE(received.find("\x1dv0"), std::string::npos);
-    EXPECT_NE(received.find("\x1d(k"), std::string::npos);
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "the bytes differ from the Linux build's";
+constexpr ReferenceJob ReferenceJobs[] = {
+    {"an image and the printer's QR code", "MOX_IMAGE_QR_JOB", "MOX_REFERENCE_JOB_FILE", true},
+    {"a QR code drawn for a printer without the QR command", "MOX_QR_IMAGE_JOB",
+     "MOX_QR_IMAGE_JOB_FILE", false},
+};
+
+TEST(MoxprintTest, ReferenceJobsAreByteForByteTheLinuxBuilds) {
+    for (const ReferenceJob& reference : ReferenceJobs) {
+        SCOPED_TRACE(reference.name);
+        const char* job = std::getenv(reference.jobVariable);
+        const char* linuxJob = std::getenv(reference.bytesVariable);
+        ASSERT_TRUE(job && linuxJob) << "run this test through ctest";
+        std::ifstream file(std::filesystem::path(ProgramFolder()) / linuxJob, std::ios::binary);
+        ASSERT_TRUE(file) << "no " << linuxJob;
+        const std::string expected((std::istreambuf_iterator<char>(file)), {});
+
+        Listener printer;
+        const Finished print =
+            RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) + L" " +
+                        std::wstring(job, job + std::strlen(job)));
+        EXPECT_EQ(print.exitCode, 0u) << print.output;
+        const std::string& received = printer.Received();
+        // A raster image (GS v 0) is in both: the picture, or the QR code drawn.
+        EXPECT_NE(received.find("\x1dv0"), std::string::npos);
+        EXPECT_EQ(received.find("\x1d(k") != std::string::npos, reference.printersQrCommand);
+        EXPECT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected) << "the bytes differ from the Linux build's";
+    }
 }
 
 TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
@@ -219,11 +236,12 @@ TEST(MoxprintTest, UsageErrorExitsTwo) {
     EXPECT_NE(job.output.find("unknown port kind 'serial'"), std::string::npos) << job.output;
 }
 
-// The Windows build has no QR encoder: --qr-image is refused before any connection.
-TEST(MoxprintTest, QrImageIsAUsageErrorHere) {
-    const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image");
+// The QR encoder's own limits reach the user as on Linux, before any connection.
+TEST(MoxprintTest, QrImageWiderThanThePaperIsAUsageError) {
+    const Finished job =
+        RunMoxprint(L"print --to net:127.0.0.1:1 --qr x --qr-image --qr-size 16 --paper 58");
     EXPECT_EQ(job.exitCode, 2u) << job.output;
-    EXPECT_NE(job.output.find("no QR encoder"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("wider than the paper's 384"), std::string::npos) << job.output;
 }
 
 TEST(MoxprintTest, DemoPrintsTheReceipt) {

@@ -1,0 +1,74 @@
+# The third-party libraries, one target each for both platforms, so that the receipt library and
+# the tools link the same thing:
+#   mox::image_decoding  PNG and JPEG files: libpng and libjpeg-turbo on Linux; on Windows
+#                        stb_image's header (Debian's libstb-dev), compiled by its one user
+#   mox::qrencode        libqrencode
+#   mox::zint            zint
+# Linux takes Debian's packages. Debian has no MinGW builds of libqrencode or zint, so the Windows
+# build cross-builds them from Debian's source packages into the build tree, at configure time
+# (scripts/build-windows-libraries.sh; once per build tree).
+
+if(WIN32)
+    # The host's header, looked for outside the toolchain's root: it is source, not a library.
+    find_path(MOX_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH
+              REQUIRED)
+    add_library(mox::image_decoding INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::image_decoding PROPERTIES
+                          INTERFACE_INCLUDE_DIRECTORIES ${MOX_STB_INCLUDE_DIR})
+
+    # Another prefix of the same layout relinks the DLLs and moxprint.exe with libraries of one's
+    # own (as the LGPL of libqrencode allows); it is used as it is.
+    set(MOX_WINDOWS_LIBRARIES "" CACHE PATH
+        "A prefix with include/ and lib/ of libqrencode and zint for MinGW (empty: cross-build them)")
+    set(mox_own_windows_libraries ${PROJECT_BINARY_DIR}/windows-libraries)
+    if(MOX_WINDOWS_LIBRARIES AND NOT MOX_WINDOWS_LIBRARIES STREQUAL mox_own_windows_libraries)
+        set(mox_windows_libraries ${MOX_WINDOWS_LIBRARIES})
+    else()
+        set(mox_windows_libraries ${mox_own_windows_libraries})
+        execute_process(
+            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh
+                    ${mox_windows_libraries}
+            RESULT_VARIABLE windows_libraries_result)
+        if(NOT windows_libraries_result EQUAL 0)
+            message(FATAL_ERROR "Cross-building libqrencode and zint failed (see above)")
+        endif()
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     ${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh)
+    endif()
+    foreach(file include/qrencode.h include/zint.h lib/libqrencode.a lib/libzint.a)
+        if(NOT EXISTS ${mox_windows_libraries}/${file})
+            message(FATAL_ERROR "MOX_WINDOWS_LIBRARIES: no ${file} in ${mox_windows_libraries}")
+        endif()
+    endforeach()
+
+    find_package(Threads REQUIRED)
+    # libqrencode guards its tables with pthread mutexes (winpthread here, linked statically).
+    add_library(mox::qrencode STATIC IMPORTED GLOBAL)
+    set_target_properties(mox::qrencode PROPERTIES
+        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libqrencode.a
+        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include
+        INTERFACE_LINK_LIBRARIES Threads::Threads)
+    add_library(mox::zint STATIC IMPORTED GLOBAL)
+    set_target_properties(mox::zint PROPERTIES
+        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libzint.a
+        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(MOX_IMAGE_DECODING REQUIRED IMPORTED_TARGET GLOBAL libpng libjpeg)
+    add_library(mox::image_decoding INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::image_decoding PROPERTIES
+                          INTERFACE_LINK_LIBRARIES PkgConfig::MOX_IMAGE_DECODING)
+
+    pkg_check_modules(MOX_QRENCODE REQUIRED IMPORTED_TARGET GLOBAL libqrencode)
+    add_library(mox::qrencode INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::qrencode PROPERTIES
+                          INTERFACE_LINK_LIBRARIES PkgConfig::MOX_QRENCODE)
+
+    # Debian's zint has no pkg-config file.
+    find_path(MOX_ZINT_INCLUDE_DIR zint.h REQUIRED)
+    find_library(MOX_ZINT_LIBRARY zint REQUIRED)
+    add_library(mox::zint UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(mox::zint PROPERTIES
+        IMPORTED_LOCATION ${MOX_ZINT_LIBRARY}
+        INTERFACE_INCLUDE_DIRECTORIES ${MOX_ZINT_INCLUDE_DIR})
+endif()
