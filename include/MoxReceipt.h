@@ -7,7 +7,8 @@
  * success and a negative MOX_RECEIPT_ code otherwise; after a failure the job is as it was
  * before the call, and MoxReceiptLastError says what went wrong in words.
  *
- * The job starts by resetting the printer (ESC @) and choosing the profile's code table. Each
+ * The job starts by resetting the printer (ESC @) and choosing the profile's code table: code
+ * page 858 (with the euro sign) where the printer has it, else 437, else plain ASCII. Each
  * style, size and alignment is sent once, just before the first text that needs it. Text goes to
  * the printer in that code table: a character the table lacks prints as '?', and the text calls
  * return how many there were. Text calls end their lines: text wraps at the columns that the
@@ -43,7 +44,8 @@ typedef struct MoxReceipt MoxReceipt;
 #define MOX_RECEIPT_BAD_DATA (-15)   /* the symbology does not take these data (wrong digit, ...) */
 #define MOX_RECEIPT_TOO_LONG (-16)   /* more data than one symbol of that kind holds */
 
-/* Creates a builder for the named profile; null names the generic printer. *builder is null
+/* Creates a builder for the named profile (`moxprint profiles` lists them; letter case does not
+ * matter); null names the generic printer. *builder is null
  * unless the result is MOX_RECEIPT_OK. */
 int32_t MOX_API MoxReceiptCreate(const char* profileName, MoxReceipt** builder);
 /* Frees the builder; a null builder is MOX_RECEIPT_NO_BUILDER. */
@@ -61,7 +63,7 @@ const char* MOX_API MoxReceiptLastError(const MoxReceipt* builder);
 #define MOX_RECEIPT_UNDERLINE 0x02
 #define MOX_RECEIPT_DOUBLE_UNDERLINE 0x04 /* wins over MOX_RECEIPT_UNDERLINE */
 #define MOX_RECEIPT_REVERSE 0x08          /* white on black */
-#define MOX_RECEIPT_FONT_B 0x10           /* the smaller font: more columns */
+#define MOX_RECEIPT_FONT_B 0x10 /* the smaller font: more columns (not on every printer) */
 #define MOX_RECEIPT_UPSIDE_DOWN 0x20
 
 /* The style bits above, all at once: 0 is plain text in font A. */
@@ -110,7 +112,8 @@ int32_t MOX_API MoxReceiptFeed(MoxReceipt* builder, uint32_t lines);
 #define MOX_RECEIPT_CUT_PARTIAL 1
 
 /* Feeds the last printed line past the cutter, which sits below the head by the profile's
- * distance, then cuts. MOX_RECEIPT_NOT_SUPPORTED when the profile's printer has no cutter. */
+ * distance, then cuts; where the profile does not know the distance, the printer feeds its own
+ * (GS V 65/66). MOX_RECEIPT_NOT_SUPPORTED when the profile's printer lacks that cut. */
 int32_t MOX_API MoxReceiptCut(MoxReceipt* builder, int32_t mode);
 /* A pulse on the drawer connector's pin 2 or 5: onMs high, then offMs low, each 2 to 510 ms in
  * steps of 2 (an odd time is rounded down). */

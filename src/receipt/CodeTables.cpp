@@ -55,10 +55,6 @@ const UpperHalf* UpperHalfOf(std::uint32_t codePage) {
 
 }  // namespace
 
-bool HasCodeTable(std::uint32_t codePage) {
-    return UpperHalfOf(codePage) != nullptr;
-}
-
 std::optional<std::uint8_t> ByteInCodePage(std::uint32_t codePage, char32_t c) {
     if (c >= FirstPrintable && c < Delete) return static_cast<std::uint8_t>(c);
     const UpperHalf* upper = UpperHalfOf(codePage);

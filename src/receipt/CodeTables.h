@@ -13,9 +13,6 @@ struct EncodedText {
     std::uint32_t replaced = 0;
 };
 
-// Whether the library can convert to this code page.
-bool HasCodeTable(std::uint32_t codePage);
-
 // The byte for c in the code page, nothing when the page lacks it. Below 0x80 the pages are
 // ASCII; control characters have no byte here.
 std::optional<std::uint8_t> ByteInCodePage(std::uint32_t codePage, char32_t c);

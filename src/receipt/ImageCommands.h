@@ -18,6 +18,8 @@ struct DotBitmap {
 
 // The bitmap as the profile's image commands (GS v 0 bands, else ESC *), placed across the
 // print line as alignment (MOX_RECEIPT_ALIGN_) says, its bytes holding no real-time command.
+// The placement is white dots before the bitmap, so the printer must be left-justified
+// (ReceiptBuilder::AddBitmap sees to it); dots past the print line are cut off.
 std::string ImageCommands(const DotBitmap& bitmap, const ReceiptProfile& profile,
                           std::int32_t alignment);
 

@@ -57,6 +57,10 @@ std::string Cut(bool partial) {
     return Command(Gs, 'V', partial ? 1 : 0);
 }
 
+std::string FeedToCutterAndCut(bool partial) {
+    return Command(Gs, 'V', partial ? 'B' : 'A') + '\0';
+}
+
 std::string DrawerPulse(std::uint8_t connector, std::uint8_t onUnits, std::uint8_t offUnits) {
     return Command(Esc, 'p', connector) + static_cast<char>(onUnits) + static_cast<char>(offUnits);
 }

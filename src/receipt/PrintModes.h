@@ -34,6 +34,8 @@ std::string FeedLines(std::uint8_t lines);
 // Paper moved by dots, in as many steps as it takes.
 std::string FeedDots(std::uint32_t dots);
 std::string Cut(bool partial);
+// Lets the printer feed the last printed line past its own cutter, then cut (GS V 65/66 0).
+std::string FeedToCutterAndCut(bool partial);
 // A drawer pulse on pin 2 (connector 0) or pin 5 (connector 1); times in units of 2 ms.
 std::string DrawerPulse(std::uint8_t connector, std::uint8_t onUnits, std::uint8_t offUnits);
 

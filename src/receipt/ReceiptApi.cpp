@@ -58,6 +58,16 @@ int32_t AddDecodedRow(MoxReceipt* receipt, const Text* const* cells, Decode deco
     });
 }
 
+// The picture prepared for the builder's printer, then added.
+template <typename Prepare>
+int32_t AddPreparedImage(MoxReceipt* receipt, uint32_t widthDots, int32_t dithering,
+                         Prepare prepare) {
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        return builder.AddImage(
+            prepare(mox::receipt::ImageRequest{widthDots, dithering, builder.PrintWidthDots()}));
+    });
+}
+
 auto DecodeNarrow(const char* text) {
     return mox::receipt::DecodeUtf8(text);
 }
@@ -154,6 +164,31 @@ int32_t MOX_API MoxReceiptAddRaw(MoxReceipt* receipt, const void* bytes, uint32_
         }
         return builder.AddRaw({static_cast<const char*>(bytes), bytes == nullptr ? 0 : length});
     });
+}
+
+int32_t MOX_API MoxReceiptAddImageFile(MoxReceipt* receipt, const char* path, uint32_t widthDots,
+                                       int32_t dithering) {
+    return AddPreparedImage(receipt, widthDots, dithering,
+                            [&](const mox::receipt::ImageRequest& request) {
+                                return mox::receipt::PrepareImageFile(path, request);
+                            });
+}
+
+int32_t MOX_API MoxReceiptAddImageData(MoxReceipt* receipt, const void* bytes, uint32_t length,
+                                       uint32_t widthDots, int32_t dithering) {
+    return AddPreparedImage(receipt, widthDots, dithering,
+                            [&](const mox::receipt::ImageRequest& request) {
+                                return mox::receipt::PrepareImageData(bytes, length, request);
+                            });
+}
+
+int32_t MOX_API MoxReceiptAddImageGrey(MoxReceipt* receipt, const uint8_t* pixels, uint32_t width,
+                                       uint32_t height, uint32_t stride, uint32_t widthDots,
+                                       int32_t dithering) {
+    return AddPreparedImage(
+        receipt, widthDots, dithering, [&](const mox::receipt::ImageRequest& request) {
+            return mox::receipt::PrepareImageGrey(pixels, width, height, stride, request);
+        });
 }
 
 int32_t MOX_API MoxReceiptGetBytes(MoxReceipt* receipt, void* buffer, uint32_t capacity,

@@ -56,6 +56,10 @@ std::int32_t ReceiptBuilder::SetStyle(std::uint32_t bits) {
         return Fail(MOX_RECEIPT_BAD_VALUE,
                     "style bits " + std::to_string(bits & ~KnownStyleBits) + " mean nothing");
     }
+    if ((bits & MOX_RECEIPT_FONT_B) != 0 && profile_.columnsFontB == 0) {
+        return Fail(MOX_RECEIPT_NOT_SUPPORTED,
+                    "the printer of profile " + std::string(profile_.name) + " has no font B");
+    }
     wanted_.bold = (bits & MOX_RECEIPT_BOLD) != 0;
     wanted_.underline = (bits & MOX_RECEIPT_DOUBLE_UNDERLINE) != 0 ? Underline::Double
                         : (bits & MOX_RECEIPT_UNDERLINE) != 0      ? Underline::Single
@@ -167,11 +171,15 @@ std::int32_t ReceiptBuilder::Cut(std::int32_t mode) {
         return Fail(MOX_RECEIPT_BAD_VALUE,
                     "cut mode " + std::to_string(mode) + " is not full (0) or partial (1)");
     }
-    if (!profile_.hasCutter) {
-        return Fail(MOX_RECEIPT_NOT_SUPPORTED,
-                    "the printer of profile " + std::string(profile_.name) + " has no cutter");
+    const bool partial = mode == MOX_RECEIPT_CUT_PARTIAL;
+    if (!(partial ? profile_.partialCut : profile_.fullCut)) {
+        return Fail(MOX_RECEIPT_NOT_SUPPORTED, "the printer of profile " +
+                                                   std::string(profile_.name) + " has no " +
+                                                   (partial ? "partial" : "full") + " cut");
     }
-    job_ += FeedDots(profile_.cutterDistanceDots) + receipt::Cut(mode == MOX_RECEIPT_CUT_PARTIAL);
+    job_ += profile_.cutterDistanceDots
+                ? FeedDots(*profile_.cutterDistanceDots) + receipt::Cut(partial)
+                : FeedToCutterAndCut(partial);
     return Succeed(MOX_RECEIPT_OK);
 }
 
@@ -185,10 +193,10 @@ std::int32_t ReceiptBuilder::OpenDrawer(std::uint32_t pin, std::uint32_t onMs,
                                               std::to_string(offMs) + " ms off: each" +
                                               Range(MinDrawerMs, MaxDrawerMs));
     }
-    if (!profile_.hasDrawer) {
-        return Fail(
-            MOX_RECEIPT_NOT_SUPPORTED,
-            "the printer of profile " + std::string(profile_.name) + " has no drawer connector");
+    if (!(pin == DrawerPin2 ? profile_.drawerPin2 : profile_.drawerPin5)) {
+        return Fail(MOX_RECEIPT_NOT_SUPPORTED, "the printer of profile " +
+                                                   std::string(profile_.name) +
+                                                   " has no drawer on pin " + std::to_string(pin));
     }
     job_ +=
         DrawerPulse(pin == DrawerPin2 ? 0 : 1, static_cast<std::uint8_t>(onMs / DrawerTimeUnitMs),
@@ -198,6 +206,21 @@ std::int32_t ReceiptBuilder::OpenDrawer(std::uint32_t pin, std::uint32_t onMs,
 
 std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
     job_ += bytes;
+    return Succeed(MOX_RECEIPT_OK);
+}
+
+void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap) {
+    // The commands place the picture themselves; only the justification would move it.
+    PrintModes modes = printerHas_;
+    modes.alignment = Alignment::Left;
+    job_ += ModeChanges(printerHas_, modes);
+    printerHas_ = modes;
+    job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
+}
+
+std::int32_t ReceiptBuilder::AddImage(const PreparedImage& image) {
+    if (image.result != MOX_RECEIPT_OK) return Fail(image.result, image.words);
+    AddBitmap(image.bitmap);
     return Succeed(MOX_RECEIPT_OK);
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "receipt/CodeTables.h"
+#include "receipt/ImageCommands.h"
+#include "receipt/ImagePreparation.h"
 #include "receipt/PrintModes.h"
 #include "receipt/ReceiptProfile.h"
 #include "receipt/TableLayout.h"
@@ -34,6 +36,11 @@ class ReceiptBuilder {
     std::int32_t Cut(std::int32_t mode);
     std::int32_t OpenDrawer(std::uint32_t pin, std::uint32_t onMs, std::uint32_t offMs);
     std::int32_t AddRaw(std::string_view bytes);
+    // A picture or drawn symbol, placed as the wanted alignment says.
+    void AddBitmap(const DotBitmap& bitmap);
+    // A picture, or the failure its preparation met.
+    std::int32_t AddImage(const PreparedImage& image);
+    std::uint32_t PrintWidthDots() const { return profile_.printWidthDots; }
     std::int32_t GetBytes(void* buffer, std::uint32_t capacity, std::uint32_t* size);
     std::int32_t Print(std::int32_t kind, std::uint32_t handle);
 

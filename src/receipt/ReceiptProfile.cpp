@@ -1,49 +1,67 @@
 #include "receipt/ReceiptProfile.h"
 
-#include <array>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+
+#include "PrinterProfiles.h"
 
 namespace mox::receipt {
 namespace {
 
-// Stands in for the shared printer profile table until the builder reads that one.
-constexpr std::array Profiles{
-    ReceiptProfile{.name = "generic",
-                   .columnsFontA = 48,
-                   .columnsFontB = 64,
-                   .codePage = 437,
-                   .codeTableNumber = 0,
-                   .hasCutter = true,
-                   .cutterDistanceDots = 120,
-                   .hasDrawer = true,
-                   .printWidthDots = 576,
-                   .rasterImage = true,
-                   .bitImage = true,
-                   .nativeQr = true,
-                   .nativePdf417 = true},
-    ReceiptProfile{.name = "compact-58",
-                   .columnsFontA = 32,
-                   .columnsFontB = 42,
-                   .codePage = 858,
-                   .codeTableNumber = 19,
-                   .hasCutter = true,
-                   .cutterDistanceDots = 300,
-                   .hasDrawer = false,
-                   .printWidthDots = 384,
-                   .rasterImage = false,
-                   .bitImage = true,
-                   .nativeQr = false,
-                   .nativePdf417 = false},
-};
+std::uint32_t ColumnsOf(const profiles::PrinterProfile& printer, std::string_view font) {
+    for (const profiles::FontColumns& columns : printer.fonts) {
+        if (columns.name == font) return static_cast<std::uint32_t>(columns.columns);
+    }
+    return 0;
+}
+
+// Receipts need the euro sign, which code page 858 has beside 850's Latin letters; else 437,
+// which nearly every printer has as table 0. A printer with neither gets plain ASCII in its
+// table 0 (code page 0: nothing above 0x7F is converted).
+constexpr std::uint32_t PreferredCodePages[] = {858, 437};
+
+profiles::CodeTable TextTable(const profiles::PrinterProfile& printer) {
+    const auto& tables = printer.codeTables;
+    for (const std::uint32_t page : PreferredCodePages) {
+        const auto found = std::find_if(tables.begin(), tables.end(), [page](const auto& table) {
+            return table.windowsCodePage == page;
+        });
+        if (found != tables.end()) return *found;
+    }
+    return {.number = 0, .encoding = "", .windowsCodePage = 0};
+}
+
+ReceiptProfile FromPrinter(const profiles::PrinterProfile& printer) {
+    const profiles::CodeTable table = TextTable(printer);
+    std::optional<std::uint32_t> cutterDots;
+    if (printer.cutterDistanceMm) {
+        cutterDots =
+            static_cast<std::uint32_t>(std::lround(*printer.cutterDistanceMm * printer.dotsPerMm));
+    }
+    return {.name = printer.name,
+            .columnsFontA = ColumnsOf(printer, "Font A"),
+            .columnsFontB = ColumnsOf(printer, "Font B"),
+            .codePage = table.windowsCodePage,
+            .codeTableNumber = table.number,
+            .fullCut = printer.commands.fullCut,
+            .partialCut = printer.commands.partialCut,
+            .cutterDistanceDots = cutterDots,
+            .drawerPin2 = printer.drawerPin2,
+            .drawerPin5 = printer.drawerPin5,
+            .printWidthDots = static_cast<std::uint32_t>(printer.printWidthDots),
+            .rasterImage = printer.commands.rasterImage,
+            .bitImage = printer.commands.bitImage,
+            .nativeQr = printer.commands.qr,
+            .nativePdf417 = printer.commands.pdf417};
+}
 
 }  // namespace
 
 std::optional<ReceiptProfile> FindReceiptProfile(const char* name) {
-    if (name == nullptr || *name == '\0') return Profiles.front();
-    for (const ReceiptProfile& profile : Profiles) {
-        if (profile.name == name) return profile;
-    }
-    return std::nullopt;
+    if (name == nullptr || *name == '\0') return FromPrinter(profiles::DefaultProfile());
+    const profiles::PrinterProfile* printer = profiles::FindProfile(name);
+    if (printer == nullptr) return std::nullopt;
+    return FromPrinter(*printer);
 }
 
 }  // namespace mox::receipt

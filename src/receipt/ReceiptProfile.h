@@ -1,5 +1,5 @@
 #pragma once
-// What the builder needs to know of a printer, looked up by the profile's name.
+// What the builder needs to know of a printer, taken from the shared profile table by name.
 
 #include <cstdint>
 #include <optional>
@@ -9,16 +9,18 @@ namespace mox::receipt {
 
 struct ReceiptProfile {
     std::string_view name;
-    // Characters per line at width 1.
+    // Characters per line at width 1; 0 where the printer has no font B.
     std::uint32_t columnsFontA;
     std::uint32_t columnsFontB;
     // The code page text is converted to, and the ESC t number that selects it.
     std::uint32_t codePage;
     std::uint8_t codeTableNumber;
-    bool hasCutter;
-    // How far below the print head the cutter sits, in dots of feed.
-    std::uint32_t cutterDistanceDots;
-    bool hasDrawer;
+    bool fullCut;
+    bool partialCut;
+    // How far below the print head the cutter sits, in dots of feed, where the profile knows it.
+    std::optional<std::uint32_t> cutterDistanceDots;
+    bool drawerPin2;
+    bool drawerPin5;
     // Dots across the print line.
     std::uint32_t printWidthDots;
     // The image and symbol commands the printer has: GS v 0, ESC *, GS ( k QR and PDF417.
@@ -28,7 +30,7 @@ struct ReceiptProfile {
     bool nativePdf417;
 };
 
-// Null or empty names the generic printer; nothing for an unknown name.
+// Null or empty names the generic printer; nothing for a name no profile has (letter case aside).
 std::optional<ReceiptProfile> FindReceiptProfile(const char* name);
 
 }  // namespace mox::receipt

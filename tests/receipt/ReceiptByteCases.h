@@ -1,8 +1,9 @@
 #pragma once
-// Builder calls and the exact bytes they make, for the generic printer (code page 437, 48 and
-// 64 columns, cutter 120 dots below the head, a drawer connector) and for compact-58 (code page
-// 858, 32 and 42 columns, cutter 300 dots below, no drawer). The Linux library and the Windows
-// DLL are each held to this one table.
+// Builder calls and the exact bytes they make, for the generic printer (code page 858, 42 and
+// 56 columns, a cutter at a distance it knows itself, drawer pins 2 and 5), for a narrow one
+// (code page 858, 32 and 42 columns, no cutter), for one with code page 437 alone, and for the
+// virtual printer (its cutter at the print line). The Linux library and the Windows DLL are each
+// held to this one table.
 
 #include <ostream>
 #include <string>
@@ -30,8 +31,36 @@ inline void PrintTo(const ByteCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-inline const std::string Generic = "\x1b@\x1bt\x00"s;
-inline const std::string Compact = "\x1b@\x1bt\x13"s;
+inline const std::string Generic = "\x1b@\x1bt\x13"s;
+inline const std::string Compact = Generic;
+inline const std::string OnlyPage437 = "\x1b@\x1bt\x00"s;
+
+// Eight grey pixels across, three rows, 10 bytes apart: a ramp, a flat grey, and a pattern, on
+// which the four ditherings all differ.
+inline constexpr uint8_t GreyPixels[] = {0,   36,  73,  109, 146, 182, 219, 255, 1, 1,
+                                         120, 120, 120, 120, 120, 120, 120, 120, 1, 1,
+                                         200, 90,  200, 90,  200, 90,  200, 90};
+inline int32_t AddGreyPixels(MoxReceipt* receipt, int32_t dithering) {
+    return MoxReceiptAddImageGrey(receipt, GreyPixels, 8, 3, 10, 0, dithering);
+}
+
+// An 8 x 2 RGBA PNG: black opaque, transparent, at alpha 128 and 127, then red, green, blue and
+// white; under it a row of grey 127. Plain sRGB, no gamma chunk.
+inline const std::string TinyPng =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00"
+    "\x00\x02\x08\x06\x00\x00\x00\x65\x94\x9d\xed\x00\x00\x00\x21\x49\x44\x41\x54\x78\xda"
+    "\x7d\x87\xb1\x0d\x00\x00\x08\x83\xf8\xbc\x7e\x5e\xad\xee\x42\x18\x00\x30\x47\x4d\x72"
+    "\x3e\xe2\x05\x49\xfe\x6a\x42\x5f\x1f\xd5\xcd\x59\x74\x44\x00\x00\x00\x00\x49\x45\x4e"
+    "\x44\xae\x42\x60\x82"s;
+
+// One GS v 0 band of one byte a row; one ESC * line of eight columns between the line spacing
+// that makes bands touch and the default's return.
+inline std::string RasterRows(const std::string& rows) {
+    return "\x1dv0\x00\x01\x00"s + static_cast<char>(rows.size()) + '\0' + rows;
+}
+inline std::string BitImageLine(const std::string& columns) {
+    return "\x1b\x33\x18\x1b*\x21\x08\x00"s + columns + "\n\x1b\x32"s;
+}
 
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
@@ -39,7 +68,7 @@ inline const std::string Compact = "\x1b@\x1bt\x13"s;
 
 inline const ByteCase ByteCases[] = {
     {"EmptyJobResetsAndChoosesTable", nullptr, MOX_CALLS(), Generic},
-    {"EmptyJobCompact", "compact-58", MOX_CALLS(), Compact},
+    {"EmptyJobCompact", NarrowProfile, MOX_CALLS(), Compact},
     {"PlainLine", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "Hello"));),
      Generic + "Hello\n"},
     {"BoldCentred", nullptr,
@@ -63,7 +92,7 @@ inline const ByteCase ByteCases[] = {
          "\x1bM\x00\x1d!\x00\x1b"
          "E\x00\x1b-\x00\x1d"
          "B\x00\x1b{\x00y\n"s},
-    {"SingleUnderlineRightAligned", "compact-58",
+    {"SingleUnderlineRightAligned", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_UNDERLINE));
                MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
                MOX_CALL(MoxReceiptAddText(r, "Due"));),
@@ -85,33 +114,33 @@ inline const ByteCase ByteCases[] = {
     {"LineFeedsInTextStartLines", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "one\r\ntwo\n\nfour"));),
      Generic + "one\ntwo\n\nfour\n"},
-    {"AccentsInPage437", nullptr,
+    {"AccentsInPage437", Page437Profile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "caf\xc3\xa9 \xc2\xbd"));),
-     Generic + "caf\x82 \xab\n"},
-    {"EuroLackingInPage437", nullptr,
+     OnlyPage437 + "caf\x82 \xab\n"},
+    {"EuroLackingInPage437", Page437Profile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
                                           "\xe2\x82\xac"
                                           "5"));),
-     Generic + "?5\n", 1},
-    {"EuroInPage858", "compact-58",
+     OnlyPage437 + "?5\n", 1},
+    {"EuroInPage858", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
                                           "\xe2\x82\xac"
                                           "5 \xc3\x98"));),
      Compact + "\xd5"
                "5 \x9d\n"},
-    {"Utf16Text", "compact-58",
+    {"Utf16Text", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddTextW(r, MOX_WIDE("Gr\u00fc\u00dfe")));),
      Compact + "Gr\x81\xe1"
                "e\n"},
-    {"WrapsAtColumnsOfDoubleWidth", "compact-58",
+    {"WrapsAtColumnsOfDoubleWidth", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetSize(r, 2, 1));
                MOX_CALL(MoxReceiptAddText(r, "Fresh orange juice with ice"));),
      Compact + "\x1d!\x10"
                "Fresh orange\njuice with ice\n"},
     {"SingleRuleAcrossFontA", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));),
-     Generic + std::string(48, '\xc4') + "\n"},
-    {"DoubleRuleAcrossFontB", "compact-58",
+     Generic + std::string(42, '\xc4') + "\n"},
+    {"DoubleRuleAcrossFontB", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_DOUBLE));),
      Compact + "\x1bM\x01" + std::string(42, '\xcd') + "\n"},
@@ -119,10 +148,10 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));
                MOX_CALL(MoxReceiptAddText(r, "x"));),
-     Generic + std::string(48, '\xc4') +
+     Generic + std::string(42, '\xc4') +
          "\n\x1b"
          "a\x01x\n"},
-    {"TableRowWrapsItsCell", "compact-58",
+    {"TableRowWrapsItsCell", NarrowProfile,
      MOX_CALLS(const uint32_t widths[] = {16, 3, 11};
                const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT,
                                          MOX_RECEIPT_ALIGN_RIGHT};
@@ -141,11 +170,12 @@ inline const ByteCase ByteCases[] = {
     {"FeedLines", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptFeed(r, 3));),
      Generic + "\x1b"
                "d\x03"},
-    {"FullCutFeedsPastCutter", nullptr,
-     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_FULL));), Generic + "\x1bJ\x78\x1dV\x00"s},
-    {"PartialCutFeedsInSteps", "compact-58",
-     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));),
-     Compact + "\x1bJ\xff\x1bJ\x2d\x1dV\x01"},
+    {"FullCutLetsThePrinterFeedPastItsCutter", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_FULL));), Generic + "\x1dVA\x00"s},
+    {"PartialCutLetsThePrinterFeedPastItsCutter", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));), Generic + "\x1dVB\x00"s},
+    {"PartialCutAtTheVirtualPrintersLine", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL));), Generic + "\x1dV\x01"s},
     {"DrawerPin5", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 5, 100, 251));),
      Generic + "\x1bp\x01\x32\x7d"},
     {"DrawerPin2", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptOpenDrawer(r, 2, 2, 510));),
@@ -154,6 +184,66 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptAddRaw(r, "\x1b\x61\x02\x00z", 5));
                MOX_CALL(MoxReceiptAddText(r, "a"));),
      Generic + "\x1b\x61\x02\x00z"s + "a\n"},
+    {"GreyFloydSteinbergRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_FLOYD_STEINBERG));),
+     Generic + RasterRows("\xe8\xaa\x55")},
+    {"GreyAtkinsonRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ATKINSON));),
+     Generic + RasterRows("\xf0\x9d\x55")},
+    {"GreyOrderedRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ORDERED));),
+     Generic + RasterRows("\xd0\xaa\x55")},
+    {"GreyThresholdRaster", nullptr,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xf0\xff\x55")},
+    {"GreyFloydSteinbergBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_FLOYD_STEINBERG));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xa0\0\0\xc0\0\0\x20\0\0\xc0\0\0\x20\0\0\x40\0\0\x20\0\0"s)},
+    {"GreyAtkinsonBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ATKINSON));),
+     OnlyPage437 + BitImageLine("\xc0\0\0\xa0\0\0\x80\0\0\xe0\0\0\x40\0\0\x60\0\0\0\0\0\x60\0\0"s)},
+    {"GreyOrderedBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_ORDERED));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xa0\0\0\x40\0\0\xa0\0\0\x40\0\0\x20\0\0\x40\0\0\x20\0\0"s)},
+    {"GreyThresholdBitImage", Page437Profile,
+     MOX_CALLS(MOX_CALL(AddGreyPixels(r, MOX_RECEIPT_DITHER_THRESHOLD));),
+     OnlyPage437 +
+         BitImageLine("\xc0\0\0\xe0\0\0\xc0\0\0\xe0\0\0\x40\0\0\x60\0\0\x40\0\0\x60\0\0"s)},
+    {"PngAlphaOverWhite", nullptr,
+     MOX_CALLS(
+         MOX_CALL(MoxReceiptAddImageData(r, TinyPng.data(), static_cast<uint32_t>(TinyPng.size()),
+                                         0, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xaa\xff")},
+    {"ImageEnlargedByRepeatingPixels", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 255}; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 2, 1, 2, 4, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\xc0\xc0")},
+    {"ImageShrunkByAveraging", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 0, 255, 255, 0, 255, 0, 255}; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 4, 2, 4, 2, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + RasterRows("\x80")},
+    {"ImageCentredByWhiteDotsAfterLeftJustifying", nullptr,
+     MOX_CALLS(const uint8_t pixels[] = {0, 0, 0, 0, 0, 0, 0, 0};
+               MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddText(r, "Hi")); MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 8, 1, 8, 0, MOX_RECEIPT_DITHER_THRESHOLD));
+               MOX_CALL(MoxReceiptAddText(r, "Yo"));),
+     // 252 white dots on the 512-dot line, then the eight black ones across two bytes.
+     Generic +
+         "\x1b"
+         "a\x01Hi\n\x1b"
+         "a\x00\x1dv0\x00\x21\x00\x01\x00"s +
+         std::string(31, '\0') +
+         "\x0f\xf0\x1b"
+         "a\x01Yo\n"s},
+    {"ImageDotBeforeARealTimeByteLeftWhite", nullptr,
+     MOX_CALLS(uint8_t pixels[16]; for (uint8_t & pixel
+                                        : pixels) pixel = 255;
+               pixels[3] = 0; pixels[13] = 0; MOX_CALL(
+                   MoxReceiptAddImageGrey(r, pixels, 16, 1, 16, 0, MOX_RECEIPT_DITHER_THRESHOLD));),
+     Generic + "\x1dv0\x00\x02\x00\x01\x00\x00\x04"s},
     {"ResetStartsAgain", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_BOLD));
                MOX_CALL(MoxReceiptAddText(r, "x")); MOX_CALL(MoxReceiptReset(r));

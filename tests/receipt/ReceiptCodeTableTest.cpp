@@ -33,7 +33,9 @@ std::optional<char32_t> CharacterOf(const char* page, unsigned char byte) {
     return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
 }
 
-void PrintTo(const ProfilePage& page, std::ostream* out) { *out << page.iconvName; }
+void PrintTo(const ProfilePage& page, std::ostream* out) {
+    *out << page.iconvName;
+}
 
 class CodeTableTest : public ::testing::TestWithParam<ProfilePage> {};
 
@@ -63,8 +65,9 @@ TEST_P(CodeTableTest, LackedCharactersAreCountedOncePerCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CodeTableTest,
-                         ::testing::Values(ProfilePage{nullptr, "CP437", {"\x1b@\x1bt\x00", 5}},
-                                           ProfilePage{"compact-58", "CP858", "\x1b@\x1bt\x13"}),
+                         ::testing::Values(ProfilePage{nullptr, "CP858", "\x1b@\x1bt\x13"},
+                                           ProfilePage{
+                                               Page437Profile, "CP437", {"\x1b@\x1bt\x00", 5}}),
                          [](const auto& info) { return std::string(info.param.iconvName); });
 
 }  // namespace

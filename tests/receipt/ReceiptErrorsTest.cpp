@@ -91,7 +91,7 @@ const BadCall BadCalls[] = {
     MOX_BAD("NullCells", nullptr, MoxReceiptSetColumns(r, 2, TwoWidths, TwoAlignments);
             return MoxReceiptAddRow(r, nullptr);, MOX_RECEIPT_NULL_ARGUMENT, "null"),
     // 21 characters of table; at double width a line of font A holds 16.
-    MOX_BAD("TableWiderThanLine", "compact-58",
+    MOX_BAD("TableWiderThanLine", NarrowProfile,
             MoxReceiptSetColumns(r, 2, TwoWidths, TwoAlignments);
             MoxReceiptSetSize(r, 2, 1); return MoxReceiptAddRow(r, TwoCells);
             , MOX_RECEIPT_BAD_SIZE, "holds 16"),
@@ -110,8 +110,12 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_BAD_SIZE, "2 to 510"),
     MOX_BAD("DrawerPauseTooLong", nullptr, return MoxReceiptOpenDrawer(r, 5, 100, 512);
             , MOX_RECEIPT_BAD_SIZE, "512 ms off"),
-    MOX_BAD("NoDrawerConnector", "compact-58", return MoxReceiptOpenDrawer(r, 2, 100, 100);
-            , MOX_RECEIPT_NOT_SUPPORTED, "compact-58 has no drawer"),
+    MOX_BAD("NoDrawerConnector", "AF-240", return MoxReceiptOpenDrawer(r, 2, 100, 100);
+            , MOX_RECEIPT_NOT_SUPPORTED, "AF-240 has no drawer on pin 2"),
+    MOX_BAD("NoCutter", NarrowProfile, return MoxReceiptCut(r, MOX_RECEIPT_CUT_PARTIAL);
+            , MOX_RECEIPT_NOT_SUPPORTED, "has no partial cut"),
+    MOX_BAD("NoFontB", "ZJ-5870", return MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B);
+            , MOX_RECEIPT_NOT_SUPPORTED, "ZJ-5870 has no font B"),
     MOX_BAD("NullRawBytes", nullptr, return MoxReceiptAddRaw(r, nullptr, 3);
             , MOX_RECEIPT_NULL_ARGUMENT, "null"),
     MOX_BAD("NullSize", nullptr, char buffer[16]; return MoxReceiptGetBytes(r, buffer, 16, nullptr);
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, BadInputTest, ::testing::ValuesIn(BadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadInputTest, FailedSettingKeepsThePreviousOne) {
-    Builder builder("compact-58");
+    Builder builder(NarrowProfile);
     ASSERT_EQ(MoxReceiptSetSize(builder, 2, 2), MOX_RECEIPT_OK);
     ASSERT_EQ(MoxReceiptSetSize(builder, 2, 9), MOX_RECEIPT_BAD_SIZE);
     ASSERT_EQ(MoxReceiptSetAlignment(builder, MOX_RECEIPT_ALIGN_RIGHT), MOX_RECEIPT_OK);

@@ -11,8 +11,8 @@
 namespace mox::receipt::test {
 namespace {
 
-constexpr const char* Compact = "compact-58";
-// compact-58 holds 32 characters of font A; four times as wide, 8.
+constexpr const char* Compact = NarrowProfile;
+// It holds 32 characters of font A; four times as wide, 8.
 constexpr uint32_t EightColumnsWidth = 4;
 const std::string CompactStart{"\x1b@\x1bt\x13", 5};
 const std::string QuadrupleWidth{"\x1d!\x30"};

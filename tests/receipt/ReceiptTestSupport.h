@@ -17,6 +17,13 @@
 
 namespace mox::receipt::test {
 
+// The profiles the tests use besides the generic one (a null name): a 58 mm printer with no
+// cutter and no QR or PDF417 command; one with code page 437 alone and ESC * but no GS v 0; and
+// the virtual printer.
+inline constexpr const char* NarrowProfile = "NT-5890K";
+inline constexpr const char* Page437Profile = "TM-U220";
+inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
+
 class Builder {
   public:
     explicit Builder(const char* profile = nullptr) {

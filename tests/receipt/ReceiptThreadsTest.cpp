@@ -45,7 +45,7 @@ std::string WholeReceipt(const char* profile, int number) {
 }
 
 const char* ProfileOf(int thread) {
-    return thread % 2 == 0 ? nullptr : "compact-58";
+    return thread % 2 == 0 ? nullptr : VirtualProfile;
 }
 
 TEST(ReceiptThreadsTest, BuildersOnManyThreadsMakeWhatOneThreadMakes) {

@@ -111,7 +111,7 @@ void PrintOverNetwork(MoxReceipt* builder, LoopbackPrinter& printer) {
 
 TEST(ReceiptVirtualPrinterTest, PrintedReceiptHasTheLaidOutLines) {
     LoopbackPrinter printer(48);
-    Builder builder;
+    Builder builder(VirtualProfile);
     ASSERT_EQ(MoxReceiptSetStyle(builder, MOX_RECEIPT_BOLD), MOX_RECEIPT_OK);
     ASSERT_EQ(MoxReceiptAddText(builder, "Corner Caf\xc3\xa9"), 0);
     ASSERT_EQ(MoxReceiptSetStyle(builder, 0), MOX_RECEIPT_OK);
@@ -138,11 +138,6 @@ TEST(ReceiptVirtualPrinterTest, PrintedReceiptHasTheLaidOutLines) {
         "Soup of the day with fresh        1         4.50",
         "bread",
         rule,
-        // The generic cutter sits 120 dots below the head: fed as four blank lines of 30 dots.
-        "",
-        "",
-        "",
-        "",
     };
     EXPECT_EQ(printer.Printed().Lines(), expected);
     EXPECT_EQ(printer.Printed().Cuts(), 1);
