@@ -17,6 +17,8 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
                g++-mingw-w64-i686 socat wine wine32:i386 zbar-tools time mono-mcs mono-runtime
                fp-compiler
+               # PDF417 symbols read back from pictures (zbar reads no PDF417)
+               libzxing-dev
                # The Windows moxprint's picture decoder (the Linux one uses libpng and libjpeg)
                libstb-dev
                # The binding tests: Debian's python3 with pip, and the Free Pascal sources that

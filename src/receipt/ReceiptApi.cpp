@@ -68,6 +68,17 @@ int32_t AddPreparedImage(MoxReceipt* receipt, uint32_t widthDots, int32_t dither
     });
 }
 
+// Symbol data: well-formed UTF-8, handed on as its bytes.
+template <typename Add>
+int32_t AddSymbolText(MoxReceipt* receipt, const char* utf8Data, Add add) {
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        if (utf8Data == nullptr)
+            return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the data are null");
+        if (!mox::receipt::DecodeUtf8(utf8Data)) return BadText(builder);
+        return add(builder, std::string(utf8Data));
+    });
+}
+
 auto DecodeNarrow(const char* text) {
     return mox::receipt::DecodeUtf8(text);
 }
@@ -189,6 +200,28 @@ int32_t MOX_API MoxReceiptAddImageGrey(MoxReceipt* receipt, const uint8_t* pixel
         receipt, widthDots, dithering, [&](const mox::receipt::ImageRequest& request) {
             return mox::receipt::PrepareImageGrey(pixels, width, height, stride, request);
         });
+}
+
+int32_t MOX_API MoxReceiptAddQrCode(MoxReceipt* receipt, const char* utf8Data, uint32_t moduleDots,
+                                    int32_t errorLevel) {
+    return AddSymbolText(receipt, utf8Data, [&](ReceiptBuilder& builder, const std::string& data) {
+        return builder.AddQrCode(data, moduleDots, errorLevel);
+    });
+}
+
+int32_t MOX_API MoxReceiptAddPdf417(MoxReceipt* receipt, const char* utf8Data, uint32_t moduleDots,
+                                    uint32_t errorLevel) {
+    return AddSymbolText(receipt, utf8Data, [&](ReceiptBuilder& builder, const std::string& data) {
+        return builder.AddPdf417(data, moduleDots, errorLevel);
+    });
+}
+
+int32_t MOX_API MoxReceiptAddBarcode(MoxReceipt* receipt, int32_t type, const char* data,
+                                     uint32_t moduleDots, uint32_t heightDots, int32_t digits) {
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        if (data == nullptr) return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the data are null");
+        return builder.AddBarcode(type, data, moduleDots, heightDots, digits);
+    });
 }
 
 int32_t MOX_API MoxReceiptGetBytes(MoxReceipt* receipt, void* buffer, uint32_t capacity,

@@ -36,6 +36,13 @@ class ReceiptBuilder {
     std::int32_t Cut(std::int32_t mode);
     std::int32_t OpenDrawer(std::uint32_t pin, std::uint32_t onMs, std::uint32_t offMs);
     std::int32_t AddRaw(std::string_view bytes);
+    // Symbols (Symbols.cpp): data as bytes, sizes and levels as MoxReceipt.h gives them.
+    std::int32_t AddQrCode(const std::string& data, std::uint32_t moduleDots,
+                           std::int32_t errorLevel);
+    std::int32_t AddPdf417(const std::string& data, std::uint32_t moduleDots,
+                           std::uint32_t errorLevel);
+    std::int32_t AddBarcode(std::int32_t type, std::string_view data, std::uint32_t moduleDots,
+                            std::uint32_t heightDots, std::int32_t digits);
     // A picture or drawn symbol, placed as the wanted alignment says.
     void AddBitmap(const DotBitmap& bitmap);
     // A picture, or the failure its preparation met.
@@ -55,6 +62,12 @@ class ReceiptBuilder {
     // Lines of encoded text, each in the modes given and ended.
     void AddLines(const std::vector<std::string>& lines, const PrintModes& modes);
     PrintModes SpanningModes() const;
+    // A symbol as the printer's own command, after the wanted alignment and no other mode.
+    void AddNativeSymbol(std::string_view commands);
+    // A drawn symbol as an image; MOX_RECEIPT_BAD_SIZE when it is wider than the paper.
+    std::int32_t AddDrawnSymbol(const DotBitmap& bitmap, const std::string& what);
+    // Text lines in plain font A at the wanted alignment.
+    void AddPlainLines(std::string_view ascii);
 
     ReceiptProfile profile_;
     std::string job_;

@@ -249,6 +249,118 @@ inline const ByteCase ByteCases[] = {
                MOX_CALL(MoxReceiptAddText(r, "x")); MOX_CALL(MoxReceiptReset(r));
                MOX_CALL(MoxReceiptAddText(r, "y"));),
      Generic + "y\n"},
+    // QR model 2 as GS ( k functions 165, 167, 169, 180 and 181, after the alignment asked.
+    {"QrCodeNative", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE)); MOX_CALL(
+                   MoxReceiptAddQrCode(r, "https://example.com/r/42", 5, MOX_RECEIPT_QR_LEVEL_Q));),
+     Generic + "\x1b"
+               "a\x01"
+               "\x1d(k\x04\x00"
+               "1A2\x00"
+               "\x1d(k\x03\x00"
+               "1C\x05"
+               "\x1d(k\x03\x00"
+               "1E2"
+               "\x1d(k\x1b\x00"
+               "1P0https://example.com/r/42"
+               "\x1d(k\x03\x00"
+               "1Q0"s},
+    {"QrCodeLevelsLAndH", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddQrCode(r, "a", 1, MOX_RECEIPT_QR_LEVEL_L));
+               MOX_CALL(MoxReceiptAddQrCode(r, "b", 16, MOX_RECEIPT_QR_LEVEL_H));),
+     Generic + "\x1d(k\x04\x00"
+               "1A2\x00\x1d(k\x03\x00"
+               "1C\x01\x1d(k\x03\x00"
+               "1E0"
+               "\x1d(k\x04\x00"
+               "1P0a\x1d(k\x03\x00"
+               "1Q0"
+               "\x1d(k\x04\x00"
+               "1A2\x00\x1d(k\x03\x00"
+               "1C\x10\x1d(k\x03\x00"
+               "1E3"
+               "\x1d(k\x04\x00"
+               "1P0b\x1d(k\x03\x00"
+               "1Q0"s},
+    // PDF417 as GS ( k functions 065 to 069 (columns and rows left to the printer, rows three
+    // modules high), then 080 and 081.
+    {"Pdf417Native", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
+               MOX_CALL(MoxReceiptAddPdf417(r, "MoxReceipt PDF417", 3, 2));),
+     Generic + "\x1b"
+               "a\x02"
+               "\x1d(k\x03\x00"
+               "0A\x00"
+               "\x1d(k\x03\x00"
+               "0B\x00"
+               "\x1d(k\x03\x00"
+               "0C\x03"
+               "\x1d(k\x03\x00"
+               "0D\x03"
+               "\x1d(k\x04\x00"
+               "0E02"
+               "\x1d(k\x14\x00"
+               "0P0MoxReceipt PDF417"
+               "\x1d(k\x03\x00"
+               "0Q0"s},
+    // GS H (digits below: 2), GS h, GS w, then GS k m n with the check digit computed.
+    {"BarcodeUpcA", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_A, "03600029145", 2, 80,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkA\x0c"
+               "036000291452"s},
+    {"BarcodeUpcEFromSixDigits", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_E, "425261", 3, 100,
+                                             MOX_RECEIPT_DIGITS_NONE));),
+     Compact + "\x1dH\x00\x1dh\x64\x1dw\x03\x1dkB\x08"
+               "04252614"s},
+    {"BarcodeEan13CheckDigitGiven", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_EAN13, "5901234123457", 2, 60,
+                                             MOX_RECEIPT_DIGITS_ABOVE));),
+     Generic + "\x1b"
+               "a\x01\x1dH\x01\x1dh\x3c\x1dw\x02\x1dkC\x0d"
+               "5901234123457"s},
+    {"BarcodeEan8", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_EAN8, "9638507", 2, 50,
+                                             MOX_RECEIPT_DIGITS_BOTH));),
+     Compact + "\x1dH\x03\x1dh\x32\x1dw\x02\x1dkD\x08"
+               "96385074"s},
+    {"BarcodeCode39", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "MOX-42 $/+%", 1, 255,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Generic + "\x1dH\x02\x1dh\xff\x1dw\x01\x1dkE\x0b"
+               "MOX-42 $/+%"s},
+    {"BarcodeItf", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_ITF, "12345678", 6, 1,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Compact + "\x1dH\x02\x1dh\x01\x1dw\x06\x1dkF\x08"
+               "12345678"s},
+    {"BarcodeCodabar", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODABAR, "A40156:/.+$-B", 2, 80,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkG\x0d"
+               "A40156:/.+$-B"s},
+    {"BarcodeCode93", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE93, "Mox 93!", 2, 80,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Compact + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkH\x07"
+               "Mox 93!"s},
+    // Code set B for text, C for a run of digits, two to a byte.
+    {"BarcodeCode128TextThenDigits", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "Table 12345678", 2,
+                                             80, MOX_RECEIPT_DIGITS_BELOW));),
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x0e{BTable {C\x0c\x22\x38\x4e"s},
+    // Set A for a control character; a brace written twice.
+    {"BarcodeCode128ControlAndBrace", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "A\tB{x", 2, 80,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Compact + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x0c{BA{A\tB{B{{x"s},
+    // An odd run of digits: set C for the pairs, the last digit in set B.
+    {"BarcodeCode128OddDigits", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "12345", 2, 80,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x07{C\x0c\x22{B5"s},
 };
 
 #undef MOX_CALL

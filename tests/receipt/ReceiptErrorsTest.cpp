@@ -116,6 +116,125 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_NOT_SUPPORTED, "has no partial cut"),
     MOX_BAD("NoFontB", "ZJ-5870", return MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B);
             , MOX_RECEIPT_NOT_SUPPORTED, "ZJ-5870 has no font B"),
+    MOX_BAD("QrModuleZero", nullptr, return MoxReceiptAddQrCode(r, "x", 0, MOX_RECEIPT_QR_LEVEL_L);
+            , MOX_RECEIPT_BAD_SIZE, "module of 0"),
+    MOX_BAD("QrModuleSeventeen", nullptr,
+            return MoxReceiptAddQrCode(r, "x", 17, MOX_RECEIPT_QR_LEVEL_L);
+            , MOX_RECEIPT_BAD_SIZE, "1 to 16"),
+    MOX_BAD("QrLevelFour", nullptr, return MoxReceiptAddQrCode(r, "x", 4, 4);
+            , MOX_RECEIPT_BAD_VALUE, "level 4"),
+    MOX_BAD("QrLevelNegative", NarrowProfile, return MoxReceiptAddQrCode(r, "x", 4, -1);
+            , MOX_RECEIPT_BAD_VALUE, "level -1"),
+    MOX_BAD("QrNullData", nullptr, return MoxReceiptAddQrCode(r, nullptr, 4, 0);
+            , MOX_RECEIPT_NULL_ARGUMENT, "null"),
+    MOX_BAD("QrBadUtf8", nullptr, return MoxReceiptAddQrCode(r, "caf\xc3", 4, 0);
+            , MOX_RECEIPT_BAD_TEXT, "not well formed"),
+    MOX_BAD("QrEmpty", NarrowProfile, return MoxReceiptAddQrCode(r, "", 4, 0);
+            , MOX_RECEIPT_BAD_DATA, "needs data"),
+    // Level H holds 1273 bytes in the largest symbol: one more is too long, printed or drawn.
+    MOX_BAD(
+        "QrTooLongNative", nullptr,
+        return MoxReceiptAddQrCode(r, std::string(1274, 'x').c_str(), 1, MOX_RECEIPT_QR_LEVEL_H);
+        , MOX_RECEIPT_TOO_LONG, "1274 bytes are more than a QR code holds at error level H"),
+    MOX_BAD(
+        "QrTooLongDrawn", NarrowProfile,
+        return MoxReceiptAddQrCode(r, std::string(1274, 'x').c_str(), 1, MOX_RECEIPT_QR_LEVEL_H);
+        , MOX_RECEIPT_TOO_LONG, "error level H"),
+    // The largest symbol is 177 modules: 708 dots at 4 a module, wider than 512.
+    MOX_BAD(
+        "QrWiderThanPaper", nullptr,
+        return MoxReceiptAddQrCode(r, std::string(1273, 'x').c_str(), 4, MOX_RECEIPT_QR_LEVEL_H);
+        , MOX_RECEIPT_BAD_SIZE, "708 dots wide; the paper takes 512"),
+    MOX_BAD("QrDrawnWiderThanPaper", NarrowProfile,
+            return MoxReceiptAddQrCode(r, std::string(300, 'x').c_str(), 8, MOX_RECEIPT_QR_LEVEL_L);
+            , MOX_RECEIPT_BAD_SIZE, "the paper takes 384"),
+    MOX_BAD("Pdf417ModuleOne", nullptr, return MoxReceiptAddPdf417(r, "x", 1, 2);
+            , MOX_RECEIPT_BAD_SIZE, "2 to 8"),
+    MOX_BAD("Pdf417ModuleNine", NarrowProfile, return MoxReceiptAddPdf417(r, "x", 9, 2);
+            , MOX_RECEIPT_BAD_SIZE, "module of 9"),
+    MOX_BAD("Pdf417LevelNine", nullptr, return MoxReceiptAddPdf417(r, "x", 3, 9);
+            , MOX_RECEIPT_BAD_VALUE, "level 9"),
+    MOX_BAD("Pdf417NullData", nullptr, return MoxReceiptAddPdf417(r, nullptr, 3, 2);
+            , MOX_RECEIPT_NULL_ARGUMENT, "null"),
+    MOX_BAD("Pdf417Empty", nullptr, return MoxReceiptAddPdf417(r, "", 3, 2);
+            , MOX_RECEIPT_BAD_DATA, "needs data"),
+    MOX_BAD("Pdf417TooLongNative", nullptr,
+            return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
+            , MOX_RECEIPT_TOO_LONG,
+            "3000 bytes are more than a PDF417 symbol holds at error level 0"),
+    MOX_BAD("Pdf417TooLongDrawn", NarrowProfile,
+            return MoxReceiptAddPdf417(r, std::string(3000, 'x').c_str(), 2, 0);
+            , MOX_RECEIPT_TOO_LONG, "more than a PDF417 symbol holds"),
+    // 7 columns fit 384 dots at 2 a module: 90 rows of them hold too few codewords.
+    MOX_BAD("Pdf417TooLongForColumnsOfPaper", NarrowProfile,
+            return MoxReceiptAddPdf417(r, std::string(1500, 'x').c_str(), 2, 0);
+            , MOX_RECEIPT_TOO_LONG, "1500 bytes are more than a PDF417 symbol of 7 columns"),
+    MOX_BAD("BarcodeTypeNine", nullptr, return MoxReceiptAddBarcode(r, 9, "1", 2, 80, 0);
+            , MOX_RECEIPT_BAD_VALUE, "type 9"),
+    MOX_BAD("BarcodeModuleZero", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "A", 0, 80, 0);
+            , MOX_RECEIPT_BAD_SIZE, "module of 0"),
+    MOX_BAD("BarcodeModuleSeven", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "A", 7, 80, 0);
+            , MOX_RECEIPT_BAD_SIZE, "1 to 6"),
+    MOX_BAD("BarcodeHeightZero", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "height of 0"),
+    MOX_BAD("BarcodeHeight256", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 256, 0);
+            , MOX_RECEIPT_BAD_SIZE, "1 to 255"),
+    MOX_BAD("BarcodeDigitsFour", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 80, 4);
+            , MOX_RECEIPT_BAD_VALUE, "digits position 4"),
+    MOX_BAD("BarcodeNullData", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, nullptr, 2, 80, 0);
+            , MOX_RECEIPT_NULL_ARGUMENT, "null"),
+    MOX_BAD("BarcodeEmpty", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "CODE128: no data"),
+    MOX_BAD("UpcAWrongCheckDigit", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_A, "036000291453", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "UPC-A: the check digit of 03600029145 is 2, not 3"),
+    MOX_BAD("UpcATenDigits", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_A, "0360002914", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "takes 11 digits, or 12 with the check digit"),
+    MOX_BAD("UpcENumberSystemTwo", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_E, "2425261", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "number system"),
+    MOX_BAD("UpcEWrongCheckDigit", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_E, "04252615", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "the check digit of 0425261 is 4, not 5"),
+    MOX_BAD("Ean13Letter", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_EAN13, "59012341234A", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "EAN13: takes 12 digits"),
+    MOX_BAD("Ean8WrongCheckDigit", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_EAN8, "96385070", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "is 4, not 0"),
+    MOX_BAD("Code39LowerCase", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "AB-c", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "CODE39: the character at 4 cannot be encoded"),
+    MOX_BAD("ItfOddDigits", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_ITF, "12345", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "even number of digits; put a 0 in front: 012345"),
+    MOX_BAD("ItfLetter", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_ITF, "12A4", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "the character at 3"),
+    MOX_BAD("CodabarWithoutEnds", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODABAR, "40156", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "starts and ends with A, B, C or D"),
+    MOX_BAD("CodabarLetterInside", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODABAR, "A40X56B", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "the character at 4"),
+    MOX_BAD("Code93NotAscii", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE93, "caf\xc3\xa9", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "CODE93: the character at 4 is not ASCII"),
+    MOX_BAD("Code128NotAscii", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "\xe2\x82\xac", 2, 80, 0);
+            , MOX_RECEIPT_BAD_DATA, "not ASCII"),
+    MOX_BAD("Code128TooLong", nullptr,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128,
+                                        std::string(254, 'a').c_str(), 2, 80, 0);
+            , MOX_RECEIPT_TOO_LONG, "take 256 bytes; a barcode takes at most 255"),
     MOX_BAD("NullRawBytes", nullptr, return MoxReceiptAddRaw(r, nullptr, 3);
             , MOX_RECEIPT_NULL_ARGUMENT, "null"),
     MOX_BAD("NullSize", nullptr, char buffer[16]; return MoxReceiptGetBytes(r, buffer, 16, nullptr);
@@ -201,6 +320,9 @@ TEST(BadInputTest, NullBuilderIsNamed) {
         MoxReceiptCut(nullptr, MOX_RECEIPT_CUT_FULL),
         MoxReceiptOpenDrawer(nullptr, 2, 100, 100),
         MoxReceiptAddRaw(nullptr, "a", 1),
+        MoxReceiptAddQrCode(nullptr, "a", 4, MOX_RECEIPT_QR_LEVEL_M),
+        MoxReceiptAddPdf417(nullptr, "a", 3, 2),
+        MoxReceiptAddBarcode(nullptr, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 80, 0),
         MoxReceiptGetBytes(nullptr, nullptr, 0, &size),
         MoxReceiptPrint(nullptr, MOX_KIND_NET, 1),
     };
