@@ -103,7 +103,7 @@ const std::map<std::string, Kind>& Kinds() {
         {"file", {[](ReceiptJob& job, R r, K k) { job.File(r.Where(k), r.Path(k)); }}},
         {"image",
          {[](ReceiptJob& job, R r, K k) {
-              const Dithering dithering =
+              const std::int32_t dithering =
                   r.Has("dither") ? ParseDithering(r.Where("dither"), r.String("dither"))
                                   : job.Settings().dithering;
               job.Image(r.Where(k), r.Path(k), dithering);

@@ -48,8 +48,10 @@ Items, each as often as wanted, built into one receipt through MoxReceipt in the
                      a line across the paper, single when left out
   --hex H            bytes as hex text, added as they are: --hex "1B 40 1B 61 01"
   --file RAW         a file of bytes, added as they are and read in pieces while it is sent
-  --image F          a PNG or JPEG picture, as a raster bit image (GS v 0)
-  --qr T             a QR code of the text, with the printer's own QR command (GS ( k)
+  --image F          a PNG or JPEG picture, as a raster bit image (GS v 0), or bit images
+                     (ESC *) where the profile's printer lacks GS v 0
+  --qr T             a QR code of the text, with the printer's own QR command (GS ( k), or
+                     drawn as an image where the profile's printer lacks it
   --barcode TYPE:DATA  a barcode (GS k): UPC-A, UPC-E, EAN13, EAN8, CODE39, ITF, CODABAR, CODE93
                      or CODE128, e.g. --barcode EAN13:400638133393 (check digits are computed)
   --drawer [2|5]     open the cash drawer on pin 2 (the default) or 5
@@ -76,22 +78,25 @@ Looks, holding for the items that follow until changed:
 
 Settings, for the whole job:
   --profile NAME     the printer profile the receipt is built for: its columns, code table,
-                     cutter and drawer (default: the generic printer, 48 columns, code page 437)
+                     paper, cutter, drawer and commands (default: the generic printer, "default"
+                     in moxprint profiles); moxprint profiles lists them
   --codepage N       the code page the text must be in: refused unless it is the profile's.
                      A character the code page cannot show is named on standard error
   --strict           refuse, with exit status 1, a text with characters its code page cannot show
-  --paper 80|58      the paper width for images: 576 dots for 80 mm (the default), 384 for 58 mm
-  --width-dots N     the paper width in dots instead; a wider image is scaled down to it
-  --dither floyd-steinberg|threshold
+  --paper 80|58      images as wide as the paper: 576 dots for 80 mm, 384 for 58 mm
+  --width-dots N     images N dots wide instead. Without either an image keeps its own width;
+                     it is never wider than the profile's print line
+  --dither floyd-steinberg|atkinson|ordered|threshold
                      how images become black and white dots (default floyd-steinberg);
                      transparent pixels are white
   --qr-size N        QR module size in dots, 1 to 16 (default 6)
   --qr-ecc L|M|Q|H   QR error correction level (default M)
-  --qr-image         send QR codes as raster images, for printers without the QR command
-  --barcode-height N barcode height in dots, 1 to 255 (GS h)
-  --barcode-width N  barcode module width, 2 to 6 (GS w)
+  --qr-image         draw QR codes here and send them as images, for printers whose profile
+                     claims a QR command they lack
+  --barcode-height N barcode height in dots, 1 to 255 (default 162)
+  --barcode-width N  barcode module width in dots, 1 to 6 (default 3)
   --hri none|above|below|both
-                     where the barcode's digits are printed (GS H)
+                     where the barcode's digits are printed (default none)
 
 Example: moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold
                        --size 2x2 --text "Thank you" --plain --columns 30l,8r

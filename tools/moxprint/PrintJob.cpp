@@ -16,9 +16,9 @@ namespace {
 
 constexpr int Paper80Dots = picture::Paper80mm.printDots;
 constexpr int Paper58Dots = picture::Paper58mm.printDots;
-constexpr int DefaultQrModuleDots = 6;
 
-int WidthDots(const Options& options) {
+// Images as wide as the paper named, or as the dots given; their own width when neither is.
+std::uint32_t ImageDots(const Options& options) {
     const bool paper = options.Has("--paper");
     if (paper && options.Has("--width-dots"))
         throw UsageError("give --paper or --width-dots, not both");
@@ -29,28 +29,7 @@ int WidthDots(const Options& options) {
         throw UsageError("--paper takes 80 or 58 (mm), not '" + value +
                          "'; for another width give --width-dots N");
     }
-    return static_cast<int>(options.Number("--width-dots", 8, 4096, Paper80Dots));
-}
-
-std::vector<std::uint8_t> BarcodeSetup(const Options& options) {
-    std::vector<std::uint8_t> setup;
-    if (options.Has("--barcode-height"))
-        setup.insert(
-            setup.end(),
-            {0x1D, 'h', static_cast<std::uint8_t>(options.Number("--barcode-height", 1, 255, 0))});
-    if (options.Has("--barcode-width"))
-        setup.insert(
-            setup.end(),
-            {0x1D, 'w', static_cast<std::uint8_t>(options.Number("--barcode-width", 2, 6, 0))});
-    if (const auto hri = options.Value("--hri")) {
-        const char* const names[] = {"none", "above", "below", "both"};
-        std::uint8_t n = 4;
-        for (std::uint8_t i = 0; i < 4; ++i)
-            if (*hri == names[i]) n = i;
-        if (n == 4) throw UsageError("--hri takes none, above, below or both, not '" + *hri + "'");
-        setup.insert(setup.end(), {0x1D, 'H', n});
-    }
-    return setup;
+    return static_cast<std::uint32_t>(options.Number("--width-dots", 8, 4096, 0));
 }
 
 std::vector<std::string> Cells(const std::string& row) {
@@ -130,14 +109,20 @@ void CheckCodePage(const Options& options, const ReceiptJob& job) {
 JobSettings ReadJobSettings(const Options& options) {
     JobSettings settings;
     settings.profile = options.Value("--profile").value_or("");
-    settings.widthDots = WidthDots(options);
-    settings.dithering =
-        ParseDithering("--dither", options.Value("--dither").value_or("floyd-steinberg"));
-    settings.qrModuleDots =
-        static_cast<int>(options.Number("--qr-size", 1, 16, DefaultQrModuleDots));
-    if (const auto ecc = options.Value("--qr-ecc")) settings.qrLevel = ParseQrErrorLevel(*ecc);
+    settings.imageDots = ImageDots(options);
+    if (const auto dither = options.Value("--dither"))
+        settings.dithering = ParseDithering("--dither", *dither);
+    settings.qrModuleDots = static_cast<std::uint32_t>(
+        options.Number("--qr-size", 1, 16, static_cast<std::int64_t>(settings.qrModuleDots)));
+    if (const auto ecc = options.Value("--qr-ecc"))
+        settings.qrLevel = ParseQrLevel("--qr-ecc", *ecc);
     settings.qrImage = options.Has("--qr-image");
-    settings.barcodeSetup = BarcodeSetup(options);
+    settings.barcodeHeightDots = static_cast<std::uint32_t>(options.Number(
+        "--barcode-height", 1, 255, static_cast<std::int64_t>(settings.barcodeHeightDots)));
+    settings.barcodeModuleDots = static_cast<std::uint32_t>(options.Number(
+        "--barcode-width", 1, 6, static_cast<std::int64_t>(settings.barcodeModuleDots)));
+    if (const auto hri = options.Value("--hri"))
+        settings.barcodeDigits = ParseBarcodeDigits("--hri", *hri);
     return settings;
 }
 

@@ -1,18 +1,18 @@
 #include "moxprint/ReceiptJob.h"
 
+#include <cctype>
 #include <span>
 
 #include "MoxReceipt.h"
 #include "escpos/CodeTables.h"
 #include "escpos/Decoder.h"
-#include "moxprint/BarcodeData.h"
 #include "moxprint/CodePageCheck.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Failures.h"
 #include "moxprint/HexTextCheck.h"
-#include "moxprint/ImageFile.h"
 #include "moxprint/ProgressBar.h"
 #include "moxprint/Utf16.h"
+#include "picture/QrDrawing.h"
 
 namespace mox::print {
 namespace {
@@ -23,6 +23,8 @@ constexpr std::uint32_t MaxColumns = 16;
 constexpr std::uint32_t MaxMagnification = 8;
 // ESC @ then ESC t n: the builder's job starts with them.
 constexpr std::size_t CodeTableAt = 4;
+// White around a drawn QR code, in modules.
+constexpr int QrQuietModules = 4;
 // A 50 ms pulse, then 500 ms off, which drawer solenoids take.
 constexpr std::uint32_t DrawerOnMs = 50;
 constexpr std::uint32_t DrawerOffMs = 500;
@@ -55,17 +57,20 @@ std::size_t LineFeeds(std::span<const std::uint8_t> bytes) {
     return count;
 }
 
-// The result of `check`, whose words name `option`, with `what` named instead: the same checks
-// serve options and job files.
-template <typename Check>
-auto Renamed(const std::string& what, const std::string& option, Check check) {
-    try {
-        return check();
-    } catch (const UsageError& error) {
-        const std::string words = error.what();
-        if (what == option || words.rfind(option, 0) != 0) throw;
-        throw UsageError(what + words.substr(option.size()));
+// "image 576 x 120 dots", from its raster bands (GS v 0) or bit image rows (ESC *).
+std::string ImageSize(std::span<const std::uint8_t> bytes) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    for (const escpos::Command& command : escpos::DecodeAll(bytes)) {
+        if (command.id == escpos::CommandId::RasterImage) {
+            width = command.Word(4) * 8;
+            height += command.Word(6);
+        } else if (command.id == escpos::CommandId::BitImage) {
+            width = command.Word(3);
+            height += command.At(2) >= 32 ? 24 : 8;
+        }
     }
+    return "image " + std::to_string(width) + " x " + std::to_string(height) + " dots";
 }
 
 }  // namespace
@@ -113,9 +118,30 @@ bool ParsePartialCut(const std::string& what, std::string_view value) {
     return OneOf(what, value, names);
 }
 
-Dithering ParseDithering(const std::string& what, std::string_view value) {
-    static constexpr Named<Dithering> names[] = {{"floyd-steinberg", Dithering::FloydSteinberg},
-                                                 {"threshold", Dithering::Threshold}};
+std::int32_t ParseDithering(const std::string& what, std::string_view value) {
+    static constexpr Named<std::int32_t> names[] = {
+        {"floyd-steinberg", MOX_RECEIPT_DITHER_FLOYD_STEINBERG},
+        {"atkinson", MOX_RECEIPT_DITHER_ATKINSON},
+        {"ordered", MOX_RECEIPT_DITHER_ORDERED},
+        {"threshold", MOX_RECEIPT_DITHER_THRESHOLD}};
+    return OneOf(what, value, names);
+}
+
+std::int32_t ParseQrLevel(const std::string& what, std::string_view value) {
+    static constexpr Named<std::int32_t> names[] = {{"L", MOX_RECEIPT_QR_LEVEL_L},
+                                                    {"M", MOX_RECEIPT_QR_LEVEL_M},
+                                                    {"Q", MOX_RECEIPT_QR_LEVEL_Q},
+                                                    {"H", MOX_RECEIPT_QR_LEVEL_H}};
+    std::string upper(value);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return OneOf(what, upper, names);
+}
+
+std::int32_t ParseBarcodeDigits(const std::string& what, std::string_view value) {
+    static constexpr Named<std::int32_t> names[] = {{"none", MOX_RECEIPT_DIGITS_NONE},
+                                                    {"above", MOX_RECEIPT_DIGITS_ABOVE},
+                                                    {"below", MOX_RECEIPT_DIGITS_BELOW},
+                                                    {"both", MOX_RECEIPT_DIGITS_BOTH}};
     return OneOf(what, value, names);
 }
 
@@ -171,6 +197,12 @@ ReceiptJob::ReceiptJob(JobSettings settings) : settings_(std::move(settings)) {
     if (result != MOX_RECEIPT_OK)
         throw PrinterFailure("MoxReceiptCreate returned " + std::to_string(result));
     start_ = Size();
+    Bytes start(start_);
+    std::uint32_t size = 0;
+    MoxReceiptGetBytes(builder_, start.data(), static_cast<std::uint32_t>(start.size()), &size);
+    const escpos::CodeTable* table =
+        start_ > CodeTableAt ? escpos::CodeTableByNumber(start[CodeTableAt]) : nullptr;
+    if (table != nullptr) codePage_ = table->codePage;
 }
 
 ReceiptJob::~ReceiptJob() {
@@ -181,15 +213,6 @@ std::size_t ReceiptJob::Size() const {
     std::uint32_t size = 0;
     MoxReceiptGetBytes(builder_, nullptr, 0, &size);
     return size;
-}
-
-std::uint32_t ReceiptJob::CodePage() const {
-    Bytes start(start_);
-    std::uint32_t size = 0;
-    MoxReceiptGetBytes(builder_, start.data(), static_cast<std::uint32_t>(start.size()), &size);
-    const escpos::CodeTable* table =
-        start_ > CodeTableAt ? escpos::CodeTableByNumber(start[CodeTableAt]) : nullptr;
-    return table != nullptr ? table->codePage : 437;
 }
 
 std::int32_t ReceiptJob::Check(const std::string& what, std::int32_t result) const {
@@ -212,8 +235,8 @@ void ReceiptJob::ApplyLook(const std::string& what) {
     Check(what, MoxReceiptSetAlignment(builder_, look_.alignment));
 }
 
-void ReceiptJob::Added(std::string description, std::size_t begin, bool raw) {
-    items_.push_back({std::move(description), begin, Size()});
+void ReceiptJob::Added(std::string description, std::size_t begin, bool raw, Counted counted) {
+    items_.push_back({std::move(description), begin, Size(), counted});
     if (!raw) onlyRaw_ = false;
 }
 
@@ -225,8 +248,7 @@ void ReceiptJob::Text(const std::string& what, const std::string& utf8) {
     const std::size_t begin = Size();
     if (Check(what, MoxReceiptAddText(builder_, utf8.c_str())) > 0)
         warnings_.push_back(what + ": " + CharactersNotShown(*characters, CodePage()));
-    printerAlignment_ = look_.alignment;
-    Added({}, begin);
+    Added({}, begin, false, Counted::Lines);
 }
 
 void ReceiptJob::Columns(const std::string& what, std::string_view spec) {
@@ -270,15 +292,13 @@ void ReceiptJob::Row(const std::string& what, const std::vector<std::string>& ce
     pointers.resize(std::max<std::size_t>(pointers.size(), MaxColumns), nullptr);
     const std::size_t begin = Size();
     Check(what, MoxReceiptAddRow(builder_, pointers.data()));
-    printerAlignment_ = MOX_RECEIPT_ALIGN_LEFT;
-    Added({}, begin);
+    Added({}, begin, false, Counted::Lines);
 }
 
 void ReceiptJob::Rule(const std::string& what, std::int32_t kind) {
     ApplyLook(what);
     const std::size_t begin = Size();
     Check(what, MoxReceiptAddRule(builder_, kind));
-    printerAlignment_ = MOX_RECEIPT_ALIGN_LEFT;
     Added(kind == MOX_RECEIPT_RULE_DOUBLE ? "double rule" : "rule", begin);
 }
 
@@ -304,21 +324,8 @@ void ReceiptJob::Raw(const std::string& what, const std::vector<std::uint8_t>& b
     Check(what, MoxReceiptAddRaw(builder_, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
 }
 
-void ReceiptJob::AlignedRaw(const std::string& what, std::vector<std::uint8_t> bytes) {
-    const auto align = [](std::int32_t alignment) {
-        return Bytes{0x1B, 'a', static_cast<std::uint8_t>(alignment)};
-    };
-    if (look_.alignment != printerAlignment_) {
-        const Bytes before = align(look_.alignment);
-        const Bytes after = align(printerAlignment_);
-        bytes.insert(bytes.begin(), before.begin(), before.end());
-        bytes.insert(bytes.end(), after.begin(), after.end());
-    }
-    Raw(what, bytes);
-}
-
 void ReceiptJob::Hex(const std::string& what, std::string_view hexText) {
-    const Bytes bytes = Renamed(what, "--hex", [&] { return HexTextBytes(hexText); });
+    const Bytes bytes = HexTextBytes(what, hexText);
     const std::size_t begin = Size();
     Raw(what, bytes);
     Added(Plural(bytes.size(), "byte") + " of hex text", begin, true);
@@ -331,41 +338,72 @@ void ReceiptJob::File(const std::string& what, const std::string& path) {
     files_.push_back({at, std::move(file)});
 }
 
-void ReceiptJob::Image(const std::string& what, const std::string& path, Dithering dithering) {
-    const Bitmap bitmap = RasterizeImage(ReadImageFile(what, path), settings_.widthDots, dithering);
+void ReceiptJob::Image(const std::string& what, const std::string& path, std::int32_t dithering) {
+    ApplyLook(what);
     const std::size_t begin = Size();
-    AlignedRaw(what, RasterCommands(bitmap));
-    Added("image " + std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height) + " dots",
-          begin);
+    Check(what, MoxReceiptAddImageFile(builder_, path.c_str(), settings_.imageDots, dithering));
+    Added("image", begin, false, Counted::ImageDots);
+}
+
+void ReceiptJob::QrImage(const std::string& what, const std::string& text) {
+    static constexpr char levels[] = "LMQH";
+    const auto modules = picture::QrModules(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        levels[settings_.qrLevel]);
+    if (!modules) throw UsageError(what + ": the text is more than a QR code holds at that level");
+    const int dots = static_cast<int>(settings_.qrModuleDots);
+    const int side = (modules->width + 2 * QrQuietModules) * dots;
+    Bytes grey(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0xFF);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int moduleX = x / dots - QrQuietModules;
+            const int moduleY = y / dots - QrQuietModules;
+            if (moduleX >= 0 && moduleX < modules->width && moduleY >= 0 &&
+                moduleY < modules->height && modules->At(moduleX, moduleY))
+                grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                     static_cast<std::size_t>(x)] = 0;
+        }
+    }
+    const auto sideDots = static_cast<std::uint32_t>(side);
+    Check(what, MoxReceiptAddImageGrey(builder_, grey.data(), sideDots, sideDots, sideDots,
+                                       sideDots, MOX_RECEIPT_DITHER_THRESHOLD));
 }
 
 void ReceiptJob::Qr(const std::string& what, const std::string& text) {
-    Renamed(what, "--qr", [&] { CheckQrText(text, settings_.qrLevel); });
+    if (text.empty()) throw UsageError(what + " is empty; give the text or address to encode");
+    ApplyLook(what);
     const std::size_t begin = Size();
     if (settings_.qrImage) {
-        const Bitmap bitmap = Renamed(what, "--qr-image", [&] {
-            return QrBitmap(text, settings_.qrModuleDots, settings_.qrLevel, settings_.widthDots);
-        });
-        AlignedRaw(what, RasterCommands(bitmap));
+        QrImage(what, text);
     } else {
-        AlignedRaw(what, QrCommands(text, settings_.qrModuleDots, settings_.qrLevel));
+        Check(what, MoxReceiptAddQrCode(builder_, text.c_str(), settings_.qrModuleDots,
+                                        settings_.qrLevel));
     }
     Added("QR code \"" + text + "\"", begin);
 }
 
 void ReceiptJob::Barcode(const std::string& what, std::string_view typeAndData) {
-    const BarcodeData barcode =
-        Renamed(what, "--barcode", [&] { return ParseBarcode(typeAndData); });
-    Bytes bytes = settings_.barcodeSetup;
-    const Bytes command = BarcodeCommand(barcode);
-    bytes.insert(bytes.end(), command.begin(), command.end());
+    static constexpr Named<std::int32_t> types[] = {
+        {"UPCA", MOX_RECEIPT_BARCODE_UPC_A},      {"UPCE", MOX_RECEIPT_BARCODE_UPC_E},
+        {"EAN13", MOX_RECEIPT_BARCODE_EAN13},     {"EAN8", MOX_RECEIPT_BARCODE_EAN8},
+        {"CODE39", MOX_RECEIPT_BARCODE_CODE39},   {"ITF", MOX_RECEIPT_BARCODE_ITF},
+        {"CODABAR", MOX_RECEIPT_BARCODE_CODABAR}, {"CODE93", MOX_RECEIPT_BARCODE_CODE93},
+        {"CODE128", MOX_RECEIPT_BARCODE_CODE128}};
+    const std::size_t colon = typeAndData.find(':');
+    if (colon == std::string_view::npos || colon + 1 == typeAndData.size())
+        throw UsageError(what + " takes TYPE:DATA, such as EAN13:400638133393, not '" +
+                         std::string(typeAndData) + "'");
+    // Any letter case, with or without a dash: "upc-a", "UPCA".
+    std::string type;
+    for (const char c : typeAndData.substr(0, colon))
+        if (c != '-') type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::int32_t system = OneOf(what + "'s type", type, types);
+    const std::string data(typeAndData.substr(colon + 1));
+    ApplyLook(what);
     const std::size_t begin = Size();
-    AlignedRaw(what, std::move(bytes));
-    // Code 128 data carry the code set selectors the printer needs: the data as typed instead.
-    const std::string_view typed = typeAndData.substr(typeAndData.find(':') + 1);
-    Added(barcode.type + " barcode " +
-              (barcode.type == "CODE128" ? std::string(typed) : barcode.data),
-          begin);
+    Check(what, MoxReceiptAddBarcode(builder_, system, data.c_str(), settings_.barcodeModuleDots,
+                                     settings_.barcodeHeightDots, settings_.barcodeDigits));
+    Added(type + " barcode " + data, begin);
 }
 
 BuiltJob ReceiptJob::Finish() {
@@ -384,12 +422,13 @@ BuiltJob ReceiptJob::Finish() {
         lines = 0;
     };
     for (const Item& item : items_) {
-        if (item.description.empty()) {
-            lines += LineFeeds(std::span(bytes).subspan(item.begin, item.end - item.begin));
+        const auto itemBytes = std::span(bytes).subspan(item.begin, item.end - item.begin);
+        if (item.counted == Counted::Lines) {
+            lines += LineFeeds(itemBytes);
             continue;
         }
         endLines();
-        add(item.description);
+        add(item.counted == Counted::ImageDots ? ImageSize(itemBytes) : item.description);
     }
     endLines();
     return BuiltJob(std::move(bytes), onlyRaw_ ? start_ : 0, std::move(files_), std::move(summary));

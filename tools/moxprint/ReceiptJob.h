@@ -9,9 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "moxprint/ImageRaster.h"
 #include "moxprint/PrinterPort.h"
-#include "moxprint/QrCode.h"
 #include "moxprint/RawFile.h"
 
 struct MoxReceipt;
@@ -19,14 +17,20 @@ struct MoxReceipt;
 namespace mox::print {
 
 // What holds for the whole job, wherever it was given.
+// MoxReceipt's values (MOX_RECEIPT_DITHER_, _QR_LEVEL_, _DIGITS_).
 struct JobSettings {
     std::string profile;  // empty for the generic printer
-    int widthDots = 576;
-    Dithering dithering = Dithering::FloydSteinberg;
-    int qrModuleDots = 6;
-    QrErrorLevel qrLevel = QrErrorLevel::M;
+    // Images this many dots across; 0 keeps their own width. Never wider than the paper.
+    std::uint32_t imageDots = 0;
+    std::int32_t dithering = 0;
+    std::uint32_t qrModuleDots = 6;
+    std::int32_t qrLevel = 1;
+    // QR codes drawn here and sent as images, for printers without the QR command.
     bool qrImage = false;
-    std::vector<std::uint8_t> barcodeSetup;  // GS h, GS w and GS H as given
+    // As a printer starts: bars 3 dots wide and 162 high, no digits.
+    std::uint32_t barcodeModuleDots = 3;
+    std::uint32_t barcodeHeightDots = 162;
+    std::int32_t barcodeDigits = 1;
 };
 
 enum class Underline : std::uint8_t { None, Single, Double };
@@ -50,7 +54,9 @@ void ParseSize(const std::string& what, std::string_view value, TextLook& look);
 bool ParseFontB(const std::string& what, std::string_view value);
 std::int32_t ParseRuleKind(const std::string& what, std::string_view value);
 bool ParsePartialCut(const std::string& what, std::string_view value);
-Dithering ParseDithering(const std::string& what, std::string_view value);
+std::int32_t ParseDithering(const std::string& what, std::string_view value);
+std::int32_t ParseQrLevel(const std::string& what, std::string_view value);
+std::int32_t ParseBarcodeDigits(const std::string& what, std::string_view value);
 std::uint32_t ParseFeedLines(const std::string& what, std::string_view value);
 // "2" or "5"; an empty value is pin 2.
 std::uint32_t ParseDrawerPin(const std::string& what, std::string_view value);
@@ -107,40 +113,43 @@ class ReceiptJob {
     void Drawer(const std::string& what, std::uint32_t pin);
     void Hex(const std::string& what, std::string_view hexText);
     void File(const std::string& what, const std::string& path);
-    void Image(const std::string& what, const std::string& path, Dithering dithering);
+    void Image(const std::string& what, const std::string& path, std::int32_t dithering);
     void Qr(const std::string& what, const std::string& text);
     // "TYPE:DATA".
     void Barcode(const std::string& what, std::string_view typeAndData);
 
     // The code page the profile's text is sent in.
-    std::uint32_t CodePage() const;
+    std::uint32_t CodePage() const { return codePage_; }
     bool Empty() const { return items_.empty(); }
     // Characters the code page lacks, one warning a text that has them.
     const std::vector<std::string>& Warnings() const { return warnings_; }
     BuiltJob Finish();
 
   private:
+    // What the summary counts in an item's bytes, where its words cannot say it beforehand.
+    enum class Counted : std::uint8_t { Nothing, Lines, ImageDots };
     struct Item {
-        std::string description;  // empty for lines of text, counted from their bytes
+        std::string description;
         std::size_t begin;
         std::size_t end;
+        Counted counted = Counted::Nothing;
     };
     std::size_t Size() const;
     void ApplyLook(const std::string& what);
     // Throws UsageError with the builder's words when `result` is a failure.
     std::int32_t Check(const std::string& what, std::int32_t result) const;
     void Raw(const std::string& what, const std::vector<std::uint8_t>& bytes);
-    // Bytes of an image or a code, aligned as the look says; the printer's alignment is put back
-    // after them, since the builder takes its own to hold.
-    void AlignedRaw(const std::string& what, std::vector<std::uint8_t> bytes);
-    void Added(std::string description, std::size_t begin, bool raw = false);
+    // The code drawn here, for a printer without the QR command.
+    void QrImage(const std::string& what, const std::string& text);
+    void Added(std::string description, std::size_t begin, bool raw = false,
+               Counted counted = Counted::Nothing);
 
     JobSettings settings_;
     MoxReceipt* builder_ = nullptr;
     std::size_t start_ = 0;
     std::size_t columns_ = 0;
-    // What the builder last sent: the wanted one before text, left before rows and rules.
-    std::int32_t printerAlignment_ = 0;
+    // As read from the job's ESC t; 437, the printers' own, where the table has none.
+    std::uint32_t codePage_ = 437;
     bool onlyRaw_ = true;
     TextLook look_;
     std::vector<Item> items_;

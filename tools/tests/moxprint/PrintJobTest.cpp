@@ -61,7 +61,7 @@ class PrintJobTest : public testing::Test {
   protected:
     // Prints and waits for the virtual printer to end the job; the commands after its start.
     std::vector<Command> Print(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--to", printer_.To()});
+        args.insert(args.begin(), {"--to", printer_.To(), "--profile", test::VirtualProfile});
         EXPECT_EQ(PrintExitStatus(args), 0) << testing::PrintToString(args);
         printer_.WaitForJobs(++jobs_);
         return AfterJobStart(printer_.Commands());
@@ -199,12 +199,12 @@ TEST_F(PrintJobTest, EachBarcodeArrivesWithItsSystemLengthAndData) {
         EXPECT_EQ(std::string(barcodes[i].bytes.begin() + 4, barcodes[i].bytes.end()),
                   cases[i].data);
     }
-    // Height, width and the digits below, before each barcode.
+    // The digits below, height and width, before the first barcode.
     EXPECT_EQ(Names(std::vector<Command>(commands.begin(), commands.begin() + 4)),
-              (std::vector<std::string>{"GS h", "GS w", "GS H", "GS k"}));
-    EXPECT_EQ(commands[0].At(2), 80);
-    EXPECT_EQ(commands[1].At(2), 3);
-    EXPECT_EQ(commands[2].At(2), 2);
+              (std::vector<std::string>{"GS H", "GS h", "GS w", "GS k"}));
+    EXPECT_EQ(commands[0].At(2), 2);
+    EXPECT_EQ(commands[1].At(2), 80);
+    EXPECT_EQ(commands[2].At(2), 3);
 }
 
 TEST_F(PrintJobTest, DrawerPulseOnEitherPin) {
@@ -234,27 +234,29 @@ TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
                "--text", "Bye", "--feed", "2", "--cut", "partial"});
     EXPECT_EQ(Names(commands),
               (std::vector<std::string>{"GS v 0", "text", "LF", "ESC d", "GS ( k", "GS ( k",
-                                        "GS ( k", "GS ( k", "GS ( k", "GS k", "ESC p", "ESC @",
-                                        "text", "LF", "ESC d", "ESC J", "GS V"}));
+                                        "GS ( k", "GS ( k", "GS ( k", "GS H", "GS h", "GS w",
+                                        "GS k", "ESC p", "ESC @", "text", "LF", "ESC d", "GS V"}));
     EXPECT_EQ(printer_.Connections(), 1);
     EXPECT_EQ(commands.back().At(2), 1);  // partial
 }
 
+// The virtual printer's profile prints in code page 858, which has the euro sign.
 TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
-    const std::vector<Command> commands = Print({"--text", "Total 12,70 \u20ac \u4e2d"});
+    Print({"--text", "Total 12,70 \u20ac \u4e2d"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "moxprint: warning: --text: 2 characters not in code page 437: '\u20ac' at 13, "
-              "'\u4e2d' at 15\n");
-    // The library sends them as question marks.
-    EXPECT_EQ(printer_.Received(), std::string("\x1b@\x1bt\0Total 12,70 ? ?\n", 21));
+              "moxprint: warning: --text: 1 character not in code page 858: '\u4e2d' at 15\n");
+    // The library sends it as a question mark.
+    EXPECT_EQ(printer_.Received(), "\x1b@\x1bt\x13Total 12,70 \xd5 ?\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--text", "\u20ac", "--strict"}), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u20ac' at 1"), std::string::npos);
+    EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--profile", test::VirtualProfile, "--text",
+                               "\u4e2d", "--strict"}),
+              1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u4e2d' at 1"), std::string::npos);
     // Accepted without a warning where the code page has it.
     testing::internal::CaptureStderr();
-    Print({"--text", "\u20ac", "--profile", "compact-58", "--codepage", "858", "--strict"});
+    Print({"--text", "\u20ac", "--codepage", "858", "--strict"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(printer_.Connections(), 2);
 }
@@ -267,6 +269,8 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
         {"--hex", ""},
         {"--text", ""},
         {"--text", "x", "--codepage", "12345"},
+        // Not the profile's code page.
+        {"--text", "x", "--codepage", "437"},
         {"--image", FixturePath("missing.png")},
         {"--image", FixturePath("../moxprint/Fixtures.h")},
         {"--qr", std::string(3000, 'x')},
@@ -274,14 +278,14 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
         {"--feed", "101"},
         {"--drawer", "3"},
         {"--cut", "half"},
-        {"--dither", "ordered", "--image", FixturePath("ramp.png")},
+        {"--dither", "stucki", "--image", FixturePath("ramp.png")},
         {"--paper", "76", "--image", FixturePath("ramp.png")},
         // A good item before a bad one is not sent either.
         {"--text", "first", "--barcode", "ITF:123"},
     };
     for (std::vector<std::string> args : wrong) {
         const std::string shown = testing::PrintToString(args);
-        args.insert(args.begin(), {"--to", printer_.To()});
+        args.insert(args.begin(), {"--to", printer_.To(), "--profile", test::VirtualProfile});
         EXPECT_EQ(PrintExitStatus(args), 2) << shown;
     }
     // A good job after them is the only one that arrives: raw bytes alone, as they are.

@@ -63,7 +63,7 @@ class ReceiptItemsTest : public testing::Test {
     // The receipt lines this job adds, styles marked.
     std::vector<std::string> Printed(std::vector<std::string> args) {
         const std::size_t before = printer_.MarkedLines().size();
-        args.insert(args.begin(), {"--to", printer_.To()});
+        args.insert(args.begin(), {"--to", printer_.To(), "--profile", test::VirtualProfile});
         EXPECT_EQ(PrintExitStatus(args), 0) << testing::PrintToString(args);
         printer_.WaitForJobs(++jobs_);
         const std::vector<std::string> lines = printer_.MarkedLines();
@@ -193,9 +193,9 @@ TEST_F(ReceiptItemsTest, AJobFileNamesThePlaceOfWhatIsWrong) {
         {"[{\"barcode\": {\"type\": \"EAN13\", \"data\": \"4006381333932\"}}]",
          "item 1 \"barcode\""},
         {"[{\"qr\": \"\"}]", "item 1 \"qr\""},
-        {"[{\"image\": \"missing.png\"}]", "item 1 \"image\" "},
+        {"[{\"image\": \"missing.png\"}]", "item 1 \"image\": cannot read"},
         {"[{\"image\": \"missing.png\", \"dither\": \"none\"}]",
-         "item 1 \"dither\" takes floyd-steinberg or threshold"},
+         "item 1 \"dither\" takes floyd-steinberg, atkinson, ordered or threshold"},
         {"[{\"drawer\": 3}]", "item 1 \"drawer\" takes 2 or 5, not '3'"},
     };
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
     const TempFile job("mox-render-job.json",
                        R"([{"text": "Hello", "align": "right"}, {"rule": "single"}])");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(RunRender({"--job", job.Path()}), 0);
+    ASSERT_EQ(RunRender({"--job", job.Path(), "--profile", test::VirtualProfile}), 0);
     const std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_NE(shown.find("|" + Padded(43, "Hello") + "|\n|" + Repeated("\u2500") + "|"),
               std::string::npos)

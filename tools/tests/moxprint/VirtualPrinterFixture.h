@@ -15,6 +15,9 @@
 
 namespace mox::print::test {
 
+// The printer profile of the virtual printer: 576 dots, 48 columns in font A, 64 in font B.
+inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
+
 class VirtualPrinterFixture : private ReceiptSink {
   public:
     VirtualPrinterFixture();
