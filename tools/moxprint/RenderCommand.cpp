@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
+#include "PrinterProfiles.h"
 #include "escpos/Decoder.h"
 #include "escpos/ReceiptRenderer.h"
 #include "moxprint/CommandLine.h"
@@ -25,7 +28,8 @@ and barcodes drawn from their data, and the cuts.
 
   --png OUT     draw the picture into the PNG file OUT instead of showing text (not in the
                 Windows build)
-  --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns)
+  --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
+                with --job, the paper and print line of the profile unless given
   --job FILE    instead of a file of bytes, a JSON job file (docs/job-files.md), built as
                 moxprint print --job builds it
   --profile NAME  the printer profile the job file is built for (default: the generic printer)
@@ -37,8 +41,24 @@ read or the job file is wrong (the message names the item and key, or the line a
 constexpr KnownOption Known[] = {
     {"--png", true}, {"--width", true}, {"--job", true}, {"--profile", true}};
 
+// The paper and print line of the job file's profile.
+picture::PaperSize PaperOfProfile(const Options& options) {
+    const auto name = options.Value("--profile");
+    const profiles::PrinterProfile* profile =
+        name ? profiles::FindProfile(*name) : &profiles::DefaultProfile();
+    if (profile == nullptr) return picture::Paper80mm;  // the builder names the mistake
+    int columns = 0;
+    for (const profiles::FontColumns& font : profile->fonts)
+        if (font.name == "Font A") columns = font.columns;
+    return {static_cast<int>(std::lround(profile->paperWidthMm)), profile->printWidthDots,
+            std::max(profile->printWidthDots,
+                     static_cast<int>(std::lround(profile->paperWidthMm * profile->dotsPerMm))),
+            columns > 0 ? columns : picture::Paper80mm.columns};
+}
+
 picture::PaperSize PaperOfMillimetres(const Options& options) {
     const auto width = options.Value("--width");
+    if (!width && options.Has("--job")) return PaperOfProfile(options);
     if (!width || *width == "80") return picture::Paper80mm;
     if (*width == "58") return picture::Paper58mm;
     throw UsageError("--width takes the paper's width in millimetres, 58 or 80, not '" + *width +

@@ -238,6 +238,12 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
               std::string::npos)
         << shown;
 
+    // Without --width, the paper of the profile: the generic printer's line holds 42 columns.
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RunRender({"--job", job.Path()}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 44),
+              " " + std::string(42, '_') + "\n");
+
     const std::string png = testing::TempDir() + "mox-render-job.png";
     testing::internal::CaptureStdout();
     ASSERT_EQ(RunRender({"--job", job.Path(), "--png", png}), 0);
@@ -252,6 +258,21 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
               std::string::npos);
     EXPECT_NE(UsageWords(RunRender, {"job.bin", "--job", job.Path()}).find("give the file"),
               std::string::npos);
+}
+
+// The example that docs/job-files.md shows builds, with its logo beside it.
+TEST(RenderJobTest, TheDocumentedExampleBuilds) {
+    const std::string example =
+        std::string(MOX_FIXTURES_DIR) + "/../../../docs/examples/receipt.json";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RunRender({"--job", example}), 0);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("raster image 512 x 107 dots"), std::string::npos) << shown;
+    EXPECT_NE(
+        shown.find("|   1 Croissant with almond            3.20|\n|     cream and a long name"),
+        std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("MOX-0042"), std::string::npos) << shown;
 }
 
 }  // namespace
