@@ -98,6 +98,9 @@ TEST_F(ReceiptItemsTest, LooksHoldForWhatFollowsUntilChanged) {
         // Font B has 64 columns where font A has 48.
         {{"--text", std::string(60, 'a')}, {std::string(48, 'a'), std::string(12, 'a')}},
         {{"--font", "B", "--text", std::string(60, 'b')}, {std::string(60, 'b')}},
+        // A profile of 32 columns wraps there.
+        {{"--profile", "POS-5890", "--text", std::string(40, 'p')},
+         {std::string(32, 'p'), std::string(8, 'p')}},
         // A rule spans the paper whatever the alignment.
         {{"--align", "right", "--rule", "--rule", "double"},
          {Repeated("\u2500"), Repeated("\u2550")}},
@@ -105,6 +108,23 @@ TEST_F(ReceiptItemsTest, LooksHoldForWhatFollowsUntilChanged) {
     for (const Case& c : cases) {
         EXPECT_EQ(Printed(c.args), c.lines) << testing::PrintToString(c.args);
     }
+}
+
+// A file of bytes goes where it stands among the builder's items, sent from the disk.
+TEST_F(ReceiptItemsTest, AFileGoesBetweenTheItemsAroundIt) {
+    // Bold on, a line, bold off again: the builder's own modes hold after it.
+    const std::string bytes(
+        "\x1b"
+        "E\x01RAW\n\x1b"
+        "E\x00",
+        10);
+    const TempFile raw("mox-raw.bin", bytes);
+    Printed({"--text", "before", "--file", raw.Path(), "--text", "after"});
+    EXPECT_EQ(printer_.Received(),
+              "\x1b@\x1bt\x13"
+              "before\n" +
+                  bytes + "after\n");
+    EXPECT_EQ(printer_.MarkedLines(), (std::vector<std::string>{"before", "**RAW**", "after"}));
 }
 
 TEST_F(ReceiptItemsTest, RowsFillTheColumnsAndWrapTheirCells) {
