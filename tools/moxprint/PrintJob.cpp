@@ -94,8 +94,10 @@ const std::map<std::string, OptionItem>& OptionItems() {
 // --codepage names the code page the text must be in: the profile's.
 void CheckCodePage(const Options& options, const ReceiptJob& job) {
     if (!options.Has("--codepage")) return;
+    // The builder converts with its own tables: whether this system knows the code page does
+    // not matter when it is the profile's.
     const auto codePage = static_cast<std::uint32_t>(options.Number("--codepage", 1, 65535, 0));
-    CheckCodePageKnown(codePage);
+    if (codePage != job.CodePage()) CheckCodePageKnown(codePage);
     if (codePage != job.CodePage())
         throw UsageError("--codepage " + std::to_string(codePage) +
                          ": the profile's printer takes text in code page " +

@@ -73,6 +73,17 @@ std::string ImageSize(std::span<const std::uint8_t> bytes) {
     return "image " + std::to_string(width) + " x " + std::to_string(height) + " dots";
 }
 
+// The characters the builder printed as '?', named where this system knows the code page.
+std::string MissingCharacters(const std::u32string& text, std::uint32_t codePage,
+                              std::int32_t count) {
+    try {
+        return CharactersNotShown(text, codePage);
+    } catch (const UsageError&) {
+        return Plural(static_cast<std::size_t>(count), "character") + " not in code page " +
+               std::to_string(codePage) + " printed as '?'";
+    }
+}
+
 }  // namespace
 
 std::int32_t ParseAlignment(const std::string& what, std::string_view value) {
@@ -246,8 +257,9 @@ void ReceiptJob::Text(const std::string& what, const std::string& utf8) {
     if (characters->empty()) throw UsageError(what + " is empty; give the text to print");
     ApplyLook(what);
     const std::size_t begin = Size();
-    if (Check(what, MoxReceiptAddText(builder_, utf8.c_str())) > 0)
-        warnings_.push_back(what + ": " + CharactersNotShown(*characters, CodePage()));
+    if (const std::int32_t missing = Check(what, MoxReceiptAddText(builder_, utf8.c_str()));
+        missing > 0)
+        warnings_.push_back(what + ": " + MissingCharacters(*characters, CodePage(), missing));
     Added({}, begin, false, Counted::Lines);
 }
 

@@ -146,11 +146,11 @@ TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
     Listener printer;
     const Finished job = RunMoxprint(
         L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
-        L" --profile compact-58 --text \"Gr\u00fc\u00dfe\" --codepage 858 --cut partial");
+        L" --profile \"MOX-T80 virtual\" --text \"Gr\u00fc\u00dfe\" --codepage 858 --cut partial");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
-    // Reset, code table 19 (858), the text, the last line fed 300 dots past the cutter, the cut.
+    // Reset, code table 19 (code page 858), the text and its line feed, the cut.
     EXPECT_EQ(printer.Received(), std::string("\x1b@\x1bt\x13Gr\x81\xe1"
-                                              "e\n\x1bJ\xff\x1bJ\x2d\x1dV\x01"));
+                                              "e\n\x1dV\x01"));
 }
 
 // A job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux build
