@@ -1,9 +1,11 @@
 #include "moxprint/ReceiptJob.h"
 
+#include <algorithm>
 #include <cctype>
 #include <span>
 
 #include "MoxReceipt.h"
+#include "PrinterProfiles.h"
 #include "escpos/CodeTables.h"
 #include "escpos/Decoder.h"
 #include "moxprint/CodePageCheck.h"
@@ -214,6 +216,10 @@ ReceiptJob::ReceiptJob(JobSettings settings) : settings_(std::move(settings)) {
     const escpos::CodeTable* table =
         start_ > CodeTableAt ? escpos::CodeTableByNumber(start[CodeTableAt]) : nullptr;
     if (table != nullptr) codePage_ = table->codePage;
+    const profiles::PrinterProfile* printer = settings_.profile.empty()
+                                                  ? &profiles::DefaultProfile()
+                                                  : profiles::FindProfile(settings_.profile);
+    if (printer != nullptr) printDots_ = static_cast<std::uint32_t>(printer->printWidthDots);
 }
 
 ReceiptJob::~ReceiptJob() {
@@ -364,7 +370,16 @@ void ReceiptJob::QrImage(const std::string& what, const std::string& text) {
         levels[settings_.qrLevel]);
     if (!modules) throw UsageError(what + ": the text is more than a QR code holds at that level");
     const int dots = static_cast<int>(settings_.qrModuleDots);
-    const int side = (modules->width + 2 * QrQuietModules) * dots;
+    const int count = modules->width + 2 * QrQuietModules;
+    const int side = count * dots;
+    // Scaled down to the paper, its modules would no longer be whole dots.
+    const std::uint32_t room =
+        settings_.imageDots > 0 ? std::min(settings_.imageDots, printDots_) : printDots_;
+    if (static_cast<std::uint32_t>(side) > room)
+        throw UsageError(what + ": the code is " + std::to_string(side) + " dots wide (" +
+                         std::to_string(count) + " modules of " + std::to_string(dots) +
+                         "), wider than the paper's " + std::to_string(room) +
+                         "; choose a smaller --qr-size");
     Bytes grey(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0xFF);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {

@@ -148,6 +148,8 @@ class ReceiptJob {
     MoxReceipt* builder_ = nullptr;
     std::size_t start_ = 0;
     std::size_t columns_ = 0;
+    // The profile's print line, from the profile table.
+    std::uint32_t printDots_ = 0;
     // As read from the job's ESC t; 437, the printers' own, where the table has none.
     std::uint32_t codePage_ = 437;
     bool onlyRaw_ = true;

@@ -275,6 +275,8 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
         {"--image", FixturePath("../moxprint/Fixtures.h")},
         {"--qr", std::string(3000, 'x')},
         {"--qr", ""},
+        // Drawn, it would be scaled and lose its whole-dot modules.
+        {"--qr", "x", "--qr-image", "--qr-size", "16", "--paper", "58"},
         {"--feed", "101"},
         {"--drawer", "3"},
         {"--cut", "half"},

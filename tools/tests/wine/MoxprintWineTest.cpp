@@ -199,11 +199,11 @@ TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
                                      std::to_wstring(printer.Port()) + L" --text x --confirm");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
     EXPECT_NE(job.output.find("moxprint: printed"), std::string::npos) << job.output;
-    // The job, then the process ID request it was confirmed with.
+    // The job (reset, code table, the text), then the process ID request it was confirmed with.
     const std::string request(
-        "x\x1d(H\x06\x00"
+        "\x1b@\x1bt\x13x\n\x1d(H\x06\x00"
         "00",
-        8);
+        14);
     EXPECT_EQ(printer.Received().substr(0, request.size()), request);
 }
 
