@@ -16,9 +16,9 @@ PreparedImage Refused(std::int32_t code, std::string words) {
 }
 
 // The checks made before anything is read or decoded.
-std::optional<PreparedImage> RequestRefused(const void* input, const char* what,
+std::optional<PreparedImage> RequestRefused(const void* input, const char* nullWords,
                                             const ImageRequest& request) {
-    if (input == nullptr) return Refused(MOX_RECEIPT_NULL_ARGUMENT, std::string(what) + " is null");
+    if (input == nullptr) return Refused(MOX_RECEIPT_NULL_ARGUMENT, nullWords);
     if (!DitheringOf(request.dithering)) {
         return Refused(MOX_RECEIPT_BAD_VALUE, "dithering " + std::to_string(request.dithering) +
                                                   " is none of MOX_RECEIPT_DITHER_ (0 to 3)");
@@ -50,7 +50,8 @@ PreparedImage DecodedDots(std::span<const std::uint8_t> bytes, const ImageReques
 }  // namespace
 
 PreparedImage PrepareImageFile(const char* path, const ImageRequest& request) {
-    if (auto refused = RequestRefused(path, "the path", request)) return std::move(*refused);
+    if (auto refused = RequestRefused(path, "the path is null", request))
+        return std::move(*refused);
     const FileBytes file = ReadFileBytes(path);
     if (!file.failure.empty())
         return Refused(MOX_RECEIPT_NO_FILE,
@@ -60,14 +61,16 @@ PreparedImage PrepareImageFile(const char* path, const ImageRequest& request) {
 
 PreparedImage PrepareImageData(const void* bytes, std::uint32_t length,
                                const ImageRequest& request) {
-    if (auto refused = RequestRefused(bytes, "the bytes", request)) return std::move(*refused);
+    if (auto refused = RequestRefused(bytes, "the bytes are null", request))
+        return std::move(*refused);
     return DecodedDots({static_cast<const std::uint8_t*>(bytes), length}, request, {});
 }
 
 PreparedImage PrepareImageGrey(const std::uint8_t* pixels, std::uint32_t width,
                                std::uint32_t height, std::uint32_t stride,
                                const ImageRequest& request) {
-    if (auto refused = RequestRefused(pixels, "the pixels", request)) return std::move(*refused);
+    if (auto refused = RequestRefused(pixels, "the pixels are null", request))
+        return std::move(*refused);
     if (!SidesInRange(width, height))
         return Refused(MOX_RECEIPT_BAD_SIZE, SizeRefused(width, height).words);
     if (stride < width) {

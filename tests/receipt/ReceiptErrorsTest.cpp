@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
+#include "tests/receipt/ReceiptByteCases.h"
 #include "tests/receipt/ReceiptTestSupport.h"
 
 namespace mox::receipt::test {
@@ -22,6 +25,20 @@ const uint32_t WiderThanAnyLine[] = {65};
 const int32_t SecondAlignmentSeven[] = {0, 7};
 const MoxWideChar UnpairedHigh[] = {0xD800, 'a', 0};
 const MoxWideChar LoneLow[] = {'a', 0xDC00, 0};
+// A whole, valid grey PNG of 9000 x 1 pixels: one side past the most a picture may have.
+const std::string WidePng =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x23\x28\x00\x00"
+    "\x00\x01\x08\x00\x00\x00\x00\x96\x48\x5a\x99\x00\x00\x00\x1f\x49\x44\x41\x54\x78\xda"
+    "\xed\xc1\x01\x01\x00\x00\x00\x82\x20\xff\xaf\x6e\x48\x40\x01\x00\x00\x00\x00\x00\x00"
+    "\x00\xc0\x81\x01\x23\x29\x00\x01\xa7\x64\x2f\x66\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+    "\x42\x60\x82"s;
+// Grey rows enough for the largest picture the calls take, and one pixel more.
+const std::vector<uint8_t> ManyPixels(8193 * 2, 128);
+const uint8_t* Pixels = ManyPixels.data();
+int32_t AddBytes(MoxReceipt* receipt, const std::string& bytes, int32_t dithering = 0) {
+    return MoxReceiptAddImageData(receipt, bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
+                                  dithering);
+}
 
 struct BadCall {
     const char* name;
@@ -237,6 +254,48 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_TOO_LONG, "take 256 bytes; a barcode takes at most 255"),
     MOX_BAD("NullRawBytes", nullptr, return MoxReceiptAddRaw(r, nullptr, 3);
             , MOX_RECEIPT_NULL_ARGUMENT, "null"),
+    MOX_BAD("ImageFileMissing", nullptr,
+            return MoxReceiptAddImageFile(r, "/no/such/folder/logo.png", 0, 0);
+            , MOX_RECEIPT_NO_FILE, "/no/such/folder/logo.png: no such file"),
+    MOX_BAD("ImageFileIsAFolder", nullptr, return MoxReceiptAddImageFile(r, "/", 0, 0);
+            , MOX_RECEIPT_NO_FILE, "folder"),
+    MOX_BAD("ImageFileNoPicture", nullptr, return MoxReceiptAddImageFile(r, __FILE__, 0, 0);
+            , MOX_RECEIPT_BAD_IMAGE, "neither PNG nor JPEG"),
+    MOX_BAD("ImageFileNullPath", nullptr, return MoxReceiptAddImageFile(r, nullptr, 0, 0);
+            , MOX_RECEIPT_NULL_ARGUMENT, "path is null"),
+    MOX_BAD("ImageDataGarbage", nullptr, return AddBytes(r, "GIF89a and more");
+            , MOX_RECEIPT_BAD_IMAGE, "neither PNG nor JPEG"),
+    MOX_BAD("ImageDataEmpty", nullptr, return AddBytes(r, "");
+            , MOX_RECEIPT_BAD_IMAGE, "neither PNG nor JPEG"),
+    MOX_BAD("ImageDataCutShortPng", nullptr, return AddBytes(r, TinyPng.substr(0, 50));
+            , MOX_RECEIPT_BAD_IMAGE, "PNG data do not decode"),
+    MOX_BAD("ImageDataJpegHeadOnly", nullptr, return AddBytes(r, "\xff\xd8\xff\xe0\x00\x10JFIF");
+            , MOX_RECEIPT_BAD_IMAGE, "JPEG data do not decode"),
+    MOX_BAD("ImageDataTooWide", nullptr, return AddBytes(r, WidePng);
+            , MOX_RECEIPT_BAD_SIZE, "9000 x 1 pixels"),
+    MOX_BAD("ImageDataNull", nullptr, return MoxReceiptAddImageData(r, nullptr, 10, 0, 0);
+            , MOX_RECEIPT_NULL_ARGUMENT, "bytes are null"),
+    MOX_BAD("ImageDitheringFour", nullptr, return AddBytes(r, TinyPng, 4);
+            , MOX_RECEIPT_BAD_VALUE, "dithering 4"),
+    MOX_BAD("ImageDitheringNegative", nullptr,
+            return MoxReceiptAddImageGrey(r, Pixels, 1, 1, 1, 0, -1);
+            , MOX_RECEIPT_BAD_VALUE, "dithering -1"),
+    MOX_BAD("ImageGreyTooWide", nullptr,
+            return MoxReceiptAddImageGrey(r, Pixels, 8193, 1, 8193, 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "8193 x 1 pixels"),
+    MOX_BAD("ImageGreyTooTall", nullptr, return MoxReceiptAddImageGrey(r, Pixels, 1, 8193, 1, 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "1 x 8193 pixels"),
+    MOX_BAD("ImageGreyNoWidth", nullptr, return MoxReceiptAddImageGrey(r, Pixels, 0, 1, 1, 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "0 x 1 pixels"),
+    MOX_BAD("ImageGreyStrideShort", nullptr,
+            return MoxReceiptAddImageGrey(r, Pixels, 10, 2, 9, 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "stride of 9"),
+    // 8192 rows at two dots across would print 16384 rows.
+    MOX_BAD("ImageGreyEnlargedTooTall", nullptr,
+            return MoxReceiptAddImageGrey(r, Pixels, 1, 8192, 1, 2, 0);
+            , MOX_RECEIPT_BAD_SIZE, "16384 dots tall"),
+    MOX_BAD("ImageGreyNull", nullptr, return MoxReceiptAddImageGrey(r, nullptr, 1, 1, 1, 0, 0);
+            , MOX_RECEIPT_NULL_ARGUMENT, "pixels are null"),
     MOX_BAD("NullSize", nullptr, char buffer[16]; return MoxReceiptGetBytes(r, buffer, 16, nullptr);
             , MOX_RECEIPT_NULL_ARGUMENT, "size is null"),
     MOX_BAD("BufferTooSmall", nullptr, char buffer[] = "keep"; uint32_t size = 0;
@@ -300,6 +359,7 @@ TEST(BadInputTest, UnknownProfileGivesNoBuilder) {
 TEST(BadInputTest, NullBuilderIsNamed) {
     const uint32_t width = 1;
     const int32_t alignment = 0;
+    const uint8_t pixel = 0;
     const char* cell = "a";
     const MoxWideChar wideCell[] = {'a', 0};
     const MoxWideChar* wideCells[] = {wideCell};
@@ -323,6 +383,9 @@ TEST(BadInputTest, NullBuilderIsNamed) {
         MoxReceiptAddQrCode(nullptr, "a", 4, MOX_RECEIPT_QR_LEVEL_M),
         MoxReceiptAddPdf417(nullptr, "a", 3, 2),
         MoxReceiptAddBarcode(nullptr, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 80, 0),
+        MoxReceiptAddImageFile(nullptr, "logo.png", 0, 0),
+        MoxReceiptAddImageData(nullptr, "a", 1, 0, 0),
+        MoxReceiptAddImageGrey(nullptr, &pixel, 1, 1, 1, 0, 0),
         MoxReceiptGetBytes(nullptr, nullptr, 0, &size),
         MoxReceiptPrint(nullptr, MOX_KIND_NET, 1),
     };

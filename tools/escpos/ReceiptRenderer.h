@@ -28,6 +28,8 @@ class ReceiptRenderer {
     void Finish();
     // The lines printed since the last call.
     std::vector<ReceiptLine> TakeLines();
+    // A line of its own about what the printer did besides printing.
+    void Note(const std::string& text);
 
   private:
     // What the printer keeps beyond the print settings.
@@ -63,7 +65,6 @@ class ReceiptRenderer {
     void FeedTakingPendingLine(int lines);
     void Cut(bool partial);
     void Box(const std::string& label, const std::vector<std::uint8_t>& content = {});
-    void Note(const std::string& text);
     void PrintSymbol(std::uint8_t cn);
     void ApplyGraphicsFunction(const Command& command, std::size_t functionIndex);
     std::uint8_t CurrentStyle() const;

@@ -1,6 +1,7 @@
 #include "moxprint/PrintEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 #include "moxprint/PictureOutput.h"
@@ -24,6 +25,12 @@ constexpr auto PtyAnswerWait = 100ms;
 constexpr auto LongestAnswerWait = 60s;
 constexpr std::uint8_t RecoverAndGoOn = 1;
 constexpr std::uint8_t RecoverClearingBuffers = 2;
+// DLE DC4 functions: a drawer pulse (m, then t in 100 ms), and clearing the buffers, whose
+// parameters are fixed so that no stray bytes clear them.
+constexpr std::uint8_t Dc4Pulse = 1;
+constexpr int Dc4PulseUnitMs = 100;
+constexpr std::uint8_t Dc4ClearBuffers = 8;
+constexpr std::array<std::uint8_t, 7> Dc4ClearParameters{1, 3, 20, 1, 6, 2, 8};
 
 std::string WhyStopped(const escpos::PrinterCondition& c) {
     return c.unrecoverableError ? "error"
@@ -141,6 +148,10 @@ void PrintEngine::ActOnRealTime(std::span<const std::uint8_t> bytes) {
             if (!reply.empty()) ++answered;
             continue;
         }
+        if (request.command.id == escpos::CommandId::RealTimeCommand) {
+            if (ActOnDc4(request.command)) keepFrom = request.end;
+            continue;
+        }
         const std::uint8_t n = request.command.At(2);
         if (n != RecoverAndGoOn && n != RecoverClearingBuffers) continue;
         printer_.state_.Recover();
@@ -151,6 +162,22 @@ void PrintEngine::ActOnRealTime(std::span<const std::uint8_t> bytes) {
     }
     if (!answers.empty() && Answer(answers)) job_->summary.statusReplies += answered;
     held_.insert(held_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(keepFrom), bytes.end());
+}
+
+bool PrintEngine::ActOnDc4(const escpos::Command& command) {
+    const std::uint8_t fn = command.At(2);
+    if (fn == Dc4Pulse) {
+        job_->renderer.Note(std::string("real-time cash drawer pulse on pin ") +
+                            (command.At(3) == 1 ? "5" : "2") + ": " +
+                            std::to_string(command.At(4) * Dc4PulseUnitMs) + " ms");
+        return false;
+    }
+    if (fn != Dc4ClearBuffers || !std::equal(Dc4ClearParameters.begin(), Dc4ClearParameters.end(),
+                                             command.bytes.begin() + 3, command.bytes.end()))
+        return false;
+    printer_.state_.Recover();
+    ClearBuffers();
+    return true;
 }
 
 void PrintEngine::ClearBuffers() {
@@ -205,6 +232,14 @@ void PrintEngine::Print(const escpos::Command& command) {
         // Whoever hears the answer may look at the receipt: it is shown first.
         ShowLines();
         Answer(processed);
+    }
+    // Its requests were acted on as they arrived; the receipt tells where they hid.
+    for (const RealTimeRequest& inside : RealTimeInsideData(command)) {
+        const std::string note = "real-time " + escpos::CommandName(inside.command) +
+                                 " inside the data of " + escpos::CommandName(command) +
+                                 ": acted on as it arrived";
+        job_->renderer.Note(note);
+        if (job_->picture) job_->picture->Mark(note);
     }
     job_->renderer.Apply(command);
     if (job_->picture) job_->picture->Apply(command);

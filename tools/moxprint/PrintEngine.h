@@ -42,6 +42,8 @@ class PrintEngine {
     std::size_t Buffered() const;
     void Receive(std::span<const std::uint8_t> bytes);
     void ActOnRealTime(std::span<const std::uint8_t> bytes);
+    // True when it cleared the buffers.
+    bool ActOnDc4(const escpos::Command& command);
     void ClearBuffers();
     // Prints what it holds as far as its speed allows by now, while the printer can.
     void PrintDue();

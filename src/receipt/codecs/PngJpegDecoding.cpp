@@ -1,4 +1,4 @@
-// DecodeImage with libpng's simplified interface and libjpeg-turbo, from memory.
+// The Linux decoders: libpng's simplified interface and libjpeg-turbo, reading from memory.
 
 #include <csetjmp>
 #include <cstddef>

@@ -1,5 +1,5 @@
-// DecodeImage with stb_image, for the build that has no libpng or libjpeg: it is compiled from
-// the header alone.
+// The decoder of the build that has no libpng or libjpeg: stb_image, compiled from its
+// header alone.
 
 #include <climits>
 #include <memory>
