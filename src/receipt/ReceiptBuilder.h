@@ -64,8 +64,10 @@ class ReceiptBuilder {
     PrintModes SpanningModes() const;
     // A symbol as the printer's own command, after the wanted alignment and no other mode.
     void AddNativeSymbol(std::string_view commands);
-    // A drawn symbol as an image; MOX_RECEIPT_BAD_SIZE when it is wider than the paper.
-    std::int32_t AddDrawnSymbol(const DotBitmap& bitmap, const std::string& what);
+    // A drawn symbol as an image between lines of text (none when empty); MOX_RECEIPT_BAD_SIZE
+    // when it is wider than the paper.
+    std::int32_t AddDrawnSymbol(const DotBitmap& bitmap, const std::string& what,
+                                std::string_view linesAbove = {}, std::string_view linesBelow = {});
     // Text lines in plain font A at the wanted alignment.
     void AddPlainLines(std::string_view ascii);
 

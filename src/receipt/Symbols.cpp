@@ -142,20 +142,11 @@ std::int32_t ReceiptBuilder::AddBarcode(std::int32_t type, std::string_view data
     const auto encoded = EncodeWithZint({barcode.zintSymbology, barcode.zintData});
     if (const auto* failure = FailureOf(encoded)) return Fail(failure->code, failure->words);
     const ZintSymbol& symbol = std::get<ZintSymbol>(encoded);
-    const DotBitmap bars = DrawModules(symbol.grid, moduleDots, heightDots, BarcodeQuietModules, 0);
-    if (bars.width > profile_.printWidthDots) {
-        return Fail(MOX_RECEIPT_BAD_SIZE,
-                    TooWide("the barcode", bars.width, profile_.printWidthDots));
-    }
     // The digits as the printer would print them: lines of their own in font A.
-    if (digits == MOX_RECEIPT_DIGITS_ABOVE || digits == MOX_RECEIPT_DIGITS_BOTH) {
-        AddPlainLines(symbol.text);
-    }
-    AddDrawnSymbol(bars, "the barcode");
-    if (digits == MOX_RECEIPT_DIGITS_BELOW || digits == MOX_RECEIPT_DIGITS_BOTH) {
-        AddPlainLines(symbol.text);
-    }
-    return Succeed(MOX_RECEIPT_OK);
+    const bool above = digits == MOX_RECEIPT_DIGITS_ABOVE || digits == MOX_RECEIPT_DIGITS_BOTH;
+    const bool below = digits == MOX_RECEIPT_DIGITS_BELOW || digits == MOX_RECEIPT_DIGITS_BOTH;
+    return AddDrawnSymbol(DrawModules(symbol.grid, moduleDots, heightDots, BarcodeQuietModules, 0),
+                          "the barcode", above ? symbol.text : "", below ? symbol.text : "");
 }
 
 void ReceiptBuilder::AddNativeSymbol(std::string_view commands) {
@@ -166,7 +157,9 @@ void ReceiptBuilder::AddNativeSymbol(std::string_view commands) {
     job_ += commands;
 }
 
-std::int32_t ReceiptBuilder::AddDrawnSymbol(const DotBitmap& bitmap, const std::string& what) {
+std::int32_t ReceiptBuilder::AddDrawnSymbol(const DotBitmap& bitmap, const std::string& what,
+                                            std::string_view linesAbove,
+                                            std::string_view linesBelow) {
     if (bitmap.width > profile_.printWidthDots) {
         return Fail(MOX_RECEIPT_BAD_SIZE, TooWide(what, bitmap.width, profile_.printWidthDots));
     }
@@ -175,7 +168,9 @@ std::int32_t ReceiptBuilder::AddDrawnSymbol(const DotBitmap& bitmap, const std::
                     "the printer of profile " + std::string(profile_.name) +
                         " has no command for " + what + " nor for images");
     }
+    if (!linesAbove.empty()) AddPlainLines(linesAbove);
     AddBitmap(bitmap);
+    if (!linesBelow.empty()) AddPlainLines(linesBelow);
     return Succeed(MOX_RECEIPT_OK);
 }
 

@@ -62,6 +62,40 @@ inline std::string BitImageLine(const std::string& columns) {
     return "\x1b\x33\x18\x1b*\x21\x08\x00"s + columns + "\n\x1b\x32"s;
 }
 
+// A drawn symbol's GS v 0 band, from a picture of its dots ('#' black), `left` white dots before
+// it and a light margin of `margin` dots round it; rows padded to whole bytes with white.
+inline std::string RasterOf(const std::vector<std::string>& picture, std::size_t margin,
+                            std::size_t left = 0) {
+    const std::size_t width = left + margin + picture.front().size() + margin;
+    const std::size_t rows = margin + picture.size() + margin;
+    const std::size_t rowBytes = (width + 7) / 8;
+    std::string out = "\x1dv0\x00"s + static_cast<char>(rowBytes & 0xFF) +
+                      static_cast<char>(rowBytes >> 8) + static_cast<char>(rows) + '\0';
+    std::string data(rowBytes * rows, '\0');
+    for (std::size_t y = 0; y < picture.size(); ++y) {
+        for (std::size_t x = 0; x < picture[y].size(); ++x) {
+            if (picture[y][x] != '#') continue;
+            const std::size_t dot = left + margin + x;
+            data[(margin + y) * rowBytes + dot / 8] |= static_cast<char>(0x80 >> (dot % 8));
+        }
+    }
+    return out + data;
+}
+
+// The QR code of "1" at level L: version 1, 21 modules across.
+inline const std::vector<std::string> QrOfOne = {
+    "#######..#.##.#######", "#.....#..###..#.....#", "#.###.#.##.##.#.###.#",
+    "#.###.#..#.#..#.###.#", "#.###.#...#.#.#.###.#", "#.....#.....#.#.....#",
+    "#######.#.#.#.#######", "........##.##........", "###.########.##...#..",
+    "...#.#..#.#...#...##.", "##.#..####..#...#...#", "..##.#.#.#....#...##.",
+    "..#.####....#.#.#.###", "........#.##.#.#.#.#.", "#######.#..#.###.####",
+    "#.....#.#..###.###.#.", "#.###.#.#..#.###.##.#", "#.###.#..#....#...##.",
+    "#.###.#.#...#...#...#", "#.....#.##....#...#..", "#######.#.#.#.#.#.#.#",
+};
+
+// CODE128 "1604" in set C: start, 16, 04, check character, stop. As GS k data, 16 04 is DLE EOT.
+inline const std::string BarsOf1604 = "##.#..###..#..###.##..#..#...##..###..#..##.##...###.#.##";
+
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
 #define MOX_CALL(call) out.push_back(call)
@@ -361,6 +395,23 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "12345", 2, 80,
                                              MOX_RECEIPT_DIGITS_BELOW));),
      Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x07{C\x0c\x22{B5"s},
+    // A QR code drawn with its quiet zone of 4 modules where the printer has no QR command.
+    {"QrDrawnWithoutQrCommand", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddQrCode(r, "1", 1, MOX_RECEIPT_QR_LEVEL_L));),
+     Compact + RasterOf(QrOfOne, 4)},
+    // Bars drawn two dots high with 10 modules of margin either side, placed in the middle of
+    // 512 dots by white dots with the printer left-justified; the digits follow, centred.
+    {"BarcodeDrawnWhereItsCommandWouldHoldDleEot", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
+               MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "1604", 1, 2,
+                                             MOX_RECEIPT_DIGITS_BELOW));),
+     Generic +
+         RasterOf({std::string(10, '.') + BarsOf1604 + std::string(10, '.'),
+                   std::string(10, '.') + BarsOf1604 + std::string(10, '.')},
+                  0, (512 - 77) / 2) +
+         "\x1b"
+         "a\x01"
+         "1604\n"},
 };
 
 #undef MOX_CALL

@@ -186,6 +186,23 @@ const BadCall BadCalls[] = {
     MOX_BAD("Pdf417TooLongForColumnsOfPaper", NarrowProfile,
             return MoxReceiptAddPdf417(r, std::string(1500, 'x').c_str(), 2, 0);
             , MOX_RECEIPT_TOO_LONG, "1500 bytes are more than a PDF417 symbol of 7 columns"),
+    MOX_BAD("QrWithoutQrNorImageCommands", NoImageProfile,
+            return MoxReceiptAddQrCode(r, "1", 1, MOX_RECEIPT_QR_LEVEL_L);
+            , MOX_RECEIPT_NOT_SUPPORTED, "has no command for the QR code nor for images"),
+    // The narrowest PDF417 symbol is 90 modules with its margin: 180 dots at 2 a module.
+    MOX_BAD("Pdf417NarrowestWiderThanPaper", NoImageProfile,
+            return MoxReceiptAddPdf417(r, "1", 2, 0);
+            , MOX_RECEIPT_BAD_SIZE, "modules 2 dots wide does not fit the paper's 100 dots"),
+    // Its digits above must not be left in the job either.
+    MOX_BAD("DrawnBarcodeWithoutImageCommands", NoImageProfile,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "1604", 1, 80,
+                                        MOX_RECEIPT_DIGITS_BOTH);
+            , MOX_RECEIPT_NOT_SUPPORTED, "has no command for the barcode nor for images"),
+    // 57 modules and 20 of margin at 2 dots: 154 dots.
+    MOX_BAD("DrawnBarcodeWiderThanPaper", NoImageProfile,
+            return MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "1604", 2, 80,
+                                        MOX_RECEIPT_DIGITS_BOTH);
+            , MOX_RECEIPT_BAD_SIZE, "the barcode is 154 dots wide; the paper takes 100"),
     MOX_BAD("BarcodeTypeNine", nullptr, return MoxReceiptAddBarcode(r, 9, "1", 2, 80, 0);
             , MOX_RECEIPT_BAD_VALUE, "type 9"),
     MOX_BAD("BarcodeModuleZero", nullptr,
@@ -380,12 +397,12 @@ TEST(BadInputTest, NullBuilderIsNamed) {
         MoxReceiptCut(nullptr, MOX_RECEIPT_CUT_FULL),
         MoxReceiptOpenDrawer(nullptr, 2, 100, 100),
         MoxReceiptAddRaw(nullptr, "a", 1),
-        MoxReceiptAddQrCode(nullptr, "a", 4, MOX_RECEIPT_QR_LEVEL_M),
-        MoxReceiptAddPdf417(nullptr, "a", 3, 2),
-        MoxReceiptAddBarcode(nullptr, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 80, 0),
         MoxReceiptAddImageFile(nullptr, "logo.png", 0, 0),
         MoxReceiptAddImageData(nullptr, "a", 1, 0, 0),
         MoxReceiptAddImageGrey(nullptr, &pixel, 1, 1, 1, 0, 0),
+        MoxReceiptAddQrCode(nullptr, "a", 4, MOX_RECEIPT_QR_LEVEL_M),
+        MoxReceiptAddPdf417(nullptr, "a", 3, 2),
+        MoxReceiptAddBarcode(nullptr, MOX_RECEIPT_BARCODE_CODE39, "A", 2, 80, 0),
         MoxReceiptGetBytes(nullptr, nullptr, 0, &size),
         MoxReceiptPrint(nullptr, MOX_KIND_NET, 1),
     };

@@ -23,6 +23,8 @@ namespace mox::receipt::test {
 inline constexpr const char* NarrowProfile = "NT-5890K";
 inline constexpr const char* Page437Profile = "TM-U220";
 inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
+// A printer 100 dots wide with neither image command.
+inline constexpr const char* NoImageProfile = "AF-240";
 
 class Builder {
   public:

@@ -24,6 +24,10 @@ std::string WholeReceipt(const char* profile, int number) {
     const std::string order = "Order " + std::to_string(number);
     const char* row[] = {"Caf\xc3\xa9 cr\xc3\xa8me with extra milk", "2", "\xe2\x82\xac 7.00"};
     const MoxWideChar thanks[] = {'M', 'e', 'r', 'c', 'i', ' ', 0x00E0, ' ', 0x4E2D, 0};
+    // Printed by the printer, and drawn with libqrencode and zint where DLE EOT is in the data.
+    const std::string link = "https://example.com/r/" + std::to_string(number);
+    const std::string hidden = order + "\x10\x04";
+    const std::string digits = "1604" + std::to_string(1000 + number);
     const int32_t results[] = {
         MoxReceiptSetAlignment(builder, MOX_RECEIPT_ALIGN_CENTRE),
         MoxReceiptSetStyle(builder, MOX_RECEIPT_BOLD | MOX_RECEIPT_DOUBLE_UNDERLINE),
@@ -35,6 +39,11 @@ std::string WholeReceipt(const char* profile, int number) {
         MoxReceiptAddRow(builder, row),
         MoxReceiptAddRule(builder, MOX_RECEIPT_RULE_DOUBLE),
         MoxReceiptAddTextW(builder, thanks),
+        MoxReceiptAddQrCode(builder, link.c_str(), 4, MOX_RECEIPT_QR_LEVEL_M),
+        MoxReceiptAddQrCode(builder, hidden.c_str(), 3, MOX_RECEIPT_QR_LEVEL_Q),
+        MoxReceiptAddPdf417(builder, link.c_str(), 2, 3),
+        MoxReceiptAddBarcode(builder, MOX_RECEIPT_BARCODE_CODE128, digits.c_str(), 2, 60,
+                             MOX_RECEIPT_DIGITS_BELOW),
         MoxReceiptFeed(builder, 2),
         MoxReceiptCut(builder, MOX_RECEIPT_CUT_PARTIAL),
     };
