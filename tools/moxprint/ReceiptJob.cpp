@@ -206,7 +206,8 @@ ReceiptJob::ReceiptJob(JobSettings settings) : settings_(std::move(settings)) {
         settings_.profile.empty() ? nullptr : settings_.profile.c_str(), &builder_);
     if (result == MOX_RECEIPT_UNKNOWN_PROFILE)
         throw UsageError("--profile: no receipt profile is named '" + settings_.profile +
-                         "'; leave --profile out for the generic printer");
+                         "'; moxprint profiles lists them, or leave --profile out for the "
+                         "generic printer");
     if (result != MOX_RECEIPT_OK)
         throw PrinterFailure("MoxReceiptCreate returned " + std::to_string(result));
     start_ = Size();
