@@ -13,7 +13,8 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help =
-    R"(Usage: moxprint print --to PORT ITEM... [SETTING...]
+    R"(Usage: moxprint print --to PORT ITEM... [LOOK...] [SETTING...]
+       moxprint print --to PORT --job FILE.json [SETTING...]
 
 Sends one job to a printer through MoxPrinterDll: the items in the order given, through one
 connection. Everything is read and checked before the printer is opened.
@@ -35,43 +36,75 @@ connection. Everything is read and checked before the printer is opened.
                      again; nothing is sent twice. With --confirm, a job not printed for such a
                      reason is waited out the same way and confirmed again
 
-Items, each as often as wanted:
-  --text T           text to print (SendStringW), converted to the code page
+Items, each as often as wanted, built into one receipt through MoxReceipt in the order given:
+  --text T           text to print, in the profile's code table; it ends its lines and wraps
+                     at the paper's columns, between words where it can
   --text-file F      the same, read from a UTF-8 file
-  --hex H            bytes as hex text (SendHexByStringA): --hex "1B 40 1B 61 01"
-  --file RAW         a file of bytes, sent as it is, read in pieces while it is sent
-  --image F          a PNG or JPEG picture, as a raster bit image (GS v 0)
-  --qr T             a QR code of the text, with the printer's own QR command (GS ( k)
+  --row "A|B|..."    a table row, a cell for each column of --columns; a long cell wraps
+  --columns "W[lcr],..."
+                     the table's columns for the rows that follow: W characters wide, aligned
+                     left (l, the default), centre (c) or right (r): --columns "30l,8r"
+  --rule [single|double]
+                     a line across the paper, single when left out
+  --hex H            bytes as hex text, added as they are: --hex "1B 40 1B 61 01"
+  --file RAW         a file of bytes, added as they are and read in pieces while it is sent
+  --image F          a PNG or JPEG picture, as a raster bit image (GS v 0), or bit images
+                     (ESC *) where the profile's printer lacks GS v 0
+  --qr T             a QR code of the text, with the printer's own QR command (GS ( k), or
+                     drawn as an image where the profile's printer lacks it
   --barcode TYPE:DATA  a barcode (GS k): UPC-A, UPC-E, EAN13, EAN8, CODE39, ITF, CODABAR, CODE93
                      or CODE128, e.g. --barcode EAN13:400638133393 (check digits are computed)
-  --drawer [2|5]     open the cash drawer on pin 2 (the default) or 5 (ESC p)
-  --feed N           N line feeds (SendCmd_LineFeed), 1 to 100
-  --cut full|partial cut the paper (SendCmd_CutPaper)
+  --drawer [2|5]     open the cash drawer on pin 2 (the default) or 5
+  --feed N           N blank lines, 1 to 100
+  --cut full|partial feed the last line past the cutter and cut the paper
+  --job FILE         the items from a JSON job file instead of these options (see
+                     docs/job-files.md)
+
+A job of --hex and --file items alone is sent exactly as given; any other starts with the
+printer's reset (ESC @) and the profile's code table (ESC t).
+
+Looks, holding for the items that follow until changed:
+  --bold             bold text
+  --underline [single|double|none]
+                     underlined text, single when left out
+  --size WxH         characters W times as wide and H as high, each 1 to 8 (1x1 is normal);
+                     wider characters leave fewer columns
+  --font A|B         font A (the default) or the smaller font B, which has more columns
+  --align left|centre|right
+                     where the text lines, images, QR codes and barcodes stand (table rows and
+                     rules span the paper); it holds until the next --align
+  --plain            back to plain text: not bold, not underlined, font A, size 1x1 (the
+                     alignment stays)
 
 Settings, for the whole job:
-  --codepage N       the Windows code page the text is converted to (default 437); one that has an
-                     ESC/POS code table (437, 850, 852, 858, 866, 1252, ...) is also selected on the
-                     printer with ESC t first. A character the code page cannot show is named on
-                     standard error
+  --profile NAME     the printer profile the receipt is built for: its columns, code table,
+                     paper, cutter, drawer and commands (default: the generic printer, "default"
+                     in moxprint profiles); moxprint profiles lists them
+  --codepage N       the code page the text must be in: refused unless it is the profile's.
+                     A character the code page cannot show is named on standard error
   --strict           refuse, with exit status 1, a text with characters its code page cannot show
-  --paper 80|58      the paper width for images: 576 dots for 80 mm (the default), 384 for 58 mm
-  --width-dots N     the paper width in dots instead; a wider image is scaled down to it
-  --dither floyd-steinberg|threshold
+  --paper 80|58      images as wide as the paper: 576 dots for 80 mm, 384 for 58 mm
+  --width-dots N     images N dots wide instead. Without either an image keeps its own width;
+                     it is never wider than the profile's print line
+  --dither floyd-steinberg|atkinson|ordered|threshold
                      how images become black and white dots (default floyd-steinberg);
                      transparent pixels are white
   --qr-size N        QR module size in dots, 1 to 16 (default 6)
   --qr-ecc L|M|Q|H   QR error correction level (default M)
-  --qr-image         send QR codes as raster images, for printers without the QR command
-  --barcode-height N barcode height in dots, 1 to 255 (GS h)
-  --barcode-width N  barcode module width, 2 to 6 (GS w)
+  --qr-image         draw QR codes here and send them as images, for printers whose profile
+                     claims a QR command they lack
+  --barcode-height N barcode height in dots, 1 to 255 (default 162)
+  --barcode-width N  barcode module width in dots, 1 to 6 (default 3)
   --hri none|above|below|both
-                     where the barcode's digits are printed (GS H)
+                     where the barcode's digits are printed (default none)
 
-Example: moxprint print --to net:192.168.1.100 --image logo.png --text "Thank you\n"
-                       --qr https://example.com/r/42 --feed 3 --cut partial
+Example: moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold
+                       --size 2x2 --text "Thank you" --plain --columns 30l,8r
+                       --row "Coffee|2.50" --rule --qr https://example.com/r/42 --cut partial
 
 Exit status: 0 sent (with --confirm: printed), 1 the printer or port failed (with the library's
-result) or --strict refused the text, 2 the command line was wrong (nothing was sent), and:
+result) or --strict refused the text, 2 the command line or the job file was wrong (nothing was
+sent; a job file's message names the item and key, or the line and column), and:
   3  not printed: paper out, cover open, offline or a cutter error, still there after --wait
   4  not printed: an unrecoverable error (it also ends a job that is being sent)
   5  unknown: the printer did not answer (--confirm)
@@ -94,6 +127,17 @@ constexpr KnownOption Known[] = {
     {"--drawer", true, true},
     {"--feed", true},
     {"--cut", true},
+    {"--row", true},
+    {"--columns", true},
+    {"--rule", true, true},
+    {"--job", true},
+    {"--bold", false},
+    {"--underline", true, true},
+    {"--size", true},
+    {"--font", true},
+    {"--align", true},
+    {"--plain", false},
+    {"--profile", true},
     {"--codepage", true},
     {"--strict", false},
     {"--paper", true},

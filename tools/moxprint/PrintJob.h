@@ -1,16 +1,19 @@
 #pragma once
-// The items of one print job, in command-line order, each read, checked and encoded before the
-// printer is opened, then sent through one open port.
+// A print job from the command line: its items in command-line order, or from the job file that
+// --job names, built through MoxReceipt and checked before the printer is opened.
 
-#include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "moxprint/CommandLine.h"
 #include "moxprint/PrinterPort.h"
+#include "moxprint/ReceiptJob.h"
 
 namespace mox::print {
+
+// The job-wide settings among the options (--profile, --paper, --qr-size, ...).
+JobSettings ReadJobSettings(const Options& options);
 
 class PrintJob {
   public:
@@ -19,16 +22,13 @@ class PrintJob {
     // PrinterFailure.
     explicit PrintJob(const Options& options);
 
-    void SendTo(PrinterPort& port) const;
-    // What was sent: "image 384 x 120 dots, 5 characters of text in code page 437, partial cut".
-    std::string Summary() const;
+    void SendTo(PrinterPort& port) const { built_->SendTo(port); }
+    std::vector<std::uint8_t> AllBytes() const { return built_->AllBytes(); }
+    // What was sent: "image 384 x 120 dots, 2 lines of text, partial cut".
+    const std::string& Summary() const { return built_->Summary(); }
 
   private:
-    struct Item {
-        std::string description;
-        std::function<void(PrinterPort&)> send;
-    };
-    std::vector<Item> items_;
+    std::optional<BuiltJob> built_;
 };
 
 }  // namespace mox::print

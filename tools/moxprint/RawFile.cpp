@@ -117,4 +117,11 @@ void RawFile::SendTo(PrinterPort& port, const std::function<void(std::uint64_t)>
                              " bytes were sent");
 }
 
+void RawFile::AppendTo(std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> piece(PieceBytes);
+    for (std::size_t got; (got = std::fread(piece.data(), 1, piece.size(), file_.get())) > 0;)
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+    if (std::ferror(file_.get()) != 0) throw PrinterFailure("reading " + path_ + " failed");
+}
+
 }  // namespace mox::print

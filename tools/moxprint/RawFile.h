@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "moxprint/PrinterPort.h"
 
@@ -21,6 +22,9 @@ class RawFile {
     // Every byte of the file from where it stands, reporting the count sent so far; throws
     // PrinterFailure when the port fails or the file can no longer be read.
     void SendTo(PrinterPort& port, const std::function<void(std::uint64_t)>& progress);
+    // The rest of the file, for a picture of the job; throws PrinterFailure when it cannot be
+    // read.
+    void AppendTo(std::vector<std::uint8_t>& bytes);
 
   private:
     struct Closer {

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
+#include "PrinterProfiles.h"
 #include "escpos/Decoder.h"
 #include "escpos/ReceiptRenderer.h"
 #include "moxprint/CommandLine.h"
@@ -8,6 +11,7 @@
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
 #include "moxprint/PictureOutput.h"
+#include "moxprint/PrintJob.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "platform/Terminal.h"
 
@@ -15,6 +19,7 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help = R"(Usage: moxprint render FILE [--png OUT] [--width 58|80]
+       moxprint render --job FILE.json [--profile NAME] [--png OUT] [--width 58|80]
 
 Renders a job kept in a file (its raw bytes, as serve --raw keeps them) without a printer: as the
 receipt on the terminal, like serve shows it, or with --png as a picture of what a thermal
@@ -23,16 +28,37 @@ and barcodes drawn from their data, and the cuts.
 
   --png OUT     draw the picture into the PNG file OUT instead of showing text (not in the
                 Windows build)
-  --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns)
+  --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
+                with --job, the paper and print line of the profile unless given
+  --job FILE    instead of a file of bytes, a JSON job file (docs/job-files.md), built as
+                moxprint print --job builds it
+  --profile NAME  the printer profile the job file is built for (default: the generic printer)
 
-Exit status: 1 the picture could not be written, 2 the command line was wrong or FILE cannot be
-read.
+Exit status: 1 the picture could not be written, 2 the command line was wrong, FILE cannot be
+read or the job file is wrong (the message names the item and key, or the line and column).
 )";
 
-constexpr KnownOption Known[] = {{"--png", true}, {"--width", true}};
+constexpr KnownOption Known[] = {
+    {"--png", true}, {"--width", true}, {"--job", true}, {"--profile", true}};
+
+// The paper and print line of the job file's profile.
+picture::PaperSize PaperOfProfile(const Options& options) {
+    const auto name = options.Value("--profile");
+    const profiles::PrinterProfile* profile =
+        name ? profiles::FindProfile(*name) : &profiles::DefaultProfile();
+    if (profile == nullptr) return picture::Paper80mm;  // the builder names the mistake
+    int columns = 0;
+    for (const profiles::FontColumns& font : profile->fonts)
+        if (font.name == "Font A") columns = font.columns;
+    return {static_cast<int>(std::lround(profile->paperWidthMm)), profile->printWidthDots,
+            std::max(profile->printWidthDots,
+                     static_cast<int>(std::lround(profile->paperWidthMm * profile->dotsPerMm))),
+            columns > 0 ? columns : picture::Paper80mm.columns};
+}
 
 picture::PaperSize PaperOfMillimetres(const Options& options) {
     const auto width = options.Value("--width");
+    if (!width && options.Has("--job")) return PaperOfProfile(options);
     if (!width || *width == "80") return picture::Paper80mm;
     if (*width == "58") return picture::Paper58mm;
     throw UsageError("--width takes the paper's width in millimetres, 58 or 80, not '" + *width +
@@ -47,16 +73,22 @@ int RunRender(const Arguments& args) {
         std::fputs(Help, stdout);
         return ExitSuccess;
     }
-    if (!options.Operand())
+    const bool jobFile = options.Has("--job");
+    if (jobFile == options.Operand().has_value())
         throw UsageError(
-            "give the file of the job: moxprint render FILE, e.g. moxprint render "
-            "job.bin --png job.png");
+            "give the file of the job, of bytes or with --job of items: moxprint render FILE, "
+            "e.g. moxprint render job.bin --png job.png, or moxprint render --job receipt.json");
+    if (options.Has("--profile") && !jobFile)
+        throw UsageError("--profile is for --job files; a file of bytes is printed as it is");
     const picture::PaperSize paper = PaperOfMillimetres(options);
     const auto png = options.Value("--png");
     if (png) RequirePictures("--png");
-    const std::string job = ReadInputFile("render", *options.Operand());
-    const auto commands =
-        escpos::DecodeAll(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+    const std::vector<std::uint8_t> job = jobFile ? PrintJob(options).AllBytes() : [&] {
+        const std::string bytes = ReadInputFile("render", *options.Operand());
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }();
+    const std::string name = jobFile ? *options.Value("--job") : *options.Operand();
+    const auto commands = escpos::DecodeAll(job);
 
     if (png) {
         const auto picture = picture::StartJobPicture(paper);
@@ -64,7 +96,7 @@ int RunRender(const Arguments& args) {
         bool written = false;
         const std::string where = WritePicture(*png, picture->Finish(), paper, written);
         if (!written) throw PrinterFailure(where);
-        std::printf("moxprint render: %s drawn in %s\n", options.Operand()->c_str(), where.c_str());
+        std::printf("moxprint render: %s drawn in %s\n", name.c_str(), where.c_str());
         return ExitSuccess;
     }
     const int columns = paper.columns;

@@ -190,14 +190,16 @@ case_print_net() {
 
     local before
     before=$(stat -c %s "$work/raw.bin")
-    "$moxprint" print --to "net:127.0.0.1:$port" --text "Grüße" --codepage 858 --feed 2 \
-        --cut full >"$work/out" 2>&1 || fail "print --text exited $?: $(cat "$work/out")"
-    wait_for_bytes $((before + 13))
-    printf '\x1bt\x13Gr\x81\xe1e\n\n\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
+    "$moxprint" print --to "net:127.0.0.1:$port" --profile "MOX-T80 virtual" --text "Grüße" \
+        --codepage 858 --feed 2 --cut full >"$work/out" 2>&1 ||
+        fail "print --text exited $?: $(cat "$work/out")"
+    wait_for_bytes $((before + 17))
+    # Reset, code table 19 (code page 858), the text and its line feed, the feed, the cut.
+    printf '\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
         fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
     expect_printed "|Grüße"
     # What was sent, item by item.
-    expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: code table PC858, 5 characters of text in code page 858, 2 line feeds, full cut"
+    expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: 1 line of text, 2 line feeds, full cut"
 }
 
 case_print_pty() {
@@ -353,7 +355,7 @@ case_errors() {
     expect_exit 2 "--file $work/missing.bin: cannot read the file" \
         "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
     expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
-    expect_exit 2 "--barcode EAN13: the check digit of 400638133393 is 1, not 2" \
+    expect_exit 2 "--barcode: EAN13: the check digit of 400638133393 is 1, not 2" \
         "$moxprint" print --to "net:127.0.0.1:$port" --text x --barcode EAN13:4006381333932
     expect_exit 2 "unknown command 'prnt'" "$moxprint" prnt
     expect_exit 2 "unknown option --colour for moxprint print" "$moxprint" print --colour

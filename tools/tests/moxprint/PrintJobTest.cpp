@@ -48,14 +48,23 @@ std::vector<std::string> RasterRows(const Command& raster, int width) {
     return rows;
 }
 
+// What follows the reset and the code table that a receipt job starts with.
+std::vector<Command> AfterJobStart(const std::vector<Command>& commands) {
+    EXPECT_GE(commands.size(), 2u);
+    if (commands.size() < 2) return {};
+    EXPECT_EQ(escpos::CommandName(commands[0]), "ESC @");
+    EXPECT_EQ(escpos::CommandName(commands[1]), "ESC t");
+    return {commands.begin() + 2, commands.end()};
+}
+
 class PrintJobTest : public testing::Test {
   protected:
-    // Prints and waits for the virtual printer to end the job.
+    // Prints and waits for the virtual printer to end the job; the commands after its start.
     std::vector<Command> Print(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--to", printer_.To()});
+        args.insert(args.begin(), {"--to", printer_.To(), "--profile", test::VirtualProfile});
         EXPECT_EQ(PrintExitStatus(args), 0) << testing::PrintToString(args);
         printer_.WaitForJobs(++jobs_);
-        return printer_.Commands();
+        return AfterJobStart(printer_.Commands());
     }
 
     VirtualPrinterFixture printer_;
@@ -79,7 +88,7 @@ TEST_F(PrintJobTest, ImageArrivesAsARasterOfTheFixturesDots) {
                                    "--dither", c.dither}),
                   0);
         printer.WaitForJobs(1);
-        const std::vector<Command> commands = printer.Commands();
+        const std::vector<Command> commands = AfterJobStart(printer.Commands());
         ASSERT_EQ(Names(commands), std::vector<std::string>{"GS v 0"}) << c.dither;
         EXPECT_EQ(commands[0].At(3), 0);
         EXPECT_EQ(commands[0].Word(4), 2u);  // 16 dots
@@ -190,12 +199,12 @@ TEST_F(PrintJobTest, EachBarcodeArrivesWithItsSystemLengthAndData) {
         EXPECT_EQ(std::string(barcodes[i].bytes.begin() + 4, barcodes[i].bytes.end()),
                   cases[i].data);
     }
-    // Height, width and the digits below, before each barcode.
+    // The digits below, height and width, before the first barcode.
     EXPECT_EQ(Names(std::vector<Command>(commands.begin(), commands.begin() + 4)),
-              (std::vector<std::string>{"GS h", "GS w", "GS H", "GS k"}));
-    EXPECT_EQ(commands[0].At(2), 80);
-    EXPECT_EQ(commands[1].At(2), 3);
-    EXPECT_EQ(commands[2].At(2), 2);
+              (std::vector<std::string>{"GS H", "GS h", "GS w", "GS k"}));
+    EXPECT_EQ(commands[0].At(2), 2);
+    EXPECT_EQ(commands[1].At(2), 80);
+    EXPECT_EQ(commands[2].At(2), 3);
 }
 
 TEST_F(PrintJobTest, DrawerPulseOnEitherPin) {
@@ -208,13 +217,13 @@ TEST_F(PrintJobTest, DrawerPulseOnEitherPin) {
     EXPECT_EQ(commands[2].bytes, pin2);
 }
 
-// The library sends up to 100 line feeds as asked (99 above that), so the report holds at the
-// top of --feed's range.
+// The top of --feed's range, in one command.
 TEST_F(PrintJobTest, FeedSendsAndReportsTheLinesAsked) {
     testing::internal::CaptureStdout();
     const std::vector<Command> commands = Print({"--feed", "100"});
     const std::string report = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Names(commands), std::vector<std::string>(100, "LF"));
+    ASSERT_EQ(Names(commands), std::vector<std::string>{"ESC d"});
+    EXPECT_EQ(commands[0].At(2), 100);
     EXPECT_NE(report.find(": 100 line feeds\n"), std::string::npos) << report;
 }
 
@@ -223,26 +232,28 @@ TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
         Print({"--image", FixturePath("ramp.png"), "--text", "Thanks", "--feed", "1", "--qr",
                "https://example.com", "--barcode", "EAN8:9638507", "--drawer", "--hex", "1B 40",
                "--text", "Bye", "--feed", "2", "--cut", "partial"});
-    EXPECT_EQ(
-        Names(commands),
-        (std::vector<std::string>{"GS v 0", "text", "LF", "GS ( k", "GS ( k", "GS ( k", "GS ( k",
-                                  "GS ( k", "GS k", "ESC p", "ESC @", "text", "LF", "LF", "GS V"}));
+    EXPECT_EQ(Names(commands),
+              (std::vector<std::string>{"GS v 0", "text", "LF", "ESC d", "GS ( k", "GS ( k",
+                                        "GS ( k", "GS ( k", "GS ( k", "GS H", "GS h", "GS w",
+                                        "GS k", "ESC p", "ESC @", "text", "LF", "ESC d", "GS V"}));
     EXPECT_EQ(printer_.Connections(), 1);
     EXPECT_EQ(commands.back().At(2), 1);  // partial
 }
 
+// The virtual printer's profile prints in code page 858, which has the euro sign.
 TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
-    const std::vector<Command> commands = Print({"--text", "Total 12,70 \u20ac \u4e2d"});
+    Print({"--text", "Total 12,70 \u20ac \u4e2d"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "moxprint: warning: 2 characters not in code page 437: '\u20ac' at 13, '\u4e2d' at "
-              "15\n");
-    // The library sends them as question marks.
-    EXPECT_EQ(printer_.Received(), "Total 12,70 ? ?");
+              "moxprint: warning: --text: 1 character not in code page 858: '\u4e2d' at 15\n");
+    // The library sends it as a question mark.
+    EXPECT_EQ(printer_.Received(), "\x1b@\x1bt\x13Total 12,70 \xd5 ?\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--text", "\u20ac", "--strict"}), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u20ac' at 1"), std::string::npos);
+    EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--profile", test::VirtualProfile, "--text",
+                               "\u4e2d", "--strict"}),
+              1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u4e2d' at 1"), std::string::npos);
     // Accepted without a warning where the code page has it.
     testing::internal::CaptureStderr();
     Print({"--text", "\u20ac", "--codepage", "858", "--strict"});
@@ -258,25 +269,30 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
         {"--hex", ""},
         {"--text", ""},
         {"--text", "x", "--codepage", "12345"},
+        // Not the profile's code page.
+        {"--text", "x", "--codepage", "437"},
         {"--image", FixturePath("missing.png")},
         {"--image", FixturePath("../moxprint/Fixtures.h")},
         {"--qr", std::string(3000, 'x')},
         {"--qr", ""},
+        // Drawn, it would be scaled and lose its whole-dot modules.
+        {"--qr", "x", "--qr-image", "--qr-size", "16", "--paper", "58"},
         {"--feed", "101"},
         {"--drawer", "3"},
         {"--cut", "half"},
-        {"--dither", "ordered", "--image", FixturePath("ramp.png")},
+        {"--dither", "stucki", "--image", FixturePath("ramp.png")},
         {"--paper", "76", "--image", FixturePath("ramp.png")},
         // A good item before a bad one is not sent either.
         {"--text", "first", "--barcode", "ITF:123"},
     };
     for (std::vector<std::string> args : wrong) {
         const std::string shown = testing::PrintToString(args);
-        args.insert(args.begin(), {"--to", printer_.To()});
+        args.insert(args.begin(), {"--to", printer_.To(), "--profile", test::VirtualProfile});
         EXPECT_EQ(PrintExitStatus(args), 2) << shown;
     }
-    // A good job after them is the only one that arrives.
-    Print({"--hex", "4F 4B"});
+    // A good job after them is the only one that arrives: raw bytes alone, as they are.
+    ASSERT_EQ(PrintExitStatus({"--to", printer_.To(), "--hex", "4F 4B"}), 0);
+    printer_.WaitForJobs(1);
     EXPECT_EQ(printer_.Received(), "OK");
     EXPECT_EQ(printer_.Connections(), 1);
 }

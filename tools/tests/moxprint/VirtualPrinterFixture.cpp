@@ -5,6 +5,7 @@
 #include "escpos/Decoder.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
+#include "moxprint/ReceiptPresenter.h"
 
 namespace mox::print::test {
 namespace {
@@ -79,9 +80,21 @@ std::vector<std::string> VirtualPrinterFixture::Lines() {
     return lines_;
 }
 
+std::vector<std::string> VirtualPrinterFixture::MarkedLines() {
+    const std::lock_guard lock(mutex_);
+    return markedLines_;
+}
+
 void VirtualPrinterFixture::Printed(int, const std::vector<escpos::ReceiptLine>& lines) {
     const std::lock_guard lock(mutex_);
-    for (const escpos::ReceiptLine& line : lines) lines_.push_back(line.Text());
+    for (const escpos::ReceiptLine& line : lines) {
+        lines_.push_back(line.Text());
+        // Between the paper's edges, without the blanks after the text.
+        std::string marked = PaperLine(line, 0, StyleShown::Marks);
+        marked = marked.substr(1, marked.size() - 2);
+        marked.erase(marked.find_last_not_of(' ') + 1);
+        markedLines_.push_back(marked);
+    }
 }
 
 void VirtualPrinterFixture::JobEnded(int, const JobSummary&) {

@@ -15,6 +15,9 @@
 
 namespace mox::print::test {
 
+// The printer profile of the virtual printer: 576 dots, 48 columns in font A, 64 in font B.
+inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
+
 class VirtualPrinterFixture : private ReceiptSink {
   public:
     VirtualPrinterFixture();
@@ -30,6 +33,9 @@ class VirtualPrinterFixture : private ReceiptSink {
     std::vector<escpos::Command> Commands();
     // The receipt lines as printed, as text.
     std::vector<std::string> Lines();
+    // The same with their styles as marks, **bold**, _underline_ and ==reverse==, and each line
+    // cut after its last character.
+    std::vector<std::string> MarkedLines();
 
   private:
     void JobStarted(int, const std::string&) override {}
@@ -41,6 +47,7 @@ class VirtualPrinterFixture : private ReceiptSink {
     std::mutex mutex_;
     std::string received_;
     std::vector<std::string> lines_;
+    std::vector<std::string> markedLines_;
     std::atomic<int> connections_ = 0;
     std::atomic<int> jobsEnded_ = 0;
     std::thread server_;

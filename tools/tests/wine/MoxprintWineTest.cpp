@@ -144,12 +144,13 @@ TEST(MoxprintTest, EveryCommandHasHelp) {
 
 TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
     Listener printer;
-    const Finished job =
-        RunMoxprint(L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
-                    L" --text \"Gr\u00fc\u00dfe\" --codepage 1252 --cut partial");
+    const Finished job = RunMoxprint(
+        L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
+        L" --profile \"MOX-T80 virtual\" --text \"Gr\u00fc\u00dfe\" --codepage 858 --cut partial");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
-    EXPECT_EQ(printer.Received(), std::string("\x1bt\x10Gr\xfc\xdf"
-                                              "e\x1dV\x01"));
+    // Reset, code table 19 (code page 858), the text and its line feed, the cut.
+    EXPECT_EQ(printer.Received(), std::string("\x1b@\x1bt\x13Gr\x81\xe1"
+                                              "e\n\x1dV\x01"));
 }
 
 // A job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux build
@@ -198,11 +199,11 @@ TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
                                      std::to_wstring(printer.Port()) + L" --text x --confirm");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
     EXPECT_NE(job.output.find("moxprint: printed"), std::string::npos) << job.output;
-    // The job, then the process ID request it was confirmed with.
+    // The job (reset, code table, the text), then the process ID request it was confirmed with.
     const std::string request(
-        "x\x1d(H\x06\x00"
+        "\x1b@\x1bt\x13x\n\x1d(H\x06\x00"
         "00",
-        8);
+        14);
     EXPECT_EQ(printer.Received().substr(0, request.size()), request);
 }
 
