@@ -51,7 +51,8 @@ DotBitmap Diffused(const GreyImage& image) {
         // before it, and a round trip through memory would be on that path.
         std::array<int, Reach + 1> ahead{};
         // Signed, since the error goes one column left too.
-        for (std::ptrdiff_t x = 0; x < std::ptrdiff_t{image.width}; ++x) {
+        const auto width = static_cast<std::ptrdiff_t>(image.width);
+        for (std::ptrdiff_t x = 0; x < width; ++x) {
             const int level = levels[x] + (errors[0][x] + ahead[0]) / Divisor;
             const bool black = level < Middle;
             dots[x] = black ? 1 : 0;

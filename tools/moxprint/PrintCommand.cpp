@@ -96,7 +96,7 @@ Settings, for the whole job:
   --barcode-height N barcode height in dots, 1 to 255 (default 162)
   --barcode-width N  barcode module width in dots, 1 to 6 (default 3)
   --hri none|above|below|both
-                     where the barcode's digits are printed (default none)
+                     where the barcode's digits are printed (default below)
 
 Example: moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold
                        --size 2x2 --text "Thank you" --plain --columns 30l,8r

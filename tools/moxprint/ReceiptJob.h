@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "MoxReceipt.h"
 #include "moxprint/PrinterPort.h"
 #include "moxprint/RawFile.h"
 
@@ -27,10 +28,11 @@ struct JobSettings {
     std::int32_t qrLevel = 1;
     // QR codes drawn here and sent as images, for printers without the QR command.
     bool qrImage = false;
-    // As a printer starts: bars 3 dots wide and 162 high, no digits.
+    // Bars 3 dots wide and 162 high, as a printer starts, and the digits below them, as the
+    // receipt library's callers ask for most.
     std::uint32_t barcodeModuleDots = 3;
     std::uint32_t barcodeHeightDots = 162;
-    std::int32_t barcodeDigits = 1;
+    std::int32_t barcodeDigits = MOX_RECEIPT_DIGITS_BELOW;
 };
 
 enum class Underline : std::uint8_t { None, Single, Double };
