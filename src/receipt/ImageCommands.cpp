@@ -12,10 +12,9 @@ constexpr char Gs = 0x1D;
 constexpr char LineFeed = 0x0A;
 constexpr std::uint8_t Dle = 0x10;
 
-// The most rows one GS v 0 command carries: printers differ in the height they take (one
-// maker's reference allows 343 rows, another 2303), and 255 keeps the height in yL alone. Three
-// more 8-byte headers for an 800-row logo is the price.
-constexpr std::uint32_t RasterBandRows = 255;
+// The most rows one GS v 0 command carries: printers differ in the height they take, and the
+// least a maker's reference we know of allows is 343 rows (others take 2303).
+constexpr std::uint32_t RasterBandRows = 343;
 // ESC * 33: 24 dots a column, three bytes top first, one column a dot across.
 constexpr char DoubleDensity24 = 33;
 constexpr std::uint32_t BitImageBandRows = 24;

@@ -171,13 +171,13 @@ TEST_P(ImageRoundTrip, EveryDotPrintsAndNoRealTimePairRemains) {
 INSTANTIATE_TEST_SUITE_P(Commands, ImageRoundTrip, testing::Bool(),
                          [](const auto& info) { return info.param ? "Raster" : "BitImage"; });
 
-TEST(ImageCommands, RasterBandsHoldAtMost255Rows) {
-    DotBitmap bitmap{8, 600, std::vector<std::uint8_t>(8 * 600)};
+TEST(ImageCommands, RasterBandsHoldAtMost343Rows) {
+    DotBitmap bitmap{8, 800, std::vector<std::uint8_t>(8 * 800)};
     const std::string bytes = ImageCommands(bitmap, Printer(8, true), MOX_RECEIPT_ALIGN_LEFT);
-    EXPECT_EQ(Hex(bytes.substr(0, 8)), "1D 76 30 00 01 00 FF 00");
-    EXPECT_EQ(Hex(bytes.substr(8 + 255, 8)), "1D 76 30 00 01 00 FF 00");
-    EXPECT_EQ(Hex(bytes.substr(2 * (8 + 255), 8)), "1D 76 30 00 01 00 5A 00");
-    EXPECT_EQ(bytes.size(), 3 * 8 + 600u);
+    EXPECT_EQ(Hex(bytes.substr(0, 8)), "1D 76 30 00 01 00 57 01");
+    EXPECT_EQ(Hex(bytes.substr(8 + 343, 8)), "1D 76 30 00 01 00 57 01");
+    EXPECT_EQ(Hex(bytes.substr(2 * (8 + 343), 8)), "1D 76 30 00 01 00 72 00");
+    EXPECT_EQ(bytes.size(), 3 * 8 + 800u);
 }
 
 struct GuardCase {
