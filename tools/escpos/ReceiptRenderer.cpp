@@ -217,6 +217,11 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::ExtendedGraphicsFunction:
             ApplyGraphicsFunction(command, 8);
             break;
+        case CommandId::ExtendedFunction:
+        case CommandId::EscExtendedFunction:
+        case CommandId::KanjiExtendedFunction:
+            if (const std::string note = UnknownFunctionNote(command); !note.empty()) Note(note);
+            break;
         case CommandId::Unknown:
             AddMarker("<" + HexBytes(command.bytes, command.bytes.size()) + ">");
             break;
