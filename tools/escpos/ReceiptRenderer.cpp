@@ -7,7 +7,6 @@
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
 #include "escpos/PrintSettings.h"
-#include "platform/CodePageGlyphs.h"
 
 namespace mox::escpos {
 namespace {
@@ -114,8 +113,8 @@ std::string Megabytes(std::uint64_t bytes) {
 
 }  // namespace
 
-ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
-    : columns_(columns), kanji_(kanji) {}
+ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji, CodeTableSet codeTables)
+    : columns_(columns), kanji_(kanji), codeTables_(std::move(codeTables)) {}
 
 void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
@@ -253,22 +252,15 @@ std::uint8_t ReceiptRenderer::CurrentStyle() const {
            (settings_.reverse ? Reversed : 0);
 }
 
-const std::array<std::string, 128>* ReceiptRenderer::HighGlyphs(unsigned codePage) {
-    auto [table, added] = glyphTables_.try_emplace(codePage);
-    if (added) tools::HighHalfGlyphs(codePage, table->second);
-    return &table->second;
-}
-
 void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
-    const CodeTable* table = CodeTableByNumber(settings_.codeTable);
-    const auto* high = table != nullptr ? HighGlyphs(table->codePage) : nullptr;
+    const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
     for (const std::uint8_t byte : bytes) {
         if (state_.kanji) {
             PrintKanji(byte);
         } else if (byte < 0x7F) {
             AddCell(std::string(1, static_cast<char>(byte)));
         } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            AddCell((*high)[byte - 0x80]);
+            AddCell(std::string((*high)[byte - 0x80]));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
@@ -435,8 +427,8 @@ void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t 
 }
 
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
-                                       KanjiEncoding kanji) {
-    ReceiptRenderer renderer(columns, kanji);
+                                       KanjiEncoding kanji, CodeTableSet codeTables) {
+    ReceiptRenderer renderer(columns, kanji, std::move(codeTables));
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     return renderer.TakeLines();

@@ -43,10 +43,10 @@ std::string WhyStopped(const escpos::PrinterCondition& c) {
 }  // namespace
 
 PrintEngine::Job::Job(int number, const PrinterSettings& settings, const PictureFiles* pictures)
-    : number(number), renderer(settings.columns, settings.kanji) {
+    : number(number), renderer(settings.columns, settings.kanji, settings.codeTables) {
     if (pictures == nullptr) return;
     try {
-        picture = picture::StartJobPicture(pictures->paper, settings.kanji);
+        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables);
     } catch (const std::exception& error) {
         summary.picture = error.what();
     }
