@@ -127,6 +127,12 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::HorizontalTab:
             Tab();
             break;
+        case CommandId::AbsolutePosition:
+            MoveTo(static_cast<int>(command.Word(2)));
+            break;
+        case CommandId::RelativePosition:
+            MoveTo(lineDots_ + static_cast<std::int16_t>(command.Word(2)));
+            break;
         case CommandId::LineFeed:
             if (!FeedImage(settings_.lineSpacing)) PrintLine();
             break;
@@ -341,6 +347,20 @@ void ReceiptRenderer::Tab() {
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.resize(line_.size() + (*next - used), Cell{" "});
     lineDots_ = *next * characterDots;
+}
+
+// A position past the line's end is ignored, as the printer does. Where text goes back over
+// text already in the line, the text view shows the later text in place of the earlier.
+void ReceiptRenderer::MoveTo(int dots) {
+    if (dots < 0 || dots >= columns_ * FontADots) return;
+    if (line_.empty()) lineAlignment_ = settings_.alignment;
+    const int column = dots / FontADots;
+    int taken = 0;
+    std::size_t kept = 0;
+    while (kept < line_.size() && taken + line_[kept].width <= column) taken += line_[kept++].width;
+    line_.resize(kept);
+    line_.resize(kept + (column - taken), Cell{" "});
+    lineDots_ = dots;
 }
 
 void ReceiptRenderer::PrintLine() {

@@ -62,6 +62,8 @@ class ReceiptRenderer {
     void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1);
     void AddMarker(const std::string& text);
     void Tab();
+    // ESC $ and ESC \: the next character prints `dots` from the line's start.
+    void MoveTo(int dots);
     void PrintLine();
     void PrintPendingLine();
     void Feed(int lines);

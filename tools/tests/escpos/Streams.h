@@ -371,6 +371,25 @@ inline const std::vector<RenderCase> RenderCases = {
      "\x1bp\x00\n\x1b@Hi\n"s,
      42,
      {"[ cash drawer pulse on pin 2: on 20 ms, off 54 ms ]", "@Hi"}},
+    // ESC $ and ESC \\ count in dots, 12 to a column of Font A.
+    {"right-aligned prices at absolute positions",
+     "Tea\x1b$\xc0\x00"
+     "1.50\nCake\x1b$\xb4\x00"
+     "12.00\n"s,
+     20,
+     {"Tea             1.50", "Cake           12.00"}},
+    {"relative positions forward and back",
+     "ab\x1b\\\x24\x00"
+     "cd\x1b\\\xf4\xff"
+     "X\n"s,
+     20,
+     {"ab   cX"}},
+    {"a position past the line is ignored",
+     "ab\x1b$\xf0\x00"
+     "c\x1b\\\x00\x80"
+     "d\n"s,
+     20,
+     {"abcd"}},
     {"unknown counted functions are noted, known ones pass quietly",
      "\x1c(A\x02\x00\x30\x01"
      "A0\n\x1c(z\x03\x00\x41\x42\x43"
