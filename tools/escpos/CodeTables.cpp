@@ -40,4 +40,30 @@ const CodeTable* CodeTableByCodePage(unsigned codePage) {
     return FindTable([codePage](const CodeTable& t) { return t.codePage == codePage; });
 }
 
+template <typename Matches>
+const HighHalf* FindCharacters(Matches matches) {
+    const auto tables = CharacterTables();
+    const auto found = std::find_if(tables.begin(), tables.end(), matches);
+    return found == tables.end() ? nullptr : &found->high;
+}
+
+const HighHalf* HighHalfOfEncoding(std::string_view encoding) {
+    return FindCharacters([encoding](const CharacterTable& t) { return t.encoding == encoding; });
+}
+
+const HighHalf* HighHalfOfCodePage(unsigned codePage) {
+    return FindCharacters([codePage](const CharacterTable& t) { return t.codePage == codePage; });
+}
+
+CodeTableSet::CodeTableSet() {
+    for (const CodeTable& table : Tables)
+        choices_.push_back({table.number, HighHalfOfCodePage(table.codePage)});
+}
+
+const HighHalf* CodeTableSet::HighHalfOf(std::uint8_t number) const {
+    const auto found = std::find_if(choices_.begin(), choices_.end(),
+                                    [number](const Choice& c) { return c.number == number; });
+    return found == choices_.end() ? nullptr : found->high;
+}
+
 }  // namespace mox::escpos
