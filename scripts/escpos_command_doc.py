@@ -20,7 +20,9 @@ ESCPOS = os.path.join(ROOT, "tools", "escpos")
 PREFIXES = {"Dle": "DLE", "Esc": "ESC", "Fs": "FS", "Gs": "GS"}
 COUNTED_FAMILIES = {"ExtendedFunction", "EscExtendedFunction", "KanjiExtendedFunction"}
 
-# The reference's commands, by family: an ESC/POS command manual's function list.
+# The reference's commands, by family: the common ESC/POS command set, kept by hand from a
+# command manual's function list (only its first entries could be read) and the families' usual
+# members.
 REFERENCE = {
     "Control bytes": ["HT", "LF", "CR", "FF", "CAN"],
     "Real-time (DLE)": ["DLE EOT", "DLE ENQ", "DLE DC4"],
@@ -105,8 +107,10 @@ def main(output_path):
     lines = ["# ESC/POS commands and the virtual printer", "",
              "Written by `scripts/escpos_command_doc.py` from the command table "
              "(`tools/escpos/CommandTable.cpp`) and the code that draws and answers: run it again "
-             "after changing them. The commands listed are those of an ESC/POS command manual's "
-             "function list, by family (the script's `REFERENCE`).", "",
+             "after changing them. The commands listed are the common ESC/POS command set, by "
+             "family (the script's `REFERENCE`, kept by hand from a command manual's function "
+             "list, only part of which could be read: check it against the reference you rely "
+             "on).", "",
              "*Decoded*: the decoder knows where the command ends (a function of `ESC (`, `FS (` "
              "or `GS (` always is, by its pL pH; one the table does not name is noted on the "
              "receipt as unknown). *Drawn*: the text view, the picture or the print settings act "
