@@ -196,7 +196,7 @@ void PrintEngine::PrintDue() {
     }
     stopShown_ = false;
     const bool timed = settings_.speedMmPerS > 0;
-    while (printer_.state_.Condition().Ready()) {
+    while (printer_.state_.Ready()) {
         if (timed && Clock::now() < busyUntil_) break;
         if (queue_.empty() && !DecodeMore()) break;
         if (queue_.empty()) continue;

@@ -104,6 +104,11 @@ escpos::PrinterCondition PrinterState::Condition() const {
     return condition_;
 }
 
+bool PrinterState::Ready() const {
+    const std::lock_guard lock(mutex_);
+    return condition_.Ready();
+}
+
 std::uint64_t PrinterState::Changes() const {
     const std::lock_guard lock(mutex_);
     return changes_;

@@ -44,6 +44,8 @@ class PrinterState {
     void Feed(std::uint64_t dots);
 
     escpos::PrinterCondition Condition() const;
+    // Condition().Ready() without copying the condition: asked before every command printed.
+    bool Ready() const;
     // Counts the changes, so that a print engine can tell that one happened.
     std::uint64_t Changes() const;
 
