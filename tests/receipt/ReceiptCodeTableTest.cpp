@@ -1,11 +1,10 @@
 // Text converted to each profile's code table, held byte by byte against glibc's converter.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
-
 #include <optional>
 #include <string>
 
+#include "tests/receipt/IconvCharacters.h"
 #include "tests/receipt/ReceiptTestSupport.h"
 
 namespace mox::receipt::test {
@@ -17,22 +16,6 @@ struct ProfilePage {
     std::string start;
 };
 
-// The character glibc reads the byte as, or nothing.
-std::optional<char32_t> CharacterOf(const char* page, unsigned char byte) {
-    iconv_t converter = iconv_open("UTF-32LE", page);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    char in[1] = {static_cast<char>(byte)};
-    unsigned char out[4] = {};
-    char* inAt = in;
-    char* outAt = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-    iconv_close(converter);
-    if (converted == static_cast<std::size_t>(-1) || outLeft != 0) return std::nullopt;
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-}
-
 void PrintTo(const ProfilePage& page, std::ostream* out) {
     *out << page.iconvName;
 }
@@ -42,7 +25,7 @@ class CodeTableTest : public ::testing::TestWithParam<ProfilePage> {};
 TEST_P(CodeTableTest, EveryUpperByteComesFromItsCharacter) {
     const ProfilePage& page = GetParam();
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        const auto character = CharacterOf(page.iconvName, static_cast<unsigned char>(byte));
+        const auto character = IconvCharacterOf(page.iconvName, static_cast<unsigned char>(byte));
         ASSERT_TRUE(character.has_value()) << page.iconvName << " byte " << byte;
         Builder builder(page.profile);
         const MoxWideChar text[] = {static_cast<MoxWideChar>(*character), 0};
