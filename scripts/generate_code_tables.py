@@ -63,8 +63,8 @@ def upper_half(codec):
 
 
 def write_table(out, index, name, characters):
-    """The upper half, and the way back: a block of 256 bytes for each 256 characters that have
-    one, found by the character's high byte (0: no block; in a block, 0: no byte)."""
+    """The upper half, and the way back: a block of 256 bytes for each 256 characters, found by
+    the character's high byte; block 0 has no byte at all, and in a block 0 is no byte."""
     blocks = {}
     for i, c in enumerate(characters):
         if c != 0:
@@ -73,9 +73,9 @@ def write_table(out, index, name, characters):
                 block[c & 0xFF] = 0x80 + i
     high = sorted(blocks)
     block_of = [high.index(h) + 1 if h in blocks else 0 for h in range(256)]
-    out.append("constexpr std::array<std::uint8_t, 256> BlockOf%d = {%s};" % (
+    out.append("constexpr ByteBlock BlockOf%d = {%s};" % (
         index, ", ".join(str(n) for n in block_of)))
-    out.append("constexpr std::array<std::uint8_t, 256> Blocks%d[] = {%s};" % (
+    out.append("constexpr ByteBlock Blocks%d[] = {{}, %s};" % (
         index, ", ".join("{%s}" % ", ".join("0x%02X" % b for b in blocks[h]) for h in high)))
     return '{"%s", {%s}, BlockOf%d, Blocks%d}' % (
         name, ", ".join("0x%04X" % c for c in characters), index, index)

@@ -3,6 +3,13 @@
 namespace mox::receipt {
 namespace {
 
+// The first character from `at` that is not a space; basic_string_view's own takes a set of
+// characters and is several times slower for char32_t.
+std::size_t NextNonSpace(std::u32string_view text, std::size_t at) {
+    while (at < text.size() && text[at] == U' ') ++at;
+    return at == text.size() ? std::u32string_view::npos : at;
+}
+
 // Spaces before the first word indent the paragraph; spaces at a break and at its end go. A
 // line is always a stretch of the paragraph: its words with the spaces between them.
 void WrapParagraph(std::u32string_view paragraph, std::size_t columns,
@@ -12,7 +19,7 @@ void WrapParagraph(std::u32string_view paragraph, std::size_t columns,
     bool broken = false;
     std::size_t at = 0;
     while (true) {
-        const std::size_t wordStart = paragraph.find_first_not_of(U' ', at);
+        const std::size_t wordStart = NextNonSpace(paragraph, at);
         if (wordStart == std::u32string_view::npos) break;
         std::size_t wordEnd = paragraph.find(U' ', wordStart);
         if (wordEnd == std::u32string_view::npos) wordEnd = paragraph.size();

@@ -44,7 +44,7 @@ ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile) : profile_(profile
 }
 
 std::int32_t ReceiptBuilder::Reset() {
-    job_ = JobStart(profile_.codeTables.front().number);
+    job_ = JobStart(profile_.codeTables.tables.front().number);
     printerTable_ = 0;
     printerHas_ = {};
     wanted_ = {};
@@ -147,7 +147,7 @@ std::int32_t ReceiptBuilder::AddRule(std::int32_t kind) {
     }
     const bool single = kind == MOX_RECEIPT_RULE_SINGLE;
     // Drawn in whichever table the printer has: a rule never switches tables.
-    const auto drawn = ByteInTable(profile_.codeTables[printerTable_].table,
+    const auto drawn = ByteInTable(profile_.codeTables.tables[printerTable_].table,
                                    single ? SingleRuleCharacter : DoubleRuleCharacter);
     const char character = drawn ? static_cast<char>(*drawn) : single ? '-' : '=';
     ChangeModes(SpanningModes());

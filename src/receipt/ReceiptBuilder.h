@@ -78,7 +78,7 @@ class ReceiptBuilder {
     std::string job_;
     PrintModes printerHas_;
     PrintModes wanted_;
-    // Which of profile_.codeTables the printer has after the job so far.
+    // Which of profile_.codeTables.tables the printer has after the job so far.
     std::size_t printerTable_ = 0;
     std::vector<TableColumn> table_;
     std::string lastError_;

@@ -33,7 +33,7 @@ PrinterTable StartTable(const profiles::PrinterProfile& printer) {
 
 // The start table, then the others in ESC t order: the low numbers are the DOS pages, whose box
 // drawing the rules use, and the Windows and ISO pages that repeat their letters come later.
-std::vector<PrinterTable> TextTables(const profiles::PrinterProfile& printer) {
+std::vector<PrinterTable> TablesInOrder(const profiles::PrinterProfile& printer) {
     std::vector<PrinterTable> tables{StartTable(printer)};
     for (const profiles::CodeTable& listed : printer.codeTables) {
         const CodeTable* known = FindCodeTable(listed.encoding);
@@ -53,7 +53,7 @@ ReceiptProfile FromPrinter(const profiles::PrinterProfile& printer) {
     return {.name = printer.name,
             .columnsFontA = ColumnsOf(printer, "Font A"),
             .columnsFontB = ColumnsOf(printer, "Font B"),
-            .codeTables = TextTables(printer),
+            .codeTables = IndexTables(TablesInOrder(printer)),
             .fullCut = printer.commands.fullCut,
             .partialCut = printer.commands.partialCut,
             .cutterDistanceDots = cutterDots,

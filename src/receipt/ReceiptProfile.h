@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "receipt/CodeTables.h"
 
@@ -16,7 +15,7 @@ struct ReceiptProfile {
     std::uint32_t columnsFontA;
     std::uint32_t columnsFontB;
     // The tables text may go in, in the order they are tried; the job starts in the first.
-    std::vector<PrinterTable> codeTables;
+    TextTables codeTables;
     bool fullCut;
     bool partialCut;
     // How far below the print head the cutter sits, in dots of feed, where the profile knows it.
