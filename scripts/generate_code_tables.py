@@ -1,40 +1,42 @@
 #!/usr/bin/env python3
-"""Writes the receipt builder's compiled-in code tables from Python's codecs.
+"""Writes the characters of bytes 0x80 to 0xFF of every ESC t table the capability database has,
+for the receipt builder and the virtual printer alike.
 
 generate_code_tables.py CAPABILITIES_JSON MOXPRINT_JSON OUTPUT_CPP
 
-Every ESC t table that a profile names and whose encoding a single-byte Python codec decodes
-gets a table: the character of each byte from 0x80 (0 where the codec has none), and the byte
-of each character by blocks of 256 characters, for the look-up the other way. Below 0x80 the builder takes every
-table as ASCII, so only the upper half is written.
+Each table's characters come from Python's codec of that code page where Python has a single-byte
+one, else from the capability database's own character rows (its "data", as for the Katakana
+page 1 with its line and block characters), so that no character is typed in by hand here. A
+table with neither stays out, and its bytes are no characters. Each table is written as the
+character of each upper byte (0 for none), its Windows code page (0 for none), and the byte of
+each character by blocks of 256 characters, for the look-up the other way. Below 0x80 every
+table is taken as ASCII.
 """
 
 import codecs
 import json
-import pathlib
+import re
 import sys
 
+from generate_profiles import write_if_changed
+
 UPPER_BYTES = range(0x80, 0x100)
+# A double-byte code page the database names as an ESC t table: what its single bytes are as a
+# table of their own. CP932's are page 1, whose whole upper half (the line and block characters
+# at 0x80 to 0x9F too) the database gives under KATAKANA; the codec checks its kana.
+SINGLE_BYTE_PAGE = {"CP932": "KATAKANA"}
+KANA = range(0xA1, 0xE0)
 
 
-def named_encodings(capabilities, ours):
-    names = set()
-    for profile in capabilities["profiles"].values():
-        names.update(profile.get("codePages", {}).values())
-    for model in ours["models"].values():
-        names.update((model.get("codePages") or {}).values())
-    return sorted(names)
-
-
-def codec_of(capabilities, name):
-    codec = capabilities["encodings"].get(name, {}).get("python_encode")
-    if codec is None:
-        return None
-    try:
-        codecs.lookup(codec)
-    except LookupError:
-        return None
-    return codec
+def codec_of(encoding):
+    for candidate in (encoding.get("python_encode"), encoding.get("iconv", "").lower()):
+        if not candidate:
+            continue
+        try:
+            return codecs.lookup(candidate).name
+        except LookupError:
+            pass
+    return None
 
 
 def single_byte(codec):
@@ -49,20 +51,59 @@ def single_byte(codec):
     return True
 
 
-def upper_half(codec):
+def character(text):
+    """One printable character of the first plane, else 0: C1 controls are never text, and the
+    database's rows hold a space where a byte has no character."""
+    usable = len(text) == 1 and 0xA0 <= ord(text) <= 0xFFFF
+    return ord(text) if usable else 0
+
+
+def from_codec(codec):
     characters = []
     for byte in UPPER_BYTES:
         try:
-            decoded = bytes([byte]).decode(codec)
+            characters.append(character(bytes([byte]).decode(codec)))
         except UnicodeDecodeError:
-            decoded = ""
-        # One printable character of the first plane: C1 controls are never sent as text.
-        usable = len(decoded) == 1 and 0xA0 <= ord(decoded) <= 0xFFFF
-        characters.append(ord(decoded) if usable else 0)
+            characters.append(0)
     return characters
 
 
-def write_table(out, index, name, characters):
+def from_rows(rows):
+    # The database's rows cover the whole upper half, sixteen characters each.
+    text = "".join(rows)
+    if len(text) != len(UPPER_BYTES):
+        return None
+    return [character(c) for c in text]
+
+
+def code_page(name, codec, windows_code_pages):
+    """The Windows code page: ours, else the number of a CP name Python's codecs know."""
+    if name in windows_code_pages:
+        return windows_code_pages[name]
+    number = re.fullmatch(r"CP(\d+)", name)
+    return int(number.group(1)) if number and codec else 0
+
+
+def characters_of(name, encodings):
+    """The upper half and where it comes from; nothing where no source gives it."""
+    codec = codec_of(encodings[name])
+    if name in SINGLE_BYTE_PAGE:
+        page = SINGLE_BYTE_PAGE[name]
+        rows = from_rows(encodings[page]["data"])
+        kana = from_codec(codec)
+        if any(rows[b - 0x80] != kana[b - 0x80] for b in KANA):
+            sys.exit(f"{page}'s kana are not {name}'s single bytes")
+        return codec, rows, f"the capability database's {page} rows, kana as {codec}"
+    if codec and single_byte(codec):
+        return codec, from_codec(codec), f"Python codec {codec}"
+    if "data" in encodings[name]:
+        rows = from_rows(encodings[name]["data"])
+        if rows is not None:
+            return codec, rows, "the capability database's character rows"
+    return codec, None, None
+
+
+def write_table(out, index, name, page, source, characters):
     """The upper half, and the way back: a block of 256 bytes for each 256 characters, found by
     the character's high byte; block 0 has no byte at all, and in a block 0 is no byte."""
     blocks = {}
@@ -73,37 +114,36 @@ def write_table(out, index, name, characters):
                 block[c & 0xFF] = 0x80 + i
     high = sorted(blocks)
     block_of = [high.index(h) + 1 if h in blocks else 0 for h in range(256)]
+    out.append(f"// {name}: {source}")
     out.append("constexpr ByteBlock BlockOf%d = {%s};" % (
         index, ", ".join(str(n) for n in block_of)))
     out.append("constexpr ByteBlock Blocks%d[] = {{}, %s};" % (
         index, ", ".join("{%s}" % ", ".join("0x%02X" % b for b in blocks[h]) for h in high)))
-    return '{"%s", {%s}, BlockOf%d, Blocks%d}' % (
-        name, ", ".join("0x%04X" % c for c in characters), index, index)
+    return '{"%s", %d, {%s}, BlockOf%d, Blocks%d}' % (
+        name, page, ", ".join("0x%04X" % c for c in characters), index, index)
 
 
 def main(capabilities_path, ours_path, output_path):
     with open(capabilities_path, encoding="utf-8") as f:
-        capabilities = json.load(f)
+        encodings = json.load(f)["encodings"]
     with open(ours_path, encoding="utf-8") as f:
-        ours = json.load(f)
-    out = ["// Written by scripts/generate_code_tables.py from Python's codecs; not to be edited.",
-           '#include "receipt/CodeTables.h"', "", "namespace mox::receipt {", "namespace {", ""]
+        windows_code_pages = json.load(f)["windowsCodePages"]
+    out = ["// Generated by scripts/generate_code_tables.py from data/profiles: do not edit.",
+           '#include "CharacterTables.h"', "", "namespace mox::profiles {", "namespace {", ""]
     rows = []
-    for name in named_encodings(capabilities, ours):
-        codec = codec_of(capabilities, name)
-        if codec is None or not single_byte(codec):
-            continue
-        rows.append(write_table(out, len(rows), name, upper_half(codec)))
-    out += ["", "constexpr CodeTable Tables[] = {", ",\n".join(rows), "};", "",
+    for name in sorted(encodings):
+        codec, characters, source = characters_of(name, encodings)
+        if characters is not None:
+            page = code_page(name, codec, windows_code_pages)
+            rows.append(write_table(out, len(rows), name, page, source, characters))
+    out += ["", "constexpr CharacterTable Tables[] = {", ",\n".join(rows), "};", "",
             "}  // namespace", "",
-            "std::span<const CodeTable> GeneratedCodeTables() {", "    return Tables;", "}", "",
-            "}  // namespace mox::receipt", ""]
-    # Rewritten only when it changes, so that a new build compiles nothing again.
-    text = "\n".join(out)
-    if pathlib.Path(output_path).is_file() and pathlib.Path(output_path).read_text("utf-8") == text:
-        return
-    pathlib.Path(output_path).write_text(text, "utf-8")
+            "std::span<const CharacterTable> CharacterTables() {", "    return Tables;", "}", "",
+            "}  // namespace mox::profiles", ""]
+    write_if_changed(output_path, "\n".join(out))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:]) if len(sys.argv) == 4 else sys.exit(__doc__)
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

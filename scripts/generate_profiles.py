@@ -124,6 +124,18 @@ def write_profile(out, index, p, code_pages, default_name):
                "true" if p["name"] == default_name else "false"))
 
 
+def write_if_changed(output_path, text):
+    """Leaves a file that already says this alone, so that what is built from it is not again."""
+    try:
+        with open(output_path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(output_path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main(capabilities_path, ours_path, output_path):
     with open(capabilities_path, encoding="utf-8") as f:
         listed = json.load(f)["profiles"]
@@ -151,15 +163,7 @@ def main(capabilities_path, ours_path, output_path):
             "}  // namespace", "",
             "std::span<const PrinterProfile> GeneratedProfiles() { return Profiles; }", "",
             "}  // namespace mox::profiles", ""]
-    text = "\n".join(out)
-    try:
-        with open(output_path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    with open(output_path, "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(output_path, "\n".join(out))
 
 
 if __name__ == "__main__":

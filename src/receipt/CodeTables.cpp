@@ -17,7 +17,7 @@ bool IsAscii(char32_t c) {
 
 // c's byte from 0x80 in the table, 0 for none: inline here, as the text calls take it for every
 // character.
-inline std::uint8_t UpperByte(const CodeTable* table, char32_t c) {
+inline std::uint8_t UpperByte(const CharacterTable* table, char32_t c) {
     if (table == nullptr || c < FirstUpperByte || c > LastInFirstPlane) return 0;
     return table->blocks[table->blockOf[c >> 8]][c & 0xFF];
 }
@@ -31,13 +31,6 @@ std::size_t FirstHolding(const TextTables& tables, char32_t c) {
 }
 
 }  // namespace
-
-const CodeTable* FindCodeTable(std::string_view encoding) {
-    for (const CodeTable& table : GeneratedCodeTables()) {
-        if (table.encoding == encoding) return &table;
-    }
-    return nullptr;
-}
 
 TextTables IndexTables(std::vector<PrinterTable> tables) {
     if (tables.size() > MostIndexedTables) tables.resize(MostIndexedTables);
@@ -58,14 +51,14 @@ TextTables IndexTables(std::vector<PrinterTable> tables) {
     return indexed;
 }
 
-std::optional<std::uint8_t> ByteInTable(const CodeTable* table, char32_t c) {
+std::optional<std::uint8_t> ByteInTable(const CharacterTable* table, char32_t c) {
     if (IsAscii(c)) return static_cast<std::uint8_t>(c);
     const std::uint8_t byte = UpperByte(table, c);
     if (byte == 0) return std::nullopt;
     return byte;
 }
 
-char32_t CharacterOfByte(const CodeTable& table, std::uint8_t byte) {
+char32_t CharacterOfByte(const CharacterTable& table, std::uint8_t byte) {
     if (byte < FirstUpperByte) return byte;
     return table.upper[byte - FirstUpperByte];
 }
@@ -76,7 +69,7 @@ std::uint32_t AppendInTables(const TextTables& tables, std::size_t& current,
     // compiler would read them again for every character. Each character is one byte; room for
     // a switch's command is made as it comes.
     std::size_t at = current;
-    const CodeTable* table = tables.tables[at].table;
+    const CharacterTable* table = tables.tables[at].table;
     std::uint32_t replaced = 0;
     std::size_t length = out.size();
     out.resize(length + text.size());

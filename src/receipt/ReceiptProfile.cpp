@@ -26,7 +26,8 @@ PrinterTable StartTable(const profiles::PrinterProfile& printer) {
         const auto found = std::find_if(tables.begin(), tables.end(), [page](const auto& table) {
             return table.windowsCodePage == page;
         });
-        if (found != tables.end()) return {found->number, FindCodeTable(found->encoding)};
+        if (found != tables.end())
+            return {found->number, profiles::FindCharacterTable(found->encoding)};
     }
     return {0, nullptr};
 }
@@ -36,7 +37,7 @@ PrinterTable StartTable(const profiles::PrinterProfile& printer) {
 std::vector<PrinterTable> TablesInOrder(const profiles::PrinterProfile& printer) {
     std::vector<PrinterTable> tables{StartTable(printer)};
     for (const profiles::CodeTable& listed : printer.codeTables) {
-        const CodeTable* known = FindCodeTable(listed.encoding);
+        const CharacterTable* known = profiles::FindCharacterTable(listed.encoding);
         if (known != nullptr && listed.number != tables.front().number) {
             tables.push_back({listed.number, known});
         }

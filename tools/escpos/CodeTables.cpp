@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+
+#include "CharacterTables.h"
 
 namespace mox::escpos {
 namespace {
@@ -38,6 +41,75 @@ const CodeTable* CodeTableByNumber(std::uint8_t number) {
 
 const CodeTable* CodeTableByCodePage(unsigned codePage) {
     return FindTable([codePage](const CodeTable& t) { return t.codePage == codePage; });
+}
+
+namespace {
+
+// One character of the first plane as UTF-8: at most three bytes.
+using Utf8Character = std::array<char, 3>;
+
+std::string_view EncodeUtf8(char16_t c, Utf8Character& out) {
+    if (c == 0) return {};
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return {out.data(), 1};
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return {out.data(), 2};
+    }
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return {out.data(), 3};
+}
+
+// The profiles' tables' upper halves as UTF-8, made once; each half's text beside its views.
+struct Utf8Table {
+    const profiles::CharacterTable* table;
+    std::array<Utf8Character, 128> text;
+    HighHalf high;
+};
+
+const std::vector<Utf8Table>& Utf8Tables() {
+    static const std::vector<Utf8Table> tables = [] {
+        const auto source = profiles::CharacterTables();
+        std::vector<Utf8Table> made(source.size());
+        for (std::size_t t = 0; t < source.size(); ++t) {
+            made[t].table = &source[t];
+            for (std::size_t i = 0; i < made[t].high.size(); ++i)
+                made[t].high[i] = EncodeUtf8(source[t].upper[i], made[t].text[i]);
+        }
+        return made;
+    }();
+    return tables;
+}
+
+const HighHalf* HighHalfOf(const profiles::CharacterTable* table) {
+    if (table == nullptr) return nullptr;
+    return &Utf8Tables()[static_cast<std::size_t>(table - profiles::CharacterTables().data())].high;
+}
+
+}  // namespace
+
+const HighHalf* HighHalfOfEncoding(std::string_view encoding) {
+    return HighHalfOf(profiles::FindCharacterTable(encoding));
+}
+
+const HighHalf* HighHalfOfCodePage(unsigned codePage) {
+    return HighHalfOf(profiles::FindCharacterTableOfCodePage(codePage));
+}
+
+CodeTableSet::CodeTableSet() {
+    for (const CodeTable& table : Tables)
+        choices_.push_back({table.number, HighHalfOfCodePage(table.codePage)});
+}
+
+const HighHalf* CodeTableSet::HighHalfOf(std::uint8_t number) const {
+    const auto found = std::find_if(choices_.begin(), choices_.end(),
+                                    [number](const Choice& c) { return c.number == number; });
+    return found == choices_.end() ? nullptr : found->high;
 }
 
 }  // namespace mox::escpos

@@ -58,6 +58,7 @@ enum class CommandId : std::uint8_t {
     PrintColor,
     ReverseFeed,
     LegacyPartialCut,
+    EscExtendedFunction,
     // FS
     KanjiMode,
     KanjiModeOn,
@@ -69,6 +70,7 @@ enum class CommandId : std::uint8_t {
     KanjiQuadruple,
     NvImagePrint,
     NvImageDefine,
+    KanjiExtendedFunction,
     // GS
     CharacterSize,
     AbsoluteVerticalPosition,
@@ -126,5 +128,9 @@ struct Command {
 
 // The command's mnemonic, such as "ESC @" or "GS v 0"; "text" for text.
 std::string CommandName(const Command& command);
+
+// For a function of ESC (, FS ( or GS ( that the printer does not know and passed over by its
+// length: a note that says so; else empty.
+std::string UnknownFunctionNote(const Command& command);
 
 }  // namespace mox::escpos

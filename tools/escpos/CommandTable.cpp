@@ -23,6 +23,7 @@ constexpr std::array Rules{
     CommandRule{Esc, "$", AbsolutePosition, R::Fixed, 2, "ESC $"},
     CommandRule{Esc, "%", UserCharacterSet, R::Fixed, 1, "ESC %"},
     CommandRule{Esc, "&", DefineUserCharacters, R::UserCharacters, 0, "ESC &"},
+    CommandRule{Esc, "(", EscExtendedFunction, R::Counted16, 1, "ESC ("},
     CommandRule{Esc, "*", BitImage, R::BitImage, 0, "ESC *"},
     CommandRule{Esc, "-", Underline, R::Fixed, 1, "ESC -"},
     CommandRule{Esc, "2", DefaultLineSpacing, R::Fixed, 0, "ESC 2"},
@@ -57,6 +58,7 @@ constexpr std::array Rules{
 
     CommandRule{Fs, "!", KanjiMode, R::Fixed, 1, "FS !"},
     CommandRule{Fs, "&", KanjiModeOn, R::Fixed, 0, "FS &"},
+    CommandRule{Fs, "(", KanjiExtendedFunction, R::Counted16, 1, "FS ("},
     CommandRule{Fs, "-", KanjiUnderline, R::Fixed, 1, "FS -"},
     CommandRule{Fs, ".", KanjiModeOff, R::Fixed, 0, "FS ."},
     CommandRule{Fs, "2", DefineKanji, R::Fixed, 74, "FS 2"},
@@ -96,6 +98,35 @@ constexpr std::array Rules{
     CommandRule{Gs, "r", TransmitStatus, R::Fixed, 1, "GS r"},
     CommandRule{Gs, "v0", RasterImage, R::Raster, 1, "GS v 0"},
     CommandRule{Gs, "w", BarcodeWidth, R::Fixed, 1, "GS w"},
+};
+
+struct CountedFunction {
+    std::uint8_t prefix;
+    char letter;
+    std::string_view name;
+};
+
+// The functions the command reference names in the three families.
+constexpr std::array CountedFunctions{
+    CountedFunction{Esc, 'A', "beeper"},
+    CountedFunction{Esc, 'Y', "batch print"},
+    CountedFunction{Fs, 'A', "Kanji character style"},
+    CountedFunction{Fs, 'C', "character encoding"},
+    CountedFunction{Fs, 'E', "receipt enhancement"},
+    CountedFunction{Fs, 'L', "paper layout"},
+    CountedFunction{Fs, 'e', "automatic status back of optional functions"},
+    CountedFunction{Gs, 'A', "test print"},
+    CountedFunction{Gs, 'C', "user NV memory"},
+    CountedFunction{Gs, 'D', "real-time command enable"},
+    CountedFunction{Gs, 'E', "user setup"},
+    CountedFunction{Gs, 'H', "request response or status"},
+    CountedFunction{Gs, 'K', "print control"},
+    CountedFunction{Gs, 'L', "graphics"},
+    CountedFunction{Gs, 'M', "customize values"},
+    CountedFunction{Gs, 'N', "character effects"},
+    CountedFunction{Gs, 'P', "page mode control"},
+    CountedFunction{Gs, 'Q', "graphics drawing"},
+    CountedFunction{Gs, 'k', "2D symbol"},
 };
 
 using Bytes = std::span<const std::uint8_t>;
@@ -172,6 +203,15 @@ ParamExtent RealTimeCommandLength(Bytes b) {
 }
 
 }  // namespace
+
+std::string_view CountedFunctionName(std::uint8_t prefix, std::uint8_t letter) {
+    const auto found = std::find_if(CountedFunctions.begin(), CountedFunctions.end(),
+                                    [&](const CountedFunction& function) {
+                                        return function.prefix == prefix &&
+                                               static_cast<std::uint8_t>(function.letter) == letter;
+                                    });
+    return found == CountedFunctions.end() ? std::string_view() : found->name;
+}
 
 bool IsCommandPrefix(std::uint8_t byte) {
     return byte == Dle || byte == Esc || byte == Fs || byte == Gs;

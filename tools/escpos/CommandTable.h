@@ -65,4 +65,9 @@ struct ParamExtent {
 ParamExtent ParamLength(const CommandRule& rule, std::span<const std::uint8_t> params,
                         std::size_t scanned = 0);
 
+// Of the ESC (, FS ( and GS ( families, whose functions carry their length: the function's name, by
+// prefix and letter; empty for a function the printer does not know, which it passes over by its
+// length.
+std::string_view CountedFunctionName(std::uint8_t prefix, std::uint8_t letter);
+
 }  // namespace mox::escpos

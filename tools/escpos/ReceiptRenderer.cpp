@@ -7,7 +7,6 @@
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
 #include "escpos/PrintSettings.h"
-#include "platform/CodePageGlyphs.h"
 
 namespace mox::escpos {
 namespace {
@@ -114,8 +113,8 @@ std::string Megabytes(std::uint64_t bytes) {
 
 }  // namespace
 
-ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji)
-    : columns_(columns), kanji_(kanji) {}
+ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji, CodeTableSet codeTables)
+    : columns_(columns), kanji_(kanji), codeTables_(std::move(codeTables)) {}
 
 void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
@@ -127,6 +126,12 @@ void ReceiptRenderer::Apply(const Command& command) {
             break;
         case CommandId::HorizontalTab:
             Tab();
+            break;
+        case CommandId::AbsolutePosition:
+            MoveTo(static_cast<int>(command.Word(2)));
+            break;
+        case CommandId::RelativePosition:
+            MoveTo(lineDots_ + static_cast<std::int16_t>(command.Word(2)));
             break;
         case CommandId::LineFeed:
             if (!FeedImage(settings_.lineSpacing)) PrintLine();
@@ -217,6 +222,11 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::ExtendedGraphicsFunction:
             ApplyGraphicsFunction(command, 8);
             break;
+        case CommandId::ExtendedFunction:
+        case CommandId::EscExtendedFunction:
+        case CommandId::KanjiExtendedFunction:
+            if (const std::string note = UnknownFunctionNote(command); !note.empty()) Note(note);
+            break;
         case CommandId::Unknown:
             AddMarker("<" + HexBytes(command.bytes, command.bytes.size()) + ">");
             break;
@@ -248,22 +258,15 @@ std::uint8_t ReceiptRenderer::CurrentStyle() const {
            (settings_.reverse ? Reversed : 0);
 }
 
-const std::array<std::string, 128>* ReceiptRenderer::HighGlyphs(unsigned codePage) {
-    auto [table, added] = glyphTables_.try_emplace(codePage);
-    if (added) tools::HighHalfGlyphs(codePage, table->second);
-    return &table->second;
-}
-
 void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
-    const CodeTable* table = CodeTableByNumber(settings_.codeTable);
-    const auto* high = table != nullptr ? HighGlyphs(table->codePage) : nullptr;
+    const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
     for (const std::uint8_t byte : bytes) {
         if (state_.kanji) {
             PrintKanji(byte);
         } else if (byte < 0x7F) {
             AddCell(std::string(1, static_cast<char>(byte)));
         } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            AddCell((*high)[byte - 0x80]);
+            AddCell(std::string((*high)[byte - 0x80]));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
@@ -344,6 +347,20 @@ void ReceiptRenderer::Tab() {
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.resize(line_.size() + (*next - used), Cell{" "});
     lineDots_ = *next * characterDots;
+}
+
+// A position past the line's end is ignored, as the printer does. Where text goes back over
+// text already in the line, the text view shows the later text in place of the earlier.
+void ReceiptRenderer::MoveTo(int dots) {
+    if (dots < 0 || dots >= columns_ * FontADots) return;
+    if (line_.empty()) lineAlignment_ = settings_.alignment;
+    const int column = dots / FontADots;
+    int taken = 0;
+    std::size_t kept = 0;
+    while (kept < line_.size() && taken + line_[kept].width <= column) taken += line_[kept++].width;
+    line_.resize(kept);
+    line_.resize(kept + (column - taken), Cell{" "});
+    lineDots_ = dots;
 }
 
 void ReceiptRenderer::PrintLine() {
@@ -430,8 +447,8 @@ void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t 
 }
 
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
-                                       KanjiEncoding kanji) {
-    ReceiptRenderer renderer(columns, kanji);
+                                       KanjiEncoding kanji, CodeTableSet codeTables) {
+    ReceiptRenderer renderer(columns, kanji, std::move(codeTables));
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     return renderer.TakeLines();

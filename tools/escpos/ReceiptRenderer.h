@@ -5,12 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "escpos/CodeTables.h"
 #include "escpos/Command.h"
 #include "escpos/KanjiText.h"
 #include "escpos/PrintSettings.h"
@@ -20,8 +20,10 @@ namespace mox::escpos {
 
 class ReceiptRenderer {
   public:
-    // `columns` of Font A; Font B fits four characters in the room of three.
-    explicit ReceiptRenderer(int columns, KanjiEncoding kanji = KanjiEncoding::ShiftJis);
+    // `columns` of Font A; Font B fits four characters in the room of three. `codeTables` are
+    // what ESC t selects.
+    explicit ReceiptRenderer(int columns, KanjiEncoding kanji = KanjiEncoding::ShiftJis,
+                             CodeTableSet codeTables = {});
 
     void Apply(const Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
@@ -59,6 +61,8 @@ class ReceiptRenderer {
     void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1);
     void AddMarker(const std::string& text);
     void Tab();
+    // ESC $ and ESC \: the next character prints `dots` from the line's start.
+    void MoveTo(int dots);
     void PrintLine();
     void PrintPendingLine();
     void Feed(int lines);
@@ -68,10 +72,10 @@ class ReceiptRenderer {
     void PrintSymbol(std::uint8_t cn);
     void ApplyGraphicsFunction(const Command& command, std::size_t functionIndex);
     std::uint8_t CurrentStyle() const;
-    const std::array<std::string, 128>* HighGlyphs(unsigned codePage);
 
     int columns_;
     KanjiText kanji_;
+    CodeTableSet codeTables_;
     PrintSettings settings_;
     PrintState state_;
     std::vector<Cell> line_;
@@ -81,12 +85,11 @@ class ReceiptRenderer {
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;
-    // Filled on first use; empty for a code page this machine cannot convert from.
-    std::map<unsigned, std::array<std::string, 128>> glyphTables_;
 };
 
 // The lines a whole stream prints.
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
-                                       KanjiEncoding kanji = KanjiEncoding::ShiftJis);
+                                       KanjiEncoding kanji = KanjiEncoding::ShiftJis,
+                                       CodeTableSet codeTables = {});
 
 }  // namespace mox::escpos

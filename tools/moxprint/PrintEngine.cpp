@@ -43,10 +43,10 @@ std::string WhyStopped(const escpos::PrinterCondition& c) {
 }  // namespace
 
 PrintEngine::Job::Job(int number, const PrinterSettings& settings, const PictureFiles* pictures)
-    : number(number), renderer(settings.columns, settings.kanji) {
+    : number(number), renderer(settings.columns, settings.kanji, settings.codeTables) {
     if (pictures == nullptr) return;
     try {
-        picture = picture::StartJobPicture(pictures->paper, settings.kanji);
+        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables);
     } catch (const std::exception& error) {
         summary.picture = error.what();
     }
@@ -242,7 +242,11 @@ void PrintEngine::Print(const escpos::Command& command) {
         if (job_->picture) job_->picture->Mark(note);
     }
     job_->renderer.Apply(command);
-    if (job_->picture) job_->picture->Apply(command);
+    if (job_->picture) {
+        if (const std::string note = escpos::UnknownFunctionNote(command); !note.empty())
+            job_->picture->Mark(note);
+        job_->picture->Apply(command);
+    }
     if (const std::uint32_t dots = feed_.Dots(command); dots > 0) {
         printer_.state_.Feed(dots);
         if (settings_.speedMmPerS > 0) {

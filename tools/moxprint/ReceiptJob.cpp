@@ -270,17 +270,17 @@ void ReceiptJob::Text(const std::string& what, const std::string& utf8) {
     Added({}, begin, false, Counted::Lines);
 }
 
-void ReceiptJob::Columns(const std::string& what, std::string_view spec) {
+void ReceiptJob::Columns(const std::string& what, std::string_view layout) {
     std::vector<std::uint32_t> widths;
     std::vector<std::int32_t> alignments;
     const auto refuse = [&] {
         return UsageError(what + " takes 1 to 16 column widths between commas, each with l, c or " +
                           "r for its alignment (left when left out), such as 20l,8r, not '" +
-                          std::string(spec) + "'");
+                          std::string(layout) + "'");
     };
-    for (std::size_t at = 0; at <= spec.size();) {
-        const std::size_t comma = std::min(spec.find(',', at), spec.size());
-        std::string_view column = spec.substr(at, comma - at);
+    for (std::size_t at = 0; at <= layout.size();) {
+        const std::size_t comma = std::min(layout.find(',', at), layout.size());
+        std::string_view column = layout.substr(at, comma - at);
         std::int32_t alignment = MOX_RECEIPT_ALIGN_LEFT;
         if (!column.empty() &&
             (column.back() == 'l' || column.back() == 'c' || column.back() == 'r')) {

@@ -107,7 +107,7 @@ class ReceiptJob {
     void Text(const std::string& what, const std::string& utf8);
     // "W[lcr],W[lcr],...": columns W characters wide, aligned left (the default), centre or
     // right.
-    void Columns(const std::string& what, std::string_view spec);
+    void Columns(const std::string& what, std::string_view layout);
     void Row(const std::string& what, const std::vector<std::string>& cells);
     void Rule(const std::string& what, std::int32_t kind);
     void Feed(const std::string& what, std::uint32_t lines);

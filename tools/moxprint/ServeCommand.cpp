@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "PrinterProfiles.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/ControlLines.h"
@@ -13,6 +14,7 @@
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
+#include "moxprint/ProfileCodeTables.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "moxprint/TerminalReceipt.h"
 #include "moxprint/VirtualPrinter.h"
@@ -28,6 +30,7 @@ constexpr const char* Help =
                      [--offline] [--model NAME] [--firmware VERSION]
                      [--kanji shift-jis|gb18030|big5] [--marks] [--buffer BYTES]
                      [--speed MM_PER_S] [--paper-length MM] [--control -|PATH]
+                     [--profile NAME]
 
 The virtual printer. It takes jobs on TCP, as a network printer does, answers the status requests
 DLE EOT n, GS r n, GS I n and GS a n as a printer in its condition would, and shows each job as a
@@ -67,6 +70,9 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
                       lasts until serve is restarted), cutter error (DLE ENQ 1 or 2 clears it)
   --model NAME        the model name GS I 67 answers (default "MOX-T80 virtual")
   --firmware VERSION  the firmware version GS I 65 answers (default "1.00")
+  --profile NAME      print as this printer profile's model (moxprint profiles lists them): the
+                      code tables its ESC t n selects, and its Kanji text unless --kanji says
+                      (default: the virtual printer's own tables)
   --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
                       FS C 0), gb18030 or big5
   --marks             where standard output is no terminal, show bold, underline and reverse
@@ -83,7 +89,8 @@ constexpr KnownOption Known[] = {
     {"--idle-timeout", true}, {"--paper-out", false},   {"--cover-open", false},
     {"--offline", false},     {"--model", true},        {"--firmware", true},
     {"--kanji", true},        {"--marks", false},       {"--buffer", true},
-    {"--speed", true},        {"--paper-length", true}, {"--control", true}};
+    {"--speed", true},        {"--paper-length", true}, {"--control", true},
+    {"--profile", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
@@ -134,8 +141,22 @@ std::string IdText(const Options& options, const char* name, std::string fallbac
     return *text;
 }
 
-escpos::KanjiEncoding KanjiOption(const Options& options) {
+const profiles::PrinterProfile* ProfileOption(const Options& options) {
+    const auto name = options.Value("--profile");
+    if (!name) return nullptr;
+    const profiles::PrinterProfile* profile = profiles::FindProfile(*name);
+    if (profile == nullptr)
+        throw UsageError("--profile " + *name + ": no such profile; moxprint profiles lists them");
+    return profile;
+}
+
+escpos::KanjiEncoding KanjiOption(const Options& options, const profiles::PrinterProfile* profile) {
     const auto kanji = options.Value("--kanji");
+    if (!kanji && profile != nullptr && !profile->kanjiEncodings.empty()) {
+        const std::string_view first = profile->kanjiEncodings.front();
+        if (first == "GB18030") return escpos::KanjiEncoding::Gb18030;
+        if (first == "Big5") return escpos::KanjiEncoding::Big5;
+    }
     if (!kanji || *kanji == "shift-jis") return escpos::KanjiEncoding::ShiftJis;
     if (*kanji == "gb18030") return escpos::KanjiEncoding::Gb18030;
     if (*kanji == "big5") return escpos::KanjiEncoding::Big5;
@@ -145,7 +166,9 @@ escpos::KanjiEncoding KanjiOption(const Options& options) {
 PrinterSettings Settings(const Options& options) {
     PrinterSettings settings;
     settings.columns = PaperWidth(options);
-    settings.kanji = KanjiOption(options);
+    const profiles::PrinterProfile* profile = ProfileOption(options);
+    settings.kanji = KanjiOption(options, profile);
+    if (profile != nullptr) settings.codeTables = CodeTablesOf(*profile);
     settings.idleTimeout =
         std::chrono::seconds(options.Number("--idle-timeout", 1, 24 * 3600, DefaultIdleSeconds));
     settings.bufferBytes = static_cast<std::size_t>(

@@ -68,6 +68,8 @@ class RawRecorder {
 struct PrinterSettings {
     int columns = 48;
     escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis;
+    // What ESC t selects: the printer profile's tables.
+    escpos::CodeTableSet codeTables;
     escpos::PrinterCondition condition;
     // A connection that sends nothing for this long is closed; zero for never.
     std::chrono::milliseconds idleTimeout{0};

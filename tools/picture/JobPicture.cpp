@@ -8,8 +8,10 @@ namespace {
 
 class DrawnJob final : public JobPicture {
   public:
-    DrawnJob(const PaperSize& paper, escpos::KanjiEncoding kanji)
-        : paper_(paper), renderer_(paper.printDots, PictureRenderer::DefaultMaxRows, kanji) {}
+    DrawnJob(const PaperSize& paper, escpos::KanjiEncoding kanji, escpos::CodeTableSet codeTables)
+        : paper_(paper),
+          renderer_(paper.printDots, PictureRenderer::DefaultMaxRows, kanji,
+                    std::move(codeTables)) {}
 
     void Apply(const escpos::Command& command) override { renderer_.Apply(command); }
     void Mark(const std::string& text) override { renderer_.Mark(text); }
@@ -30,8 +32,9 @@ std::optional<std::string> PicturesUnavailable() {
     return GlyphRasterizer::MissingFont();
 }
 
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper, escpos::KanjiEncoding kanji) {
-    return std::make_unique<DrawnJob>(paper, kanji);
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper, escpos::KanjiEncoding kanji,
+                                            escpos::CodeTableSet codeTables) {
+    return std::make_unique<DrawnJob>(paper, kanji, std::move(codeTables));
 }
 
 }  // namespace mox::picture

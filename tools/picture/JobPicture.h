@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "escpos/CodeTables.h"
 #include "escpos/Command.h"
 #include "escpos/KanjiText.h"
 
@@ -46,9 +47,10 @@ class JobPicture {
 // can.
 std::optional<std::string> PicturesUnavailable();
 
-// A picture of one job on paper of this size, Kanji mode's text in `kanji`; nothing when
-// PicturesUnavailable() says why.
+// A picture of one job on paper of this size, Kanji mode's text in `kanji`, ESC t's tables
+// `codeTables`; nothing when PicturesUnavailable() says why.
 std::unique_ptr<JobPicture> StartJobPicture(
-    const PaperSize& paper, escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis);
+    const PaperSize& paper, escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis,
+    escpos::CodeTableSet codeTables = {});
 
 }  // namespace mox::picture

@@ -9,7 +9,6 @@
 #include "picture/BarcodeDrawing.h"
 #include "picture/QrDrawing.h"
 #include "picture/SymbolDrawing.h"
-#include "platform/CodePageGlyphs.h"
 
 namespace mox::picture {
 namespace {
@@ -50,8 +49,9 @@ bool ColumnDot(std::span<const std::uint8_t> data, int bytesPerColumn, int colum
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int printDots, int maxRows, escpos::KanjiEncoding kanji)
-    : canvas_(printDots, maxRows), kanji_(kanji) {}
+PictureRenderer::PictureRenderer(int printDots, int maxRows, escpos::KanjiEncoding kanji,
+                                 escpos::CodeTableSet codeTables)
+    : canvas_(printDots, maxRows), kanji_(kanji), codeTables_(std::move(codeTables)) {}
 
 void PictureRenderer::Apply(const Command& command) {
     // Past the end of the picture nothing is drawn any more, so the work stays bounded.
@@ -167,11 +167,9 @@ const std::array<char32_t, 128>& PictureRenderer::HighHalf(std::uint8_t codeTabl
     auto [table, added] = highHalves_.try_emplace(codeTable);
     if (added) {
         table->second.fill(Unprintable);
-        std::array<std::string, 128> glyphs;
-        const escpos::CodeTable* known = escpos::CodeTableByNumber(codeTable);
-        if (known != nullptr && tools::HighHalfGlyphs(known->codePage, glyphs))
-            for (std::size_t i = 0; i < glyphs.size(); ++i)
-                table->second[i] = FirstCharacter(glyphs[i]);
+        if (const escpos::HighHalf* glyphs = codeTables_.HighHalfOf(codeTable))
+            for (std::size_t i = 0; i < glyphs->size(); ++i)
+                table->second[i] = FirstCharacter(std::string((*glyphs)[i]));
     }
     return table->second;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "escpos/CodeTables.h"
 #include "escpos/Command.h"
 #include "escpos/KanjiText.h"
 #include "escpos/PrintSettings.h"
@@ -31,7 +32,8 @@ class PictureRenderer {
 
     // `printDots` wide: 576 for 80 mm paper, 384 for 58 mm; `kanji` as the printer's region.
     explicit PictureRenderer(int printDots, int maxRows = DefaultMaxRows,
-                             escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis);
+                             escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis,
+                             escpos::CodeTableSet codeTables = {});
 
     void Apply(const escpos::Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
@@ -113,6 +115,7 @@ class PictureRenderer {
     StoredImage graphics_;
     StoredImage downloaded_;
     std::map<std::uint8_t, std::array<char32_t, 128>> highHalves_;
+    escpos::CodeTableSet codeTables_;
 };
 
 }  // namespace mox::picture

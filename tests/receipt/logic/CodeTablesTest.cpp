@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "tests/receipt/IconvCharacters.h"
 
@@ -40,11 +41,15 @@ std::optional<char32_t> Disagreed(std::string_view encoding, int byte) {
     return std::nullopt;
 }
 
+// A double-byte page whose table is page 1's, not what glibc makes of its single bytes (the
+// kana agree; see Page932IsItsSingleBytesAsKatakanaIs).
+constexpr std::string_view SingleBytesOfPage1 = "CP932";
+
 TEST(GeneratedCodeTables, EveryUpperByteIsGlibcsCharacterAndComesBackFromIt) {
     std::set<std::string> compared;
-    for (const CodeTable& table : GeneratedCodeTables()) {
+    for (const CharacterTable& table : profiles::CharacterTables()) {
         const std::string page = IconvName(table.encoding);
-        if (!test::IconvKnows(page.c_str())) continue;
+        if (table.encoding == SingleBytesOfPage1 || !test::IconvKnows(page.c_str())) continue;
         compared.insert(std::string(table.encoding));
         for (int byte = 0x80; byte <= 0xFF; ++byte) {
             const auto theirs =
@@ -70,7 +75,7 @@ TEST(GeneratedCodeTables, EveryUpperByteIsGlibcsCharacterAndComesBackFromIt) {
 }
 
 TEST(GeneratedCodeTables, CharactersOutsideTheTableHaveNoByte) {
-    const CodeTable* page858 = FindCodeTable("CP858");
+    const CharacterTable* page858 = profiles::FindCharacterTable("CP858");
     ASSERT_NE(page858, nullptr);
     for (const char32_t c : {U'\x7F', U'\x85', U'\x2600', U'\x4E2D', U'\x1F600', U'\x0394'}) {
         EXPECT_FALSE(ByteInTable(page858, c).has_value())
@@ -81,10 +86,20 @@ TEST(GeneratedCodeTables, CharactersOutsideTheTableHaveNoByte) {
     EXPECT_FALSE(ByteInTable(nullptr, U'\xE9').has_value());
 }
 
-TEST(GeneratedCodeTables, OnlySingleByteCodecsAreGenerated) {
-    EXPECT_EQ(FindCodeTable("CP932"), nullptr);
-    EXPECT_EQ(FindCodeTable("KATAKANA"), nullptr);
-    EXPECT_NE(FindCodeTable("CP720"), nullptr);
+// A double-byte page's table is its single bytes: CP932's are page 1's kana, lines and blocks,
+// as the database gives them under KATAKANA.
+TEST(GeneratedCodeTables, Page932IsItsSingleBytesAsKatakanaIs) {
+    for (const char* encoding : {"CP932", "KATAKANA"}) {
+        const CharacterTable* table = profiles::FindCharacterTable(encoding);
+        ASSERT_NE(table, nullptr) << encoding;
+        EXPECT_EQ(ByteInTable(table, U'\x2581'), 0x80) << encoding;  // lower one eighth block
+        EXPECT_EQ(ByteInTable(table, U'\xFF71'), 0xB1) << encoding;  // halfwidth katakana a
+        EXPECT_EQ(ByteInTable(table, U'\xFF9F'), 0xDF) << encoding;
+        EXPECT_EQ(ByteInTable(table, U'\x65E5'), 0xF4) << encoding;           // the day sign
+        EXPECT_FALSE(ByteInTable(table, U'\x672C').has_value()) << encoding;  // a double byte's
+    }
+    EXPECT_NE(profiles::FindCharacterTable("CP720"), nullptr);
+    EXPECT_EQ(profiles::FindCharacterTable("CP1098"), nullptr);  // no codec and no rows
 }
 
 }  // namespace

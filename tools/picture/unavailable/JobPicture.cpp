@@ -10,7 +10,8 @@ std::optional<std::string> PicturesUnavailable() {
            "and draw it on Linux with moxprint render FILE --png OUT";
 }
 
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding) {
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding,
+                                            escpos::CodeTableSet) {
     return nullptr;
 }
 

@@ -49,9 +49,10 @@ std::string InNposTerms(const std::vector<Command>& commands) {
         if (IsCommandPrefix(first)) {
             if (command.id == CommandId::Unknown) return "error " + std::to_string(command.offset);
             const auto match = FindCommand(first, std::span(command.bytes).subspan(1));
-            // npos names each GS ( x function by its letter.
+            // npos names each ESC ( x, FS ( x and GS ( x function by its letter.
             const std::size_t selector =
-                match.rule->selector.size() + (command.id == CommandId::ExtendedFunction ? 1 : 0);
+                match.rule->selector.size() +
+                (CommandName(command).size() > match.rule->name.size() ? 1 : 0);
             nodes.push_back({Hex({&first, 1}), Hex(std::span(command.bytes).subspan(1, selector)),
                              command.offset, command.bytes.size()});
             afterPrefixedCommand = true;

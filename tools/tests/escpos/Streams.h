@@ -52,6 +52,19 @@ inline const std::vector<DecodeCase> DecodeCases = {
      {"GS v 0 14"}},
     {"2D symbol function", "\x1d(k\x03\x00\x31\x43\x06"s, {"GS ( k 8"}},
     {"other GS ( function", "\x1d(A\x02\x00\x31\x32"s, {"GS ( A 7"}},
+    // Each function of the three counted families ends where its pL pH say, known or not.
+    {"counted functions of ESC ( FS ( and GS ( then text",
+     "\x1c(A\x02\x00\x30\x01"
+     "a\x1c(C\x02\x00\x30\x02"
+     "b\x1b(A\x04\x00\x30\x37\x03\x0a"
+     "c\x1c(z\x03\x00\x41\x42\x43"
+     "d\x1b(q\x00\x00"
+     "e\x1d(z\x01\x01"s +
+         std::string(257, 'x') + "f"s,
+     {"FS ( A 7", "text 1", "FS ( C 7", "text 1", "ESC ( A 9", "text 1", "FS ( z 8", "text 1",
+      "ESC ( q 5", "text 1", "GS ( z 262", "text 1"},
+     // It knows no FS ( function.
+     false},
     {"graphics with 32-bit count",
      "\x1d"
      "8L\x01\x00\x00\x00X"s,
@@ -358,6 +371,35 @@ inline const std::vector<RenderCase> RenderCases = {
      "\x1bp\x00\n\x1b@Hi\n"s,
      42,
      {"[ cash drawer pulse on pin 2: on 20 ms, off 54 ms ]", "@Hi"}},
+    // ESC $ and ESC \\ count in dots, 12 to a column of Font A.
+    {"right-aligned prices at absolute positions",
+     "Tea\x1b$\xc0\x00"
+     "1.50\nCake\x1b$\xb4\x00"
+     "12.00\n"s,
+     20,
+     {"Tea             1.50", "Cake           12.00"}},
+    {"relative positions forward and back",
+     "ab\x1b\\\x24\x00"
+     "cd\x1b\\\xf4\xff"
+     "X\n"s,
+     20,
+     {"ab   cX"}},
+    {"a position past the line is ignored",
+     "ab\x1b$\xf0\x00"
+     "c\x1b\\\x00\x80"
+     "d\n"s,
+     20,
+     {"abcd"}},
+    {"unknown counted functions are noted, known ones pass quietly",
+     "\x1c(A\x02\x00\x30\x01"
+     "A0\n\x1c(z\x03\x00\x41\x42\x43"
+     "\x1b(q\x00\x00\x1d(E\x03\x00\x01\x49\x4e"
+     "B1\n"s,
+     20,
+     {"A0", "[ unknown command FS ( z passed over (8 bytes) ]",
+      "[ unknown command ESC ( q passed over (5 bytes) ]", "B1"},
+     {},
+     false},
     {"status requests print nothing", "\x10\x04\x01\x1dr\x01ok\n"s, 32, {"ok"}},
     {"cut-off command at the end",
      "a\x1dv0\x00\x10"s,
