@@ -2,10 +2,8 @@
 // Text put into the printer's code tables (profiles' CharacterTables): which table a run of
 // characters goes in, and which byte prints each character.
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>

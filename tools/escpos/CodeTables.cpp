@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 #include "CharacterTables.h"
 
@@ -65,9 +67,9 @@ std::string_view EncodeUtf8(char16_t c, Utf8Character& out) {
     return {out.data(), 3};
 }
 
-// The profiles' tables' upper halves as UTF-8, made once; each half's text beside its views.
+// The profiles' tables' upper halves as UTF-8, in their order, made once: each half's text
+// beside the views into it.
 struct Utf8Table {
-    const profiles::CharacterTable* table;
     std::array<Utf8Character, 128> text;
     HighHalf high;
 };
@@ -77,7 +79,6 @@ const std::vector<Utf8Table>& Utf8Tables() {
         const auto source = profiles::CharacterTables();
         std::vector<Utf8Table> made(source.size());
         for (std::size_t t = 0; t < source.size(); ++t) {
-            made[t].table = &source[t];
             for (std::size_t i = 0; i < made[t].high.size(); ++i)
                 made[t].high[i] = EncodeUtf8(source[t].upper[i], made[t].text[i]);
         }
