@@ -96,9 +96,11 @@ inline const std::vector<std::string> QrOfOne = {
 // CODE128 "1604" in set C: start, 16, 04, check character, stop. As GS k data, 16 04 is DLE EOT.
 inline const std::string BarsOf1604 = "##.#..###..#..###.##..#..#...##..###..#..##.##...###.#.##";
 
-// The generic printer's tables as text needs them: ESC t 0 CP437, 2 CP850, 13 CP857, 14 CP737,
-// 16 CP1252, 17 CP866, 18 CP852, 19 CP858 (where the job starts).
+// The generic printer's tables as text needs them: ESC t 0 CP437, 1 page 1 (named CP932), 2
+// CP850, 13 CP857, 14 CP737, 16 CP1252, 17 CP866, 18 CP852, 19 CP858 (where the job starts), 30
+// TCVN-3-1.
 inline const std::string ToPage437 = "\x1bt\x00"s;
+inline const std::string ToPage1 = "\x1bt\x01"s;
 inline const std::string ToPage850 = "\x1bt\x02"s;
 inline const std::string ToPage857 = "\x1bt\x0d"s;
 inline const std::string ToPage737 = "\x1bt\x0e"s;
@@ -106,6 +108,7 @@ inline const std::string ToPage1252 = "\x1bt\x10"s;
 inline const std::string ToPage866 = "\x1bt\x11"s;
 inline const std::string ToPage852 = "\x1bt\x12"s;
 inline const std::string ToPage858 = "\x1bt\x13"s;
+inline const std::string ToTcvn31 = "\x1bt\x1e"s;
 
 // Latin with the euro sign, Greek, Cyrillic; then Turkish, Polish and the euro again.
 inline constexpr const char* EuroGreekCyrillic =
@@ -468,6 +471,12 @@ inline const ByteCase ByteCases[] = {
          "e ?" +
          ToPage850 + "\xd5" + ToPage852 + "\xad Za\xbe\xa2\x88\x86 " + ToPage858 + "\xd5\n",
      1},
+    // Tables that only the capability database's rows give: page 1 (CP932's single bytes) for
+    // the kana and the yen kanji, TCVN-3 for a Vietnamese letter.
+    {"KanaAndVietnameseInTheDatabasesTables", nullptr,
+     MOX_CALLS(
+         MOX_CALL(MoxReceiptAddText(r, "\xef\xbd\xb1\xef\xbe\x9d 5\xe5\x86\x86 Ph\xe1\xbb\x9f"));),
+     Generic + ToPage1 + "\xb1\xdd 5\xf1 Ph" + ToTcvn31 + "\xeb\n"},
     {"TableHeldFromCallToCall", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, CyrillicHouse));
                MOX_CALL(MoxReceiptAddText(r, CyrillicHouse));),
