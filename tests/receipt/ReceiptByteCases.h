@@ -32,7 +32,6 @@ inline void PrintTo(const ByteCase& row, std::ostream* out) {
 }
 
 inline const std::string Generic = "\x1b@\x1bt\x13"s;
-inline const std::string Compact = Generic;
 inline const std::string OnlyPage437 = "\x1b@\x1bt\x00"s;
 
 // Eight grey pixels across, three rows, 10 bytes apart: a ramp, a flat grey, and a pattern, on
@@ -136,7 +135,7 @@ inline const std::string FullMixedLine =
 
 inline const ByteCase ByteCases[] = {
     {"EmptyJobResetsAndChoosesTable", nullptr, MOX_CALLS(), Generic},
-    {"EmptyJobCompact", NarrowProfile, MOX_CALLS(), Compact},
+    {"EmptyJobNarrow", NarrowProfile, MOX_CALLS(), Generic},
     {"PlainLine", nullptr, MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "Hello"));),
      Generic + "Hello\n"},
     {"BoldCentred", nullptr,
@@ -164,7 +163,7 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_UNDERLINE));
                MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_RIGHT));
                MOX_CALL(MoxReceiptAddText(r, "Due"));),
-     Compact + "\x1b"
+     Generic + "\x1b"
                "a\x02\x1b-\x01"
                "Due\n"},
     {"ModeSentOnceWhileItHolds", nullptr,
@@ -194,16 +193,16 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
                                           "\xe2\x82\xac"
                                           "5 \xc3\x98"));),
-     Compact + "\xd5"
+     Generic + "\xd5"
                "5 \x9d\n"},
     {"Utf16Text", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddTextW(r, MOX_WIDE("Gr\u00fc\u00dfe")));),
-     Compact + "Gr\x81\xe1"
+     Generic + "Gr\x81\xe1"
                "e\n"},
     {"WrapsAtColumnsOfDoubleWidth", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetSize(r, 2, 1));
                MOX_CALL(MoxReceiptAddText(r, "Fresh orange juice with ice"));),
-     Compact + "\x1d!\x10"
+     Generic + "\x1d!\x10"
                "Fresh orange\njuice with ice\n"},
     {"SingleRuleAcrossFontA", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));),
@@ -211,7 +210,7 @@ inline const ByteCase ByteCases[] = {
     {"DoubleRuleAcrossFontB", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptSetStyle(r, MOX_RECEIPT_FONT_B));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_DOUBLE));),
-     Compact + "\x1bM\x01" + std::string(42, '\xcd') + "\n"},
+     Generic + "\x1bM\x01" + std::string(42, '\xcd') + "\n"},
     {"RuleIgnoresAlignmentTextKeepsIt", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
                MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));
@@ -226,7 +225,7 @@ inline const ByteCase ByteCases[] = {
                MOX_CALL(MoxReceiptSetColumns(r, 3, widths, aligns));
                const char* cells[] = {"Espresso doppio extra", "2", "7.00"};
                MOX_CALL(MoxReceiptAddRow(r, cells));),
-     Compact + "Espresso doppio    2        7.00\n" + "extra                           \n"},
+     Generic + "Espresso doppio    2        7.00\n" + "extra                           \n"},
     {"TableRowCentredCellAndEmptyCell", nullptr,
      MOX_CALLS(const uint32_t widths[] = {10, 10, 10};
                const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_CENTRE,
@@ -380,7 +379,7 @@ inline const ByteCase ByteCases[] = {
     {"BarcodeUpcEFromSixDigits", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_UPC_E, "425261", 3, 100,
                                              MOX_RECEIPT_DIGITS_NONE));),
-     Compact + "\x1dH\x00\x1dh\x64\x1dw\x03\x1dkB\x08"
+     Generic + "\x1dH\x00\x1dh\x64\x1dw\x03\x1dkB\x08"
                "04252614"s},
     {"BarcodeEan13CheckDigitGiven", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptSetAlignment(r, MOX_RECEIPT_ALIGN_CENTRE));
@@ -392,7 +391,7 @@ inline const ByteCase ByteCases[] = {
     {"BarcodeEan8", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_EAN8, "9638507", 2, 50,
                                              MOX_RECEIPT_DIGITS_BOTH));),
-     Compact + "\x1dH\x03\x1dh\x32\x1dw\x02\x1dkD\x08"
+     Generic + "\x1dH\x03\x1dh\x32\x1dw\x02\x1dkD\x08"
                "96385074"s},
     {"BarcodeCode39", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE39, "MOX-42 $/+%", 1, 255,
@@ -402,7 +401,7 @@ inline const ByteCase ByteCases[] = {
     {"BarcodeItf", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_ITF, "12345678", 6, 1,
                                              MOX_RECEIPT_DIGITS_BELOW));),
-     Compact + "\x1dH\x02\x1dh\x01\x1dw\x06\x1dkF\x08"
+     Generic + "\x1dH\x02\x1dh\x01\x1dw\x06\x1dkF\x08"
                "12345678"s},
     {"BarcodeCodabar", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODABAR, "A40156:/.+$-B", 2, 80,
@@ -412,7 +411,7 @@ inline const ByteCase ByteCases[] = {
     {"BarcodeCode93", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE93, "Mox 93!", 2, 80,
                                              MOX_RECEIPT_DIGITS_BELOW));),
-     Compact + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkH\x07"
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkH\x07"
                "Mox 93!"s},
     // Code set B for text, C for a run of digits, two to a byte.
     {"BarcodeCode128TextThenDigits", nullptr,
@@ -423,7 +422,7 @@ inline const ByteCase ByteCases[] = {
     {"BarcodeCode128ControlAndBrace", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "A\tB{x", 2, 80,
                                              MOX_RECEIPT_DIGITS_BELOW));),
-     Compact + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x0c{BA{A\tB{B{{x"s},
+     Generic + "\x1dH\x02\x1dh\x50\x1dw\x02\x1dkI\x0c{BA{A\tB{B{{x"s},
     // An odd run of digits: set C for the pairs, the last digit in set B.
     {"BarcodeCode128OddDigits", nullptr,
      MOX_CALLS(MOX_CALL(MoxReceiptAddBarcode(r, MOX_RECEIPT_BARCODE_CODE128, "12345", 2, 80,
@@ -432,7 +431,7 @@ inline const ByteCase ByteCases[] = {
     // A QR code drawn with its quiet zone of 4 modules where the printer has no QR command.
     {"QrDrawnWithoutQrCommand", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddQrCode(r, "1", 1, MOX_RECEIPT_QR_LEVEL_L));),
-     Compact + RasterOf(QrOfOne, 4)},
+     Generic + RasterOf(QrOfOne, 4)},
     // Bars drawn two dots high with 10 modules of margin either side, placed in the middle of
     // 512 dots by white dots with the printer left-justified; the digits follow, centred.
     {"BarcodeDrawnWhereItsCommandWouldHoldDleEot", nullptr,

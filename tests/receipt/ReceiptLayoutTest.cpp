@@ -11,8 +11,7 @@
 namespace mox::receipt::test {
 namespace {
 
-constexpr const char* Compact = NarrowProfile;
-// It holds 32 characters of font A; four times as wide, 8.
+// The narrow profile holds 32 characters of font A; four times as wide, 8.
 constexpr uint32_t EightColumnsWidth = 4;
 const std::string CompactStart{"\x1b@\x1bt\x13", 5};
 const std::string QuadrupleWidth{"\x1d!\x30"};
@@ -31,7 +30,7 @@ struct WrapCase {
 class WrappingTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrappingTest, EightColumnsKeepWordsWhole) {
-    Builder builder(Compact);
+    Builder builder(NarrowProfile);
     ASSERT_EQ(MoxReceiptSetSize(builder, EightColumnsWidth, 1), MOX_RECEIPT_OK);
     ASSERT_EQ(MoxReceiptAddText(builder, GetParam().text), 0);
     EXPECT_EQ(JobBytes(builder), CompactStart + QuadrupleWidth + Joined(GetParam().lines));
@@ -50,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"abcd ef\xc2\xa0gh", {"abcd", "ef\xffgh"}}));
 
 TEST(WrappingTest, FontBAndWidthTogetherSetTheColumns) {
-    Builder builder(Compact);
+    Builder builder(NarrowProfile);
     // 42 columns of font B, five times as wide: 8.
     ASSERT_EQ(MoxReceiptSetStyle(builder, MOX_RECEIPT_FONT_B), MOX_RECEIPT_OK);
     ASSERT_EQ(MoxReceiptSetSize(builder, 5, 1), MOX_RECEIPT_OK);
@@ -70,7 +69,7 @@ class TableRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(TableRowTest, RowTakesTheLinesOfItsTallestCell) {
     const RowCase& row = GetParam();
-    Builder builder(Compact);
+    Builder builder(NarrowProfile);
     ASSERT_EQ(MoxReceiptSetColumns(builder, static_cast<uint32_t>(row.widths.size()),
                                    row.widths.data(), row.alignments.data()),
               MOX_RECEIPT_OK);
@@ -105,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableRowTest, Utf16CellsAreConvertedAndCounted) {
-    Builder builder(Compact);
+    Builder builder(NarrowProfile);
     const uint32_t widths[] = {3, 3};
     const int32_t alignments[] = {Left, Left};
     ASSERT_EQ(MoxReceiptSetColumns(builder, 2, widths, alignments), MOX_RECEIPT_OK);
@@ -115,7 +114,7 @@ TEST(TableRowTest, Utf16CellsAreConvertedAndCounted) {
 }
 
 TEST(TableRowTest, ColumnsHoldUntilReset) {
-    Builder builder(Compact);
+    Builder builder(NarrowProfile);
     const uint32_t widths[] = {2};
     const int32_t alignments[] = {Right};
     ASSERT_EQ(MoxReceiptSetColumns(builder, 1, widths, alignments), MOX_RECEIPT_OK);

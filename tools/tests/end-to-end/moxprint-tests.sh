@@ -448,7 +448,7 @@ case_idle_clients() {
     # More clients allowed than descriptors: those beyond the descriptors are refused.
     start_serve --max-clients 2000
     expect_printed "at most 992 clients at once, for a limit of 1024 descriptors"
-    node "$here/idle-clients.js" "$port" 1100 3000 >"$work/clients.out" ||
+    node "$here/idle-clients.js" "$port" 1100 30000 108 >"$work/clients.out" ||
         fail "idle-clients.js exited $?"
     expect_text "$work/clients.out" "connected 1100 closed-by-server 108 failed 0"
     expect_printed "992 clients are connected (--max-clients)"
@@ -456,7 +456,7 @@ case_idle_clients() {
     stop_serve
 
     start_serve --idle-timeout 1
-    node "$here/idle-clients.js" "$port" 1100 4000 >"$work/clients.out" ||
+    node "$here/idle-clients.js" "$port" 1100 60000 1100 >"$work/clients.out" ||
         fail "idle-clients.js exited $?"
     # 64 served until they had been idle a second, the rest refused at once.
     expect_text "$work/clients.out" "connected 1100 closed-by-server 1100 failed 0"
