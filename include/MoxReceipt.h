@@ -7,12 +7,16 @@
  * success and a negative MOX_RECEIPT_ code otherwise; after a failure the job is as it was
  * before the call, and MoxReceiptLastError says what went wrong in words.
  *
- * The job starts by resetting the printer (ESC @) and choosing the profile's code table: code
- * page 858 (with the euro sign) where the printer has it, else 437, else plain ASCII. Each
- * style, size and alignment is sent once, just before the first text that needs it. Text goes to
- * the printer in that code table: a character the table lacks prints as '?', and the text calls
- * return how many there were. Text calls end their lines: text wraps at the columns that the
- * profile gives for the current font and width, between words where it can. */
+ * The job starts by resetting the printer (ESC @) and choosing the profile's first code table:
+ * code page 858 (with the euro sign) where the printer has it, else 437, else plain ASCII. Each
+ * style, size and alignment is sent once, just before the first text that needs it. Text stays in
+ * the code table the printer has while that table holds it; a character it lacks switches
+ * (ESC t) to the first of the profile's other tables, in ESC t order, that holds it, and the
+ * printer keeps that table for the calls after (MoxReceiptReset goes back to the first). A
+ * character none of the tables holds prints as '?' in the current one, and the text calls return
+ * how many there were. Text calls end their lines: text wraps at the columns that the profile
+ * gives for the current font and width, between words where it can; a table switch takes no
+ * column. */
 #ifndef MOX_RECEIPT_H
 #define MOX_RECEIPT_H
 

@@ -1,93 +1,107 @@
 #include "receipt/CodeTables.h"
 
-#include <array>
+#include "receipt/PrintModes.h"
 
 namespace mox::receipt {
 namespace {
 
-constexpr std::uint8_t FirstPrintable = 0x20;
-constexpr std::uint8_t Delete = 0x7F;
+constexpr char32_t FirstPrintable = 0x20;
+constexpr char32_t Delete = 0x7F;
+constexpr char32_t LastInFirstPlane = 0xFFFF;
 constexpr std::uint8_t FirstUpperByte = 0x80;
 constexpr char Replacement = '?';
 
-using UpperHalf = std::array<char16_t, 128>;
+bool IsAscii(char32_t c) {
+    return c >= FirstPrintable && c < Delete;
+}
 
-// The characters of bytes 0x80 to 0xFF.
-constexpr UpperHalf Page437{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
+// c's byte from 0x80 in the table, 0 for none: inline here, as the text calls take it for every
+// character.
+inline std::uint8_t UpperByte(const CharacterTable* table, char32_t c) {
+    if (table == nullptr || c < FirstUpperByte || c > LastInFirstPlane) return 0;
+    return table->blocks[table->blockOf[c >> 8]][c & 0xFF];
+}
 
-// Western European, with the euro sign at D5.
-constexpr UpperHalf Page858{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
-    0x00C8, 0x20AC, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
-    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
-};
+constexpr std::size_t MostIndexedTables = 255;
 
-const UpperHalf* UpperHalfOf(std::uint32_t codePage) {
-    switch (codePage) {
-        case 437:
-            return &Page437;
-        case 858:
-            return &Page858;
-        default:
-            return nullptr;
-    }
+// The index + 1 of the first table that holds c, 0 for none.
+std::size_t FirstHolding(const TextTables& tables, char32_t c) {
+    if (c < FirstUpperByte || c > LastInFirstPlane) return 0;
+    return tables.firstHolding[tables.firstBlockOf[c >> 8]][c & 0xFF];
 }
 
 }  // namespace
 
-std::optional<std::uint8_t> ByteInCodePage(std::uint32_t codePage, char32_t c) {
-    if (c >= FirstPrintable && c < Delete) return static_cast<std::uint8_t>(c);
-    const UpperHalf* upper = UpperHalfOf(codePage);
-    if (upper == nullptr || c < FirstUpperByte) return std::nullopt;
-    for (std::size_t i = 0; i < upper->size(); ++i) {
-        if ((*upper)[i] == c) return static_cast<std::uint8_t>(FirstUpperByte + i);
+TextTables IndexTables(std::vector<PrinterTable> tables) {
+    if (tables.size() > MostIndexedTables) tables.resize(MostIndexedTables);
+    TextTables indexed{.tables = std::move(tables), .firstHolding = {ByteBlock{}}};
+    for (std::size_t i = 0; i < indexed.tables.size(); ++i) {
+        if (indexed.tables[i].table == nullptr) continue;
+        for (const char16_t c : indexed.tables[i].table->upper) {
+            if (c == 0) continue;
+            std::uint8_t& block = indexed.firstBlockOf[c >> 8];
+            if (block == 0) {
+                block = static_cast<std::uint8_t>(indexed.firstHolding.size());
+                indexed.firstHolding.emplace_back();
+            }
+            std::uint8_t& first = indexed.firstHolding[block][c & 0xFF];
+            if (first == 0) first = static_cast<std::uint8_t>(i + 1);
+        }
     }
-    return std::nullopt;
+    return indexed;
 }
 
-EncodedText EncodeText(std::uint32_t codePage, std::u32string_view text) {
-    EncodedText out;
-    out.bytes.reserve(text.size());
-    for (char32_t c : text) {
-        if (c == U'\r') continue;
-        if (c == U'\n') {
-            out.bytes.push_back('\n');
+std::optional<std::uint8_t> ByteInTable(const CharacterTable* table, char32_t c) {
+    if (IsAscii(c)) return static_cast<std::uint8_t>(c);
+    const std::uint8_t byte = UpperByte(table, c);
+    if (byte == 0) return std::nullopt;
+    return byte;
+}
+
+char32_t CharacterOfByte(const CharacterTable& table, std::uint8_t byte) {
+    if (byte < FirstUpperByte) return byte;
+    return table.upper[byte - FirstUpperByte];
+}
+
+std::uint32_t AppendInTables(const TextTables& tables, std::size_t& current,
+                             std::u32string_view text, std::string& out) {
+    // Locals, not current and tables[current]: the bytes written could alias them, and the
+    // compiler would read them again for every character. Each character is one byte; room for
+    // a switch's command is made as it comes.
+    std::size_t at = current;
+    const CharacterTable* table = tables.tables[at].table;
+    std::uint32_t replaced = 0;
+    std::size_t length = out.size();
+    out.resize(length + text.size());
+    for (const char32_t c : text) {
+        if (IsAscii(c) || c == U'\n') {
+            out[length++] = static_cast<char>(c);
             continue;
         }
-        if (const auto byte = ByteInCodePage(codePage, c)) {
-            out.bytes.push_back(static_cast<char>(*byte));
-        } else {
-            out.bytes.push_back(Replacement);
-            ++out.replaced;
+        std::uint8_t byte = UpperByte(table, c);
+        if (byte == 0) {
+            if (const std::size_t first = FirstHolding(tables, c); first != 0) {
+                const PrinterTable& chosen = tables.tables[first - 1];
+                if (chosen.number != tables.tables[at].number) {
+                    const std::string command = SelectCodeTable(chosen.number);
+                    out.resize(out.size() + command.size());
+                    out.replace(length, command.size(), command);
+                    length += command.size();
+                }
+                at = first - 1;
+                table = chosen.table;
+                byte = UpperByte(table, c);
+            }
         }
+        if (byte == 0) {
+            byte = Replacement;
+            ++replaced;
+        }
+        out[length++] = static_cast<char>(byte);
     }
-    return out;
-}
-
-char32_t CharacterOfByte(std::uint32_t codePage, std::uint8_t byte) {
-    const UpperHalf* upper = UpperHalfOf(codePage);
-    if (byte < FirstUpperByte || upper == nullptr) return byte;
-    return (*upper)[byte - FirstUpperByte];
+    out.resize(length);
+    current = at;
+    return replaced;
 }
 
 }  // namespace mox::receipt

@@ -1,5 +1,5 @@
 #pragma once
-// Breaking encoded text (one byte a column) into lines of at most a number of columns.
+// Breaking text (one character a column) into lines of at most a number of columns.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,10 @@ namespace mox::receipt {
 
 // Each line feed ends a line; the lines between are filled word by word and broken at spaces,
 // and a word longer than a whole line is split. Spaces at a break are dropped. Always at least
-// one line (an empty text is one empty line).
-std::vector<std::string> WrapWords(std::string_view text, std::uint32_t columns);
+// one line (an empty text is one empty line). The lines are views into the text.
+std::vector<std::u32string_view> WrapWords(std::u32string_view text, std::uint32_t columns);
+
+// The text without carriage returns: the text itself when it has none, else storage's copy.
+std::u32string_view WithoutReturns(std::u32string_view text, std::u32string& storage);
 
 }  // namespace mox::receipt

@@ -36,7 +36,11 @@ std::string ModeChanges(const PrintModes& has, const PrintModes& wanted) {
 }
 
 std::string JobStart(std::uint8_t codeTableNumber) {
-    return std::string{Esc, '@'} + Command(Esc, 't', codeTableNumber);
+    return std::string{Esc, '@'} + SelectCodeTable(codeTableNumber);
+}
+
+std::string SelectCodeTable(std::uint8_t number) {
+    return Command(Esc, 't', number);
 }
 
 std::string FeedLines(std::uint8_t lines) {

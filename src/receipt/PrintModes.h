@@ -29,6 +29,8 @@ std::string ModeChanges(const PrintModes& printerHas, const PrintModes& wanted);
 
 // The bytes every job starts with: the printer reset, then the code table chosen.
 std::string JobStart(std::uint8_t codeTableNumber);
+// ESC t: the code table the bytes that follow print in.
+std::string SelectCodeTable(std::uint8_t number);
 // Blank lines (1 to 255).
 std::string FeedLines(std::uint8_t lines);
 // Paper moved by dots, in as many steps as it takes.

@@ -44,7 +44,8 @@ ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile) : profile_(profile
 }
 
 std::int32_t ReceiptBuilder::Reset() {
-    job_ = JobStart(profile_.codeTableNumber);
+    job_ = JobStart(profile_.codeTables.tables.front().number);
+    printerTable_ = 0;
     printerHas_ = {};
     wanted_ = {};
     table_.clear();
@@ -93,9 +94,10 @@ std::int32_t ReceiptBuilder::SetAlignment(std::int32_t alignment) {
 }
 
 std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
-    const EncodedText encoded = EncodeText(profile_.codePage, text);
-    AddLines(WrapWords(encoded.bytes, Columns()), wanted_);
-    return Succeed(static_cast<std::int32_t>(encoded.replaced));
+    std::u32string withoutReturns;
+    const std::uint32_t replaced =
+        AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns()), wanted_);
+    return Succeed(static_cast<std::int32_t>(replaced));
 }
 
 std::int32_t ReceiptBuilder::SetColumns(std::uint32_t count, const std::uint32_t* widths,
@@ -133,14 +135,8 @@ std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
                                               " characters wide; the line holds " +
                                               std::to_string(Columns()));
     }
-    std::vector<std::string> encodedCells;
-    std::uint32_t replaced = 0;
-    for (const std::u32string& cell : cells) {
-        EncodedText encoded = EncodeText(profile_.codePage, cell);
-        replaced += encoded.replaced;
-        encodedCells.push_back(std::move(encoded.bytes));
-    }
-    AddLines(LayOutRow(table_, encodedCells), SpanningModes());
+    const std::vector<std::u32string> lines = LayOutRow(table_, cells);
+    const std::uint32_t replaced = AddLines({lines.begin(), lines.end()}, SpanningModes());
     return Succeed(static_cast<std::int32_t>(replaced));
 }
 
@@ -150,10 +146,13 @@ std::int32_t ReceiptBuilder::AddRule(std::int32_t kind) {
                     "rule kind " + std::to_string(kind) + " is not single (1) or double (2)");
     }
     const bool single = kind == MOX_RECEIPT_RULE_SINGLE;
-    const auto drawn =
-        ByteInCodePage(profile_.codePage, single ? SingleRuleCharacter : DoubleRuleCharacter);
+    // Drawn in whichever table the printer has: a rule never switches tables.
+    const auto drawn = ByteInTable(profile_.codeTables.tables[printerTable_].table,
+                                   single ? SingleRuleCharacter : DoubleRuleCharacter);
     const char character = drawn ? static_cast<char>(*drawn) : single ? '-' : '=';
-    AddLines({std::string(Columns(), character)}, SpanningModes());
+    ChangeModes(SpanningModes());
+    job_.append(Columns(), character);
+    job_ += '\n';
     return Succeed(MOX_RECEIPT_OK);
 }
 
@@ -213,8 +212,7 @@ void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap) {
     // The commands place the picture themselves; only the justification would move it.
     PrintModes modes = printerHas_;
     modes.alignment = Alignment::Left;
-    job_ += ModeChanges(printerHas_, modes);
-    printerHas_ = modes;
+    ChangeModes(modes);
     job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
 }
 
@@ -266,13 +264,20 @@ std::uint32_t ReceiptBuilder::Columns() const {
     return font / wanted_.width;
 }
 
-void ReceiptBuilder::AddLines(const std::vector<std::string>& lines, const PrintModes& modes) {
-    for (const std::string& line : lines) {
-        job_ += ModeChanges(printerHas_, modes);
-        printerHas_ = modes;
-        job_ += line;
+std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& lines,
+                                       const PrintModes& modes) {
+    std::uint32_t replaced = 0;
+    for (const std::u32string_view line : lines) {
+        ChangeModes(modes);
+        replaced += AppendInTables(profile_.codeTables, printerTable_, line, job_);
         job_ += '\n';
     }
+    return replaced;
+}
+
+void ReceiptBuilder::ChangeModes(const PrintModes& modes) {
+    job_ += ModeChanges(printerHas_, modes);
+    printerHas_ = modes;
 }
 
 PrintModes ReceiptBuilder::SpanningModes() const {

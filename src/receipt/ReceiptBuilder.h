@@ -59,8 +59,11 @@ class ReceiptBuilder {
     std::int32_t Succeed(std::int32_t result);
     // Characters a line holds in the wanted font and width.
     std::uint32_t Columns() const;
-    // Lines of encoded text, each in the modes given and ended.
-    void AddLines(const std::vector<std::string>& lines, const PrintModes& modes);
+    // Lines of text, each in the modes given, put in the code tables and ended; returns how many
+    // characters no table held.
+    std::uint32_t AddLines(const std::vector<std::u32string_view>& lines, const PrintModes& modes);
+    // The commands that put the printer in the modes given.
+    void ChangeModes(const PrintModes& modes);
     PrintModes SpanningModes() const;
     // A symbol as the printer's own command, after the wanted alignment and no other mode.
     void AddNativeSymbol(std::string_view commands);
@@ -75,6 +78,8 @@ class ReceiptBuilder {
     std::string job_;
     PrintModes printerHas_;
     PrintModes wanted_;
+    // Which of profile_.codeTables.tables the printer has after the job so far.
+    std::size_t printerTable_ = 0;
     std::vector<TableColumn> table_;
     std::string lastError_;
 };

@@ -16,23 +16,36 @@ std::uint32_t ColumnsOf(const profiles::PrinterProfile& printer, std::string_vie
 }
 
 // Receipts need the euro sign, which code page 858 has beside 850's Latin letters; else 437,
-// which nearly every printer has as table 0. A printer with neither gets plain ASCII in its
-// table 0 (code page 0: nothing above 0x7F is converted).
+// which nearly every printer has as table 0. A printer with neither starts in plain ASCII in its
+// table 0.
 constexpr std::uint32_t PreferredCodePages[] = {858, 437};
 
-profiles::CodeTable TextTable(const profiles::PrinterProfile& printer) {
+PrinterTable StartTable(const profiles::PrinterProfile& printer) {
     const auto& tables = printer.codeTables;
     for (const std::uint32_t page : PreferredCodePages) {
         const auto found = std::find_if(tables.begin(), tables.end(), [page](const auto& table) {
             return table.windowsCodePage == page;
         });
-        if (found != tables.end()) return *found;
+        if (found != tables.end())
+            return {found->number, profiles::FindCharacterTable(found->encoding)};
     }
-    return {.number = 0, .encoding = "", .windowsCodePage = 0};
+    return {0, nullptr};
+}
+
+// The start table, then the others in ESC t order: the low numbers are the DOS pages, whose box
+// drawing the rules use, and the Windows and ISO pages that repeat their letters come later.
+std::vector<PrinterTable> TablesInOrder(const profiles::PrinterProfile& printer) {
+    std::vector<PrinterTable> tables{StartTable(printer)};
+    for (const profiles::CodeTable& listed : printer.codeTables) {
+        const CharacterTable* known = profiles::FindCharacterTable(listed.encoding);
+        if (known != nullptr && listed.number != tables.front().number) {
+            tables.push_back({listed.number, known});
+        }
+    }
+    return tables;
 }
 
 ReceiptProfile FromPrinter(const profiles::PrinterProfile& printer) {
-    const profiles::CodeTable table = TextTable(printer);
     std::optional<std::uint32_t> cutterDots;
     if (printer.cutterDistanceMm) {
         cutterDots =
@@ -41,8 +54,7 @@ ReceiptProfile FromPrinter(const profiles::PrinterProfile& printer) {
     return {.name = printer.name,
             .columnsFontA = ColumnsOf(printer, "Font A"),
             .columnsFontB = ColumnsOf(printer, "Font B"),
-            .codePage = table.windowsCodePage,
-            .codeTableNumber = table.number,
+            .codeTables = IndexTables(TablesInOrder(printer)),
             .fullCut = printer.commands.fullCut,
             .partialCut = printer.commands.partialCut,
             .cutterDistanceDots = cutterDots,

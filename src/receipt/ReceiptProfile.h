@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "receipt/CodeTables.h"
+
 namespace mox::receipt {
 
 struct ReceiptProfile {
@@ -12,9 +14,8 @@ struct ReceiptProfile {
     // Characters per line at width 1; 0 where the printer has no font B.
     std::uint32_t columnsFontA;
     std::uint32_t columnsFontB;
-    // The code page text is converted to, and the ESC t number that selects it.
-    std::uint32_t codePage;
-    std::uint8_t codeTableNumber;
+    // The tables text may go in, in the order they are tried; the job starts in the first.
+    TextTables codeTables;
     bool fullCut;
     bool partialCut;
     // How far below the print head the cutter sits, in dots of feed, where the profile knows it.

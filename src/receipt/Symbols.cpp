@@ -178,7 +178,7 @@ void ReceiptBuilder::AddPlainLines(std::string_view ascii) {
     PrintModes modes;
     modes.alignment = wanted_.alignment;
     const std::u32string text(ascii.begin(), ascii.end());
-    AddLines(WrapWords(EncodeText(profile_.codePage, text).bytes, profile_.columnsFontA), modes);
+    AddLines(WrapWords(text, profile_.columnsFontA), modes);
 }
 
 }  // namespace mox::receipt

@@ -12,27 +12,32 @@ std::uint32_t TableWidth(const std::vector<TableColumn>& columns) {
     return columns.empty() ? 0 : width + static_cast<std::uint32_t>(columns.size() - 1);
 }
 
-std::string Aligned(const std::string& text, std::uint32_t width, Alignment alignment) {
+std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment alignment) {
     const std::size_t room = width > text.size() ? width - text.size() : 0;
     std::size_t before = 0;
     if (alignment == Alignment::Right) before = room;
     if (alignment == Alignment::Centre) before = room / 2;
-    return std::string(before, ' ') + text + std::string(room - before, ' ');
+    std::u32string out(before, U' ');
+    out += text;
+    out.append(room - before, U' ');
+    return out;
 }
 
-std::vector<std::string> LayOutRow(const std::vector<TableColumn>& columns,
-                                   const std::vector<std::string>& cells) {
-    std::vector<std::vector<std::string>> wrapped;
+std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
+                                      const std::vector<std::u32string>& cells) {
+    std::vector<std::u32string> withoutReturns(columns.size());
+    std::vector<std::vector<std::u32string_view>> wrapped;
     std::size_t height = 1;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        wrapped.push_back(WrapWords(cells[i], columns[i].width));
+        wrapped.push_back(WrapWords(WithoutReturns(cells[i], withoutReturns[i]), columns[i].width));
         height = std::max(height, wrapped.back().size());
     }
-    std::vector<std::string> lines(height);
+    std::vector<std::u32string> lines(height);
     for (std::size_t row = 0; row < height; ++row) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) lines[row] += ' ';
-            const std::string& piece = row < wrapped[i].size() ? wrapped[i][row] : std::string{};
+            if (i > 0) lines[row] += U' ';
+            const std::u32string_view piece =
+                row < wrapped[i].size() ? wrapped[i][row] : std::u32string_view{};
             lines[row] += Aligned(piece, columns[i].width, columns[i].alignment);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mox::receipt {
@@ -19,11 +20,11 @@ std::uint32_t TableWidth(const std::vector<TableColumn>& columns);
 
 // The text padded with spaces to width, placed as alignment says (a centred text that cannot
 // sit exactly in the middle sits one space left of it).
-std::string Aligned(const std::string& text, std::uint32_t width, Alignment alignment);
+std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment alignment);
 
-// Cells are encoded text, one a column; the row has as many lines as its tallest cell, and every
-// line is TableWidth columns wide.
-std::vector<std::string> LayOutRow(const std::vector<TableColumn>& columns,
-                                   const std::vector<std::string>& cells);
+// A cell a column, one character a column; the row has as many lines as its tallest cell, and
+// every line is TableWidth columns wide.
+std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
+                                      const std::vector<std::u32string>& cells);
 
 }  // namespace mox::receipt

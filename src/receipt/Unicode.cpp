@@ -51,8 +51,9 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text) {
 }
 
 std::optional<std::u32string> DecodeUtf16(std::u16string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+    // Written in place rather than pushed: the text calls take this for every character.
+    std::u32string out(text.size(), U'\0');
+    std::size_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t unit = text[i];
         if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;
@@ -60,12 +61,13 @@ std::optional<std::u32string> DecodeUtf16(std::u16string_view text) {
             if (i + 1 == text.size()) return std::nullopt;
             const char32_t low = text[i + 1];
             if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            out.push_back(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            out[length++] = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
             ++i;
         } else {
-            out.push_back(unit);
+            out[length++] = unit;
         }
     }
+    out.resize(length);
     return out;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Builder calls and the exact bytes they make, for the generic printer (code page 858, 42 and
 // 56 columns, a cutter at a distance it knows itself, drawer pins 2 and 5), for a narrow one
-// (code page 858, 32 and 42 columns, no cutter), for one with code page 437 alone, and for the
-// virtual printer (its cutter at the print line). The Linux library and the Windows DLL are each
-// held to this one table.
+// (code page 858, 32 and 42 columns, no cutter), for one with code page 437 alone, for one with
+// ten tables and none for Greek or Turkish, and for the virtual printer (its cutter at the print
+// line). The Linux library and the Windows DLL are each held to this one table.
 
 #include <ostream>
 #include <string>
@@ -94,6 +94,40 @@ inline const std::vector<std::string> QrOfOne = {
 
 // CODE128 "1604" in set C: start, 16, 04, check character, stop. As GS k data, 16 04 is DLE EOT.
 inline const std::string BarsOf1604 = "##.#..###..#..###.##..#..#...##..###..#..##.##...###.#.##";
+
+// The generic printer's tables as text needs them: ESC t 0 CP437, 1 page 1 (named CP932), 2
+// CP850, 13 CP857, 14 CP737, 16 CP1252, 17 CP866, 18 CP852, 19 CP858 (where the job starts), 30
+// TCVN-3-1.
+inline const std::string ToPage437 = "\x1bt\x00"s;
+inline const std::string ToPage1 = "\x1bt\x01"s;
+inline const std::string ToPage850 = "\x1bt\x02"s;
+inline const std::string ToPage857 = "\x1bt\x0d"s;
+inline const std::string ToPage737 = "\x1bt\x0e"s;
+inline const std::string ToPage1252 = "\x1bt\x10"s;
+inline const std::string ToPage866 = "\x1bt\x11"s;
+inline const std::string ToPage852 = "\x1bt\x12"s;
+inline const std::string ToPage858 = "\x1bt\x13"s;
+inline const std::string ToTcvn31 = "\x1bt\x1e"s;
+
+// Latin with the euro sign, Greek, Cyrillic; then Turkish, Polish and the euro again.
+inline constexpr const char* EuroGreekCyrillic =
+    "Caf\xc3\xa9 4,50 \xe2\x82\xac "
+    "\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 "
+    "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82";
+inline constexpr const char* TurkishPolish =
+    "T\xc3\xbcrk\xc3\xa7"
+    "e \xc4\x9f\xc4\xb1\xc5\x9f Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xe2\x82\xac";
+inline constexpr const char* CyrillicHouse = "\xd0\x94\xd0\xbe\xd0\xbc";
+
+// 21 Cyrillic letters, a space and 20 Greek ones fill the generic printer's 42 columns; " x"
+// goes to the next line.
+inline std::string Repeated(const char* character, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += character;
+    return out;
+}
+inline const std::string FullMixedLine =
+    Repeated("\xd0\x96", 21) + " " + Repeated("\xce\xa9", 20) + " x";
 
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
@@ -411,6 +445,70 @@ inline const ByteCase ByteCases[] = {
          "\x1b"
          "a\x01"
          "1604\n"},
+    // A table is switched to only for a character the printer's table lacks, and kept while it
+    // holds the next (é stays in CP1252 after the dash); a character no table has is '?'.
+    {"EachRunInTheFirstTableThatHoldsIt", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, EuroGreekCyrillic));),
+     Generic + "Caf\x82 4,50 \xd5 " + ToPage737 + "\x89\x98\xa2\x9e\xa3\xe2\xa8\x98 " + ToPage866 +
+         "\x8f\xe0\xa8\xa2\xa5\xe2\n"},
+    {"TurkishAndPolishInTheirTables", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, TurkishPolish));),
+     Generic +
+         "T\x81rk\x87"
+         "e " +
+         ToPage857 + "\xa7\x8d\x9f Za" + ToPage852 + "\xbe\xa2\x88\x86 " + ToPage858 + "\xd5\n"},
+    // Only α of the Greek word is in any of this printer's tables (CP437); ğ is in none.
+    {"GreekWithoutAGreekTable", FewTablesProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, EuroGreekCyrillic));),
+     Generic + "Caf\x82 4,50 \xd5 ?" + ToPage437 + "\xe0?????\xe0 " + ToPage866 +
+         "\x8f\xe0\xa8\xa2\xa5\xe2\n",
+     6},
+    {"TurkishWithoutATurkishTable", FewTablesProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, TurkishPolish));),
+     Generic +
+         "T\x81rk\x87"
+         "e ?" +
+         ToPage850 + "\xd5" + ToPage852 + "\xad Za\xbe\xa2\x88\x86 " + ToPage858 + "\xd5\n",
+     1},
+    // Tables that only the capability database's rows give: page 1 (CP932's single bytes) for
+    // the kana and the yen kanji, TCVN-3 for a Vietnamese letter.
+    {"KanaAndVietnameseInTheDatabasesTables", nullptr,
+     MOX_CALLS(
+         MOX_CALL(MoxReceiptAddText(r, "\xef\xbd\xb1\xef\xbe\x9d 5\xe5\x86\x86 Ph\xe1\xbb\x9f"));),
+     Generic + ToPage1 + "\xb1\xdd 5\xf1 Ph" + ToTcvn31 + "\xeb\n"},
+    {"TableHeldFromCallToCall", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, CyrillicHouse));
+               MOX_CALL(MoxReceiptAddText(r, CyrillicHouse));),
+     Generic + ToPage866 + "\x84\xae\xac\n\x84\xae\xac\n"},
+    {"ResetReturnsToTheStartTable", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, CyrillicHouse)); MOX_CALL(MoxReceiptReset(r));
+               MOX_CALL(MoxReceiptAddText(r, CyrillicHouse));),
+     Generic + ToPage866 + "\x84\xae\xac\n"},
+    {"TableSwitchesTakeNoColumns", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, FullMixedLine.c_str()));),
+     Generic + ToPage866 + std::string(21, '\x86') + " " + ToPage437 + std::string(20, '\xea') +
+         "\nx\n"},
+    // Ω is in CP437, μ only from CP737 on; the euro sign goes back to CP858.
+    {"RowCellsInTheirOwnTables", nullptr,
+     MOX_CALLS(const uint32_t widths[] = {6, 6};
+               const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT};
+               MOX_CALL(MoxReceiptSetColumns(r, 2, widths, aligns));
+               const MoxWideChar* cells[] = {MOX_WIDE("\u0416\u0443\u043a"),
+                                             MOX_WIDE("\u03a9\u03bc\u03ad\u03b3\u03b1 \u20ac")};
+               MOX_CALL(MoxReceiptAddRowW(r, cells));),
+     Generic + ToPage866 + "\x86\xe3\xaa     " + ToPage437 + "\xea" + ToPage737 +
+         "\xa3\xe2\x9a\x98\n            " + ToPage858 + "\xd5\n"},
+    // A rule never switches: CP1252, which the dash needed, has no box drawing.
+    {"RuleDrawnInTheTableThePrinterHas", nullptr,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
+                                          "a\xe2\x80\x94"
+                                          "b"));
+               MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));
+               MOX_CALL(MoxReceiptAddText(r, "\xc3\xa9"));),
+     Generic + "a" + ToPage1252 +
+         "\x97"
+         "b\n" +
+         std::string(42, '-') + "\n\xe9\n"},
 };
 
 #undef MOX_CALL

@@ -18,10 +18,11 @@
 namespace mox::receipt::test {
 
 // The profiles the tests use besides the generic one (a null name): a 58 mm printer with no
-// cutter and no QR or PDF417 command; one with code page 437 alone and ESC * but no GS v 0; and
-// the virtual printer.
+// cutter and no QR or PDF417 command; one with code page 437 alone and ESC * but no GS v 0; one
+// with ten code tables, none of them Greek or Turkish; and the virtual printer.
 inline constexpr const char* NarrowProfile = "NT-5890K";
 inline constexpr const char* Page437Profile = "TM-U220";
+inline constexpr const char* FewTablesProfile = "safe";
 inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
 // A printer 100 dots wide with neither image command.
 inline constexpr const char* NoImageProfile = "AF-240";

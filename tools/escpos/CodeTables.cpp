@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "CharacterTables.h"
 
 namespace mox::escpos {
 namespace {
@@ -40,19 +45,61 @@ const CodeTable* CodeTableByCodePage(unsigned codePage) {
     return FindTable([codePage](const CodeTable& t) { return t.codePage == codePage; });
 }
 
-template <typename Matches>
-const HighHalf* FindCharacters(Matches matches) {
-    const auto tables = CharacterTables();
-    const auto found = std::find_if(tables.begin(), tables.end(), matches);
-    return found == tables.end() ? nullptr : &found->high;
+namespace {
+
+// One character of the first plane as UTF-8: at most three bytes.
+using Utf8Character = std::array<char, 3>;
+
+std::string_view EncodeUtf8(char16_t c, Utf8Character& out) {
+    if (c == 0) return {};
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return {out.data(), 1};
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return {out.data(), 2};
+    }
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return {out.data(), 3};
 }
 
+// The profiles' tables' upper halves as UTF-8, in their order, made once: each half's text
+// beside the views into it.
+struct Utf8Table {
+    std::array<Utf8Character, 128> text;
+    HighHalf high;
+};
+
+const std::vector<Utf8Table>& Utf8Tables() {
+    static const std::vector<Utf8Table> tables = [] {
+        const auto source = profiles::CharacterTables();
+        std::vector<Utf8Table> made(source.size());
+        for (std::size_t t = 0; t < source.size(); ++t) {
+            for (std::size_t i = 0; i < made[t].high.size(); ++i)
+                made[t].high[i] = EncodeUtf8(source[t].upper[i], made[t].text[i]);
+        }
+        return made;
+    }();
+    return tables;
+}
+
+const HighHalf* HighHalfOf(const profiles::CharacterTable* table) {
+    if (table == nullptr) return nullptr;
+    return &Utf8Tables()[static_cast<std::size_t>(table - profiles::CharacterTables().data())].high;
+}
+
+}  // namespace
+
 const HighHalf* HighHalfOfEncoding(std::string_view encoding) {
-    return FindCharacters([encoding](const CharacterTable& t) { return t.encoding == encoding; });
+    return HighHalfOf(profiles::FindCharacterTable(encoding));
 }
 
 const HighHalf* HighHalfOfCodePage(unsigned codePage) {
-    return FindCharacters([codePage](const CharacterTable& t) { return t.codePage == codePage; });
+    return HighHalfOf(profiles::FindCharacterTableOfCodePage(codePage));
 }
 
 CodeTableSet::CodeTableSet() {

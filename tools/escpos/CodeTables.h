@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,17 +20,10 @@ struct CodeTable {
 const CodeTable* CodeTableByNumber(std::uint8_t number);
 const CodeTable* CodeTableByCodePage(unsigned codePage);
 
-// Bytes 0x80 to 0xFF of one table as UTF-8, empty where the table has no character.
+// Bytes 0x80 to 0xFF of one table as UTF-8, empty where the table has no character: the
+// profiles' CharacterTables, which the receipt builder reads too.
 using HighHalf = std::array<std::string_view, 128>;
 
-struct CharacterTable {
-    std::string_view encoding;  // the capability database's name: "CP437", "KATAKANA"
-    unsigned codePage;          // the Windows code page; 0 for none
-    HighHalf high;
-};
-
-// Every table a source gives the characters of: made from data/profiles at build time.
-std::span<const CharacterTable> CharacterTables();
 // Nothing where no source gives the table.
 const HighHalf* HighHalfOfEncoding(std::string_view encoding);
 const HighHalf* HighHalfOfCodePage(unsigned codePage);
