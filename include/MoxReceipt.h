@@ -12,11 +12,18 @@
  * style, size and alignment is sent once, just before the first text that needs it. Text stays in
  * the code table the printer has while that table holds it; a character it lacks switches
  * (ESC t) to the first of the profile's other tables, in ESC t order, that holds it, and the
- * printer keeps that table for the calls after (MoxReceiptReset goes back to the first). A
- * character none of the tables holds prints as '?' in the current one, and the text calls return
- * how many there were. Text calls end their lines: text wraps at the columns that the profile
- * gives for the current font and width, between words where it can; a table switch takes no
- * column. */
+ * printer keeps that table for the calls after (MoxReceiptReset goes back to the first).
+ * Chinese, Japanese and Korean text goes through the printer's Kanji mode (FS &, FS C) in the
+ * profile's Kanji encoding where the profile has one.
+ *
+ * Text no table holds, and Arabic and Hebrew always, is drawn: a band of dots as high as the
+ * line's font (ESC * in the line, beside the printed text around it), as wide as the characters
+ * drawn, shaped and in visual order; a line whose paragraph reads right to left is right
+ * aligned. With drawing off (MoxReceiptSetTextDrawing), or for a character no font holds, a
+ * character none of the tables holds prints as '?' in the current one, and the text calls
+ * return how many there were. Text calls end their lines: text wraps at the columns that the
+ * profile gives for the current font and width, between words where it can; a table switch
+ * takes no column. */
 #ifndef MOX_RECEIPT_H
 #define MOX_RECEIPT_H
 
@@ -89,6 +96,10 @@ int32_t MOX_API MoxReceiptSetAlignment(MoxReceipt* builder, int32_t alignment);
 
 int32_t MOX_API MoxReceiptAddText(MoxReceipt* builder, const char* utf8Text);
 int32_t MOX_API MoxReceiptAddTextW(MoxReceipt* builder, const MoxWideChar* utf16Text);
+
+/* Drawing of text no code table holds: on (1, from the start and after MoxReceiptReset) or off
+ * (0: such characters print as '?' and are counted). */
+int32_t MOX_API MoxReceiptSetTextDrawing(MoxReceipt* builder, int32_t enabled);
 
 /* ---- Tables ----
  * count columns (1 to 16), widths[i] characters wide (1 or more) and aligned by alignments[i]
