@@ -2,8 +2,9 @@
 // GDI fonts and a memory bitmap for the dots.
 
 #define WIN32_LEAN_AND_MEAN
-#include <usp10.h>
 #include <windows.h>
+
+#include <usp10.h>
 
 #include <algorithm>
 #include <array>
@@ -173,8 +174,13 @@ std::vector<SCRIPT_ITEM> Itemize(const std::wstring& units, bool rightToLeft) {
             items.resize(items.size() * 2);
             continue;
         }
-        if (FAILED(result)) throw std::bad_alloc();
-        break;
+        if (SUCCEEDED(result)) break;
+        // Text the script processor refuses is one item of the paragraph's direction, unshaped.
+        items.assign(2, SCRIPT_ITEM{});
+        items[0].a.fRTL = state.uBidiLevel;
+        items[0].a.s.uBidiLevel = state.uBidiLevel;
+        items[1].iCharPos = static_cast<int>(units.size());
+        return items;
     }
     items.resize(static_cast<std::size_t>(count) + 1);
     return items;
@@ -186,6 +192,7 @@ std::vector<int> VisualOrder(const std::vector<BYTE>& levels) {
     if (levels.empty()) return visualToLogical;
     if (FAILED(::ScriptLayout(static_cast<int>(levels.size()), levels.data(),
                               visualToLogical.data(), nullptr))) {
+        // It refuses only what it is never given here: no runs or no room.
         throw std::bad_alloc();
     }
     return visualToLogical;
