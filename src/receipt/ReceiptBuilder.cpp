@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "MoxReceipt.h"
-#include "receipt/LineWrapping.h"
 #include "receipt/PortWriting.h"
 
 namespace mox::receipt {
@@ -39,13 +38,15 @@ std::string Range(std::uint32_t low, std::uint32_t high) {
 
 }  // namespace
 
-ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile) : profile_(profile) {
+ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile)
+    : profile_(profile), kanji_(profile.kanjiEncoding) {
     Reset();
 }
 
 std::int32_t ReceiptBuilder::Reset() {
     job_ = JobStart(profile_.codeTables.tables.front().number);
     printerTable_ = 0;
+    kanji_.Reset();
     printerHas_ = {};
     wanted_ = {};
     table_.clear();
@@ -95,8 +96,8 @@ std::int32_t ReceiptBuilder::SetAlignment(std::int32_t alignment) {
 
 std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
     std::u32string withoutReturns;
-    const std::uint32_t replaced =
-        AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns()), wanted_);
+    const std::uint32_t replaced = AddLines(
+        WrapWords(WithoutReturns(text, withoutReturns), Columns(), KanjiColumns()), wanted_);
     return Succeed(static_cast<std::int32_t>(replaced));
 }
 
@@ -135,7 +136,7 @@ std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
                                               " characters wide; the line holds " +
                                               std::to_string(Columns()));
     }
-    const std::vector<std::u32string> lines = LayOutRow(table_, cells);
+    const std::vector<std::u32string> lines = LayOutRow(table_, cells, KanjiColumns());
     const std::uint32_t replaced = AddLines({lines.begin(), lines.end()}, SpanningModes());
     return Succeed(static_cast<std::int32_t>(replaced));
 }
@@ -151,6 +152,7 @@ std::int32_t ReceiptBuilder::AddRule(std::int32_t kind) {
                                    single ? SingleRuleCharacter : DoubleRuleCharacter);
     const char character = drawn ? static_cast<char>(*drawn) : single ? '-' : '=';
     ChangeModes(SpanningModes());
+    kanji_.Leave(job_);
     job_.append(Columns(), character);
     job_ += '\n';
     return Succeed(MOX_RECEIPT_OK);
@@ -204,6 +206,8 @@ std::int32_t ReceiptBuilder::OpenDrawer(std::uint32_t pin, std::uint32_t onMs,
 }
 
 std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
+    // Raw text is more likely single-byte than Kanji.
+    kanji_.Leave(job_);
     job_ += bytes;
     return Succeed(MOX_RECEIPT_OK);
 }
@@ -269,7 +273,7 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
     std::uint32_t replaced = 0;
     for (const std::u32string_view line : lines) {
         ChangeModes(modes);
-        replaced += AppendInTables(profile_.codeTables, printerTable_, line, job_);
+        replaced += kanji_.Append(profile_.codeTables, printerTable_, line, job_);
         job_ += '\n';
     }
     return replaced;
@@ -278,6 +282,11 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
 void ReceiptBuilder::ChangeModes(const PrintModes& modes) {
     job_ += ModeChanges(printerHas_, modes);
     printerHas_ = modes;
+}
+
+WideCharacters ReceiptBuilder::KanjiColumns() {
+    if (!kanji_.Enabled()) return {};
+    return [this](char32_t c) { return kanji_.Takes(profile_.codeTables, c); };
 }
 
 PrintModes ReceiptBuilder::SpanningModes() const {
