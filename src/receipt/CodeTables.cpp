@@ -63,10 +63,6 @@ char32_t CharacterOfByte(const CharacterTable& table, std::uint8_t byte) {
     return table.upper[byte - FirstUpperByte];
 }
 
-bool AnyTableHolds(const TextTables& tables, char32_t c) {
-    return IsAscii(c) || FirstHolding(tables, c) != 0;
-}
-
 std::uint32_t AppendInTables(const TextTables& tables, std::size_t& current,
                              std::u32string_view text, std::string& out) {
     // Locals, not current and tables[current]: the bytes written could alias them, and the

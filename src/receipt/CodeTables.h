@@ -40,9 +40,6 @@ std::optional<std::uint8_t> ByteInTable(const CharacterTable* table, char32_t c)
 // 0 for an upper byte the table does not define.
 char32_t CharacterOfByte(const CharacterTable& table, std::uint8_t byte);
 
-// Whether c prints from one of the tables (printable ASCII from any).
-bool AnyTableHolds(const TextTables& tables, char32_t c);
-
 // Text put into a printer's tables. `current` is the index of the table the printer has; a
 // character it lacks switches (ESC t) to the first table that holds it, and one no table holds
 // is '?' in the current table. Line feeds stay as they are. Returns how many characters were '?'.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "os/Platform.h"
+#include "receipt/DrawnText.h"
 
 namespace mox::receipt {
 namespace {
@@ -61,7 +62,7 @@ std::uint16_t KanjiMode::CodeOf(char32_t c) {
 }
 
 bool KanjiMode::Takes(const TextTables& tables, char32_t c) {
-    return Enabled() && c >= FirstTableByte && !AnyTableHolds(tables, c) && CodeOf(c) != 0;
+    return Enabled() && c >= FirstTableByte && !HeldByTables(tables, c) && CodeOf(c) != 0;
 }
 
 std::uint32_t KanjiMode::Append(const TextTables& tables, std::size_t& table,
