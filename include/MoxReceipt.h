@@ -23,7 +23,7 @@
  * character none of the tables holds prints as '?' in the current one, and the text calls
  * return how many there were. Text calls end their lines: text wraps at the columns that the
  * profile gives for the current font and width, between words where it can; a table switch
- * takes no column. */
+ * takes no column, a character in Kanji mode two. */
 #ifndef MOX_RECEIPT_H
 #define MOX_RECEIPT_H
 

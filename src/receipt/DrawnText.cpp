@@ -33,18 +33,29 @@ bool HeldByTables(const TextTables& tables, char32_t c) {
     return tables.firstHolding[tables.firstBlockOf[c >> 8]][c & 0xFF] != 0;
 }
 
-bool NeedsDrawing(const TextTables& tables, std::u32string_view line) {
+namespace {
+
+bool PrintsAsText(const TextTables& tables, char32_t c,
+                  const std::function<bool(char32_t)>& printedAsText) {
+    return IsControl(c) || HeldByTables(tables, c) || (printedAsText && printedAsText(c));
+}
+
+}  // namespace
+
+bool NeedsDrawing(const TextTables& tables, std::u32string_view line,
+                  const std::function<bool(char32_t)>& printedAsText) {
     return std::any_of(line.begin(), line.end(), [&](char32_t c) {
-        return IsRightToLeftLetter(c) || (!IsControl(c) && !HeldByTables(tables, c));
+        return IsRightToLeftLetter(c) || !PrintsAsText(tables, c, printedAsText);
     });
 }
 
-std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text) {
+std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text,
+                                      const std::function<bool(char32_t)>& printedAsText) {
     std::vector<TablePiece> pieces;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Control characters go with the tables, which print them as '?'.
-        const bool held = IsControl(text[i]) || HeldByTables(tables, text[i]);
+        const bool held = PrintsAsText(tables, text[i], printedAsText);
         if (i > start && held != pieces.back().held) {
             pieces.back().text = text.substr(start, i - start);
             start = i;

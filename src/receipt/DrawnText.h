@@ -3,6 +3,7 @@
 // dots its drawn parts are put together in.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,14 +19,17 @@ bool IsRightToLeftLetter(char32_t c);
 bool IsControl(char32_t c);
 bool HeldByTables(const TextTables& tables, char32_t c);
 // Whether any of the line is drawn: a character no table holds, or a right-to-left letter.
-bool NeedsDrawing(const TextTables& tables, std::u32string_view line);
+// printedAsText says which others print as text all the same (in Kanji mode).
+bool NeedsDrawing(const TextTables& tables, std::u32string_view line,
+                  const std::function<bool(char32_t)>& printedAsText = {});
 
 // A left-to-right stretch split where the tables stop or start holding its characters.
 struct TablePiece {
     std::u32string_view text;
     bool held;
 };
-std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text);
+std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text,
+                                      const std::function<bool(char32_t)>& printedAsText = {});
 
 // Each dot made width x height dots, as the printer magnifies its characters.
 DotBitmap Magnified(const DotBitmap& bitmap, std::uint32_t width, std::uint32_t height);

@@ -10,9 +10,39 @@ std::size_t NextNonSpace(std::u32string_view text, std::size_t at) {
     return at == text.size() ? std::u32string_view::npos : at;
 }
 
+// Columns by index: the plain case, where a character is a column.
+struct OneColumnEach {
+    std::size_t Between(std::size_t from, std::size_t to) const { return to - from; }
+    // Where the longest stretch from `from` that fits in columns ends.
+    std::size_t FitFrom(std::size_t from, std::size_t columns) const { return from + columns; }
+};
+
+// Columns by index where some characters take two.
+class CountedColumns {
+  public:
+    CountedColumns(std::u32string_view paragraph, const WideCharacters& wide)
+        : before_(paragraph.size() + 1, 0) {
+        for (std::size_t i = 0; i < paragraph.size(); ++i)
+            before_[i + 1] = before_[i] + (wide(paragraph[i]) ? 2 : 1);
+    }
+    std::size_t Between(std::size_t from, std::size_t to) const {
+        return before_[to] - before_[from];
+    }
+    // At least one character, so that a wide one in a line of one column still moves on.
+    std::size_t FitFrom(std::size_t from, std::size_t columns) const {
+        std::size_t to = from + 1;
+        while (to + 1 < before_.size() && Between(from, to + 1) <= columns) ++to;
+        return to;
+    }
+
+  private:
+    std::vector<std::size_t> before_;
+};
+
 // Spaces before the first word indent the paragraph; spaces at a break and at its end go. A
 // line is always a stretch of the paragraph: its words with the spaces between them.
-void WrapParagraph(std::u32string_view paragraph, std::size_t columns,
+template <typename Columns>
+void WrapParagraph(std::u32string_view paragraph, std::size_t columns, const Columns& measure,
                    std::vector<std::u32string_view>& lines) {
     std::size_t lineStart = 0;
     std::size_t lineEnd = 0;
@@ -26,16 +56,19 @@ void WrapParagraph(std::u32string_view paragraph, std::size_t columns,
         at = wordEnd;
         const bool empty = lineEnd == lineStart;
         if (empty && broken) lineStart = wordStart;
-        if (wordEnd - lineStart <= columns) {
+        if (measure.Between(lineStart, wordEnd) <= columns) {
             lineEnd = wordEnd;
             continue;
         }
         if (!empty) lines.push_back(paragraph.substr(lineStart, lineEnd - lineStart));
         broken = true;
         lineStart = wordStart;
-        while (wordEnd - lineStart > columns) {
-            lines.push_back(paragraph.substr(lineStart, columns));
-            lineStart += columns;
+        while (measure.Between(lineStart, wordEnd) > columns) {
+            const std::size_t pieceEnd = measure.FitFrom(lineStart, columns);
+            // A last character wider than the line is a line of its own.
+            if (pieceEnd >= wordEnd) break;
+            lines.push_back(paragraph.substr(lineStart, pieceEnd - lineStart));
+            lineStart = pieceEnd;
         }
         lineEnd = wordEnd;
     }
@@ -44,14 +77,26 @@ void WrapParagraph(std::u32string_view paragraph, std::size_t columns,
 
 }  // namespace
 
-std::vector<std::u32string_view> WrapWords(std::u32string_view text, std::uint32_t columns) {
+std::size_t ColumnsOf(std::u32string_view text, const WideCharacters& wide) {
+    if (!wide) return text.size();
+    std::size_t columns = 0;
+    for (const char32_t c : text) columns += wide(c) ? 2 : 1;
+    return columns;
+}
+
+std::vector<std::u32string_view> WrapWords(std::u32string_view text, std::uint32_t columns,
+                                           const WideCharacters& wide) {
     std::vector<std::u32string_view> lines;
     const std::size_t width = columns == 0 ? 1 : columns;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(U'\n', start);
         const std::size_t length = end == std::u32string_view::npos ? end : end - start;
-        WrapParagraph(text.substr(start, length), width, lines);
+        const std::u32string_view paragraph = text.substr(start, length);
+        if (wide)
+            WrapParagraph(paragraph, width, CountedColumns(paragraph, wide), lines);
+        else
+            WrapParagraph(paragraph, width, OneColumnEach{}, lines);
         if (end == std::u32string_view::npos) break;
         start = end + 1;
     }

@@ -4,7 +4,6 @@
 
 #include "MoxReceipt.h"
 #include "receipt/DrawnText.h"
-#include "receipt/LineWrapping.h"
 #include "receipt/PortWriting.h"
 
 namespace mox::receipt {
@@ -46,13 +45,15 @@ std::string Range(std::uint32_t low, std::uint32_t high) {
 
 }  // namespace
 
-ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile) : profile_(profile) {
+ReceiptBuilder::ReceiptBuilder(const ReceiptProfile& profile)
+    : profile_(profile), kanji_(profile.kanjiEncoding) {
     Reset();
 }
 
 std::int32_t ReceiptBuilder::Reset() {
     job_ = JobStart(profile_.codeTables.tables.front().number);
     printerTable_ = 0;
+    kanji_.Reset();
     printerHas_ = {};
     wanted_ = {};
     table_.clear();
@@ -103,8 +104,8 @@ std::int32_t ReceiptBuilder::SetAlignment(std::int32_t alignment) {
 
 std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
     std::u32string withoutReturns;
-    const std::uint32_t replaced =
-        AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns()), wanted_);
+    const std::uint32_t replaced = AddLines(
+        WrapWords(WithoutReturns(text, withoutReturns), Columns(), KanjiCharacters()), wanted_);
     return Succeed(static_cast<std::int32_t>(replaced));
 }
 
@@ -152,7 +153,7 @@ std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
                                               " characters wide; the line holds " +
                                               std::to_string(Columns()));
     }
-    const std::vector<std::u32string> lines = LayOutRow(table_, cells);
+    const std::vector<std::u32string> lines = LayOutRow(table_, cells, KanjiCharacters());
     const std::uint32_t replaced = AddLines({lines.begin(), lines.end()}, SpanningModes());
     return Succeed(static_cast<std::int32_t>(replaced));
 }
@@ -168,6 +169,7 @@ std::int32_t ReceiptBuilder::AddRule(std::int32_t kind) {
                                    single ? SingleRuleCharacter : DoubleRuleCharacter);
     const char character = drawn ? static_cast<char>(*drawn) : single ? '-' : '=';
     ChangeModes(SpanningModes());
+    kanji_.Leave(job_);
     job_.append(Columns(), character);
     job_ += '\n';
     return Succeed(MOX_RECEIPT_OK);
@@ -221,6 +223,8 @@ std::int32_t ReceiptBuilder::OpenDrawer(std::uint32_t pin, std::uint32_t onMs,
 }
 
 std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
+    // Raw text is more likely single-byte than Kanji.
+    kanji_.Leave(job_);
     job_ += bytes;
     return Succeed(MOX_RECEIPT_OK);
 }
@@ -289,12 +293,12 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
                                        const PrintModes& modes) {
     std::uint32_t replaced = 0;
     for (const std::u32string_view line : lines) {
-        if (drawText_ && NeedsDrawing(profile_.codeTables, line)) {
+        if (drawText_ && NeedsDrawing(profile_.codeTables, line, KanjiCharacters())) {
             replaced += AddDrawnLine(line, modes);
             continue;
         }
         ChangeModes(modes);
-        replaced += AppendInTables(profile_.codeTables, printerTable_, line, job_);
+        replaced += kanji_.Append(profile_.codeTables, printerTable_, line, job_);
         job_ += '\n';
     }
     return replaced;
@@ -323,6 +327,7 @@ std::uint32_t ReceiptBuilder::AddInlineLine(const VisualLine& visual, const Prin
     const auto addDrawn = [&](const VisualRun& run) {
         const auto drawn = Drawing().Draw(run, fontHeight);
         if (!drawn) {
+            kanji_.Leave(job_);
             job_.append(run.text.size(), static_cast<char>(Replacement));
             replaced += static_cast<std::uint32_t>(run.text.size());
             return;
@@ -334,9 +339,10 @@ std::uint32_t ReceiptBuilder::AddInlineLine(const VisualLine& visual, const Prin
             addDrawn(run);
             continue;
         }
-        for (const TablePiece& piece : SplitByTables(profile_.codeTables, run.text)) {
+        for (const TablePiece& piece :
+             SplitByTables(profile_.codeTables, run.text, KanjiCharacters())) {
             if (piece.held) {
-                replaced += AppendInTables(profile_.codeTables, printerTable_, piece.text, job_);
+                replaced += kanji_.Append(profile_.codeTables, printerTable_, piece.text, job_);
             } else {
                 addDrawn({std::u32string(piece.text), false});
             }
@@ -366,6 +372,11 @@ TextDrawing& ReceiptBuilder::Drawing() {
 void ReceiptBuilder::ChangeModes(const PrintModes& modes) {
     job_ += ModeChanges(printerHas_, modes);
     printerHas_ = modes;
+}
+
+std::function<bool(char32_t)> ReceiptBuilder::KanjiCharacters() {
+    if (!kanji_.Enabled()) return {};
+    return [this](char32_t c) { return kanji_.Takes(profile_.codeTables, c); };
 }
 
 PrintModes ReceiptBuilder::SpanningModes() const {

@@ -4,6 +4,7 @@
 // Every call returns a MoxReceipt.h result and keeps words for a failure.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "receipt/CodeTables.h"
 #include "receipt/ImageCommands.h"
 #include "receipt/ImagePreparation.h"
+#include "receipt/KanjiMode.h"
+#include "receipt/LineWrapping.h"
 #include "receipt/PrintModes.h"
 #include "receipt/ReceiptProfile.h"
 #include "receipt/TableLayout.h"
@@ -78,6 +81,8 @@ class ReceiptBuilder {
     // The commands that put the printer in the modes given.
     void ChangeModes(const PrintModes& modes);
     PrintModes SpanningModes() const;
+    // The characters that go in Kanji mode: printed as text, two columns wide.
+    std::function<bool(char32_t)> KanjiCharacters();
     // A symbol as the printer's own command, after the wanted alignment and no other mode.
     void AddNativeSymbol(std::string_view commands);
     // A drawn symbol as an image between lines of text (none when empty); MOX_RECEIPT_BAD_SIZE
@@ -93,6 +98,7 @@ class ReceiptBuilder {
     PrintModes wanted_;
     // Which of profile_.codeTables.tables the printer has after the job so far.
     std::size_t printerTable_ = 0;
+    KanjiMode kanji_;
     std::vector<TableColumn> table_;
     std::string lastError_;
     bool drawText_ = true;

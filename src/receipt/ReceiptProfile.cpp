@@ -55,6 +55,8 @@ ReceiptProfile FromPrinter(const profiles::PrinterProfile& printer) {
             .columnsFontA = ColumnsOf(printer, "Font A"),
             .columnsFontB = ColumnsOf(printer, "Font B"),
             .codeTables = IndexTables(TablesInOrder(printer)),
+            .kanjiEncoding =
+                printer.kanjiEncodings.empty() ? std::string_view{} : printer.kanjiEncodings[0],
             .fullCut = printer.commands.fullCut,
             .partialCut = printer.commands.partialCut,
             .cutterDistanceDots = cutterDots,

@@ -16,6 +16,8 @@ struct ReceiptProfile {
     std::uint32_t columnsFontB;
     // The tables text may go in, in the order they are tried; the job starts in the first.
     TextTables codeTables;
+    // The first of the printer's Kanji encodings; empty where it has none.
+    std::string_view kanjiEncoding;
     bool fullCut;
     bool partialCut;
     // How far below the print head the cutter sits, in dots of feed, where the profile knows it.

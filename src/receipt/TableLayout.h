@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "receipt/LineWrapping.h"
+
 namespace mox::receipt {
 
 enum class Alignment : std::uint8_t { Left = 0, Centre = 1, Right = 2 };
@@ -20,11 +22,13 @@ std::uint32_t TableWidth(const std::vector<TableColumn>& columns);
 
 // The text padded with spaces to width, placed as alignment says (a centred text that cannot
 // sit exactly in the middle sits one space left of it).
-std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment alignment);
+std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment alignment,
+                       const WideCharacters& wide = {});
 
-// A cell a column, one character a column; the row has as many lines as its tallest cell, and
-// every line is TableWidth columns wide.
+// A cell a column, a character one column or as wide says two; the row has as many lines as its
+// tallest cell, and every line is TableWidth columns wide.
 std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
-                                      const std::vector<std::u32string>& cells);
+                                      const std::vector<std::u32string>& cells,
+                                      const WideCharacters& wide = {});
 
 }  // namespace mox::receipt

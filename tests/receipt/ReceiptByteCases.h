@@ -129,6 +129,15 @@ inline std::string Repeated(const char* character, std::size_t times) {
 inline const std::string FullMixedLine =
     Repeated("\xd0\x96", 21) + " " + Repeated("\xce\xa9", 20) + " x";
 
+// 領収書です and 合計 in UTF-8 and in Shift-JIS; 漢 alone, to fill lines.
+inline constexpr const char* ReceiptWord =
+    "\xe9\xa0\x98\xe5\x8f\x8e\xe6\x9b\xb8\xe3\x81\xa7\xe3\x81\x99";
+inline const std::string ReceiptWordShiftJis = "\x97\xcc\x8e\xfb\x8f\x91\x82\xc5\x82\xb7"s;
+inline constexpr const char* TotalWord = "\xe5\x90\x88\xe8\xa8\x88";
+inline const std::string TotalWordShiftJis = "\x8d\x87\x8c\x76"s;
+inline constexpr const char* Kan = "\xe6\xbc\xa2";
+inline constexpr const char* KanShiftJis = "\x8a\xbf";
+
 #define MOX_CALLS(...) \
     []([[maybe_unused]] MoxReceipt* r, [[maybe_unused]] std::vector<int32_t>& out) { __VA_ARGS__ }
 #define MOX_CALL(call) out.push_back(call)
@@ -512,6 +521,56 @@ inline const ByteCase ByteCases[] = {
          "\x97"
          "b\n" +
          std::string(42, '-') + "\n\xe9\n"},
+    // Kanji mode holds from line to line and call to call; single-byte text leaves it first.
+    {"JapaneseInKanjiMode", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, ReceiptWord));
+               MOX_CALL(MoxReceiptAddText(r, "No. 7"));),
+     Generic + KanjiShiftJis + KanjiOn + ReceiptWordShiftJis + "\n" + KanjiOff + "No. 7\n"},
+    // The yen sign is in the printer's table: only the kanji go in Kanji mode.
+    {"KanjiModeInAndOutOfMixedText", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, ("Total "s + TotalWord +
+                                              " \xc2\xa5"
+                                              "100")
+                                                 .c_str()));),
+     Generic + "Total " + KanjiShiftJis + KanjiOn + TotalWordShiftJis + KanjiOff +
+         " \xbe"
+         "100\n"},
+    // Not drawn either.
+    {"KanjiWithoutAKanjiEncodingIsReplaced", NarrowProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetTextDrawing(r, 0));
+               MOX_CALL(MoxReceiptAddText(r, ("Total "s + TotalWord +
+                                              " \xc2\xa5"
+                                              "100")
+                                                 .c_str()));),
+     Generic + "Total ?? \xbe"
+               "100\n",
+     2},
+    // A kanji takes two of the 48 columns; the code system is chosen once a job.
+    {"ThirtyKanjiBreakAfterTwentyFour", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, Repeated(Kan, 30).c_str()));),
+     Generic + KanjiShiftJis + KanjiOn + Repeated(KanShiftJis, 24) + "\n" +
+         Repeated(KanShiftJis, 6) + "\n"},
+    {"DoubleWidthKanjiBreakAfterTwelve", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptSetSize(r, 2, 1));
+               MOX_CALL(MoxReceiptAddText(r, Repeated(Kan, 13).c_str()));),
+     Generic + "\x1d!\x10" + KanjiShiftJis + KanjiOn + Repeated(KanShiftJis, 12) + "\n" +
+         KanShiftJis + "\n"},
+    {"KanjiCellPaddedByItsColumns", VirtualProfile,
+     MOX_CALLS(const uint32_t widths[] = {6, 4};
+               const int32_t aligns[] = {MOX_RECEIPT_ALIGN_LEFT, MOX_RECEIPT_ALIGN_RIGHT};
+               MOX_CALL(MoxReceiptSetColumns(r, 2, widths, aligns));
+               const char* cells[] = {TotalWord, "100"}; MOX_CALL(MoxReceiptAddRow(r, cells));),
+     Generic + KanjiShiftJis + KanjiOn + TotalWordShiftJis + KanjiOff + "    100\n"},
+    {"RuleLeavesKanjiMode", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, TotalWord));
+               MOX_CALL(MoxReceiptAddRule(r, MOX_RECEIPT_RULE_SINGLE));),
+     Generic + KanjiShiftJis + KanjiOn + TotalWordShiftJis + "\n" + KanjiOff +
+         std::string(48, '\xc4') + "\n"},
+    // The reset printer is out of Kanji mode and has its code system to be chosen again.
+    {"ResetLeavesKanjiMode", VirtualProfile,
+     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, TotalWord)); MOX_CALL(MoxReceiptReset(r));
+               MOX_CALL(MoxReceiptAddText(r, TotalWord));),
+     Generic + KanjiShiftJis + KanjiOn + TotalWordShiftJis + "\n"},
 };
 
 #undef MOX_CALL

@@ -59,6 +59,13 @@ inline std::string JobBytes(MoxReceipt* receipt) {
     return bytes;
 }
 
+// Kanji mode: the code system chosen (Shift-JIS), mode on, mode off.
+inline const std::string KanjiShiftJis =
+    "\x1c"
+    "C\x01";
+inline const std::string KanjiOn = "\x1c&";
+inline const std::string KanjiOff = "\x1c.";
+
 // Bytes as hex pairs, so that a mismatch shows where it lies.
 inline std::string Hex(const std::string& bytes) {
     static constexpr char Digits[] = "0123456789ABCDEF";

@@ -178,6 +178,24 @@ TEST(ReceiptVirtualPrinterTest, PrintedReceiptHasTheLaidOutLines) {
     EXPECT_EQ(printer.Printed().Cuts(), 1);
 }
 
+// Kanji mode as the virtual printer reads it: the Japanese text comes back, lines broken where
+// two columns a kanji fill them.
+TEST(ReceiptVirtualPrinterTest, JapaneseTextPrintsInKanjiMode) {
+    LoopbackPrinter printer(48);
+    Builder builder(VirtualProfile);
+    std::string thirtyKanji;
+    for (int n = 0; n < 30; ++n) thirtyKanji += "\u6f22";
+    ASSERT_EQ(MoxReceiptAddText(builder, "\u9818\u53ce\u66f8\u3067\u3059"), 0);
+    ASSERT_EQ(MoxReceiptAddText(builder, "Total \u5408\u8a08 \u00a5100"), 0);
+    ASSERT_EQ(MoxReceiptAddText(builder, thirtyKanji.c_str()), 0);
+    ASSERT_EQ(MoxReceiptAddText(builder, "OK"), 0);
+    PrintOverNetwork(builder, printer);
+    const std::vector<std::string> expected = {
+        "\u9818\u53ce\u66f8\u3067\u3059", "Total \u5408\u8a08 \u00a5100",
+        thirtyKanji.substr(0, 24 * 3), thirtyKanji.substr(24 * 3), "OK"};
+    EXPECT_EQ(printer.Printed().Lines(), expected);
+}
+
 // More than one writer's piece of 65535 bytes: the whole job arrives, in order.
 TEST(ReceiptVirtualPrinterTest, JobLongerThanOnePieceArrivesWhole) {
     LoopbackPrinter printer(48);

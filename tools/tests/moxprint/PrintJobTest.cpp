@@ -240,8 +240,8 @@ TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
     EXPECT_EQ(commands.back().At(2), 1);  // partial
 }
 
-// The virtual printer's profile prints in code page 858, which has the euro sign; U+0378 is
-// in no code page and no font, so the library can neither print nor draw it.
+// The virtual printer's profile prints in code page 858, which has the euro sign; U+0378, which
+// Unicode leaves unassigned, is in none of its tables, its Kanji encoding or any font.
 TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
     Print({"--text", "Total 12,70 \u20ac \u0378"});
