@@ -4,6 +4,8 @@
 #                        stb_image's header (Debian's libstb-dev), compiled by its one user
 #   mox::qrencode        libqrencode
 #   mox::zint            zint
+#   mox::text_drawing    Linux only: FriBidi, HarfBuzz and FreeType, for text drawn as dots (the
+#                        Windows build draws with the system's own)
 # Linux takes Debian's packages. Debian has no MinGW builds of libqrencode or zint, so the Windows
 # build cross-builds them from Debian's source packages into the build tree, at configure time
 # (scripts/build-windows-libraries.sh; once per build tree).
@@ -63,6 +65,11 @@ else()
     add_library(mox::qrencode INTERFACE IMPORTED GLOBAL)
     set_target_properties(mox::qrencode PROPERTIES
                           INTERFACE_LINK_LIBRARIES PkgConfig::MOX_QRENCODE)
+
+    pkg_check_modules(MOX_TEXT_DRAWING REQUIRED IMPORTED_TARGET GLOBAL fribidi harfbuzz freetype2)
+    add_library(mox::text_drawing INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::text_drawing PROPERTIES
+                          INTERFACE_LINK_LIBRARIES PkgConfig::MOX_TEXT_DRAWING)
 
     # Debian's zint has no pkg-config file.
     find_path(MOX_ZINT_INCLUDE_DIR zint.h REQUIRED)

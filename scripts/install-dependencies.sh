@@ -10,6 +10,8 @@ set -euo pipefail
 demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                libpng-dev libjpeg62-turbo-dev libqrencode-dev libzint-dev libfreetype-dev
                fonts-dejavu-core fonts-droid-fallback
+               # Receipt text no code table holds, drawn: its order, shaping and fonts
+               libfribidi-dev libharfbuzz-dev fonts-noto-core fonts-noto-cjk
                # moxprint status --json
                nlohmann-json3-dev)
 

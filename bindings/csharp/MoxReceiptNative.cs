@@ -144,6 +144,9 @@ namespace MoxPrinterDll
         public static extern int MoxReceiptSetAlignment(ReceiptHandle builder, int alignment);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int MoxReceiptSetTextDrawing(ReceiptHandle builder, int enabled);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int MoxReceiptAddText(ReceiptHandle builder, [In] byte[] utf8Text);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]

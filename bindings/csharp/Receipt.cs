@@ -113,6 +113,14 @@ namespace MoxPrinterDll
             return this;
         }
 
+        /// <summary>Drawing of text no code table holds (on from the start and after Reset); off,
+        /// such characters print as '?'.</summary>
+        public Receipt TextDrawing(bool enabled)
+        {
+            Checked("MoxReceiptSetTextDrawing", MoxReceiptNative.MoxReceiptSetTextDrawing(builder, enabled ? 1 : 0));
+            return this;
+        }
+
         /// <summary>Empties the job; styles, size, alignment and columns start again.</summary>
         public Receipt Reset()
         {

@@ -97,6 +97,8 @@ function MoxReceiptSetSize(Builder: PMoxReceipt; Width, Height: LongWord): LongI
   external MoxReceiptLibrary;
 function MoxReceiptSetAlignment(Builder: PMoxReceipt; Alignment: LongInt): LongInt; stdcall;
   external MoxReceiptLibrary;
+function MoxReceiptSetTextDrawing(Builder: PMoxReceipt; Enabled: LongInt): LongInt; stdcall;
+  external MoxReceiptLibrary;
 function MoxReceiptAddText(Builder: PMoxReceipt; Utf8Text: PAnsiChar): LongInt; stdcall;
   external MoxReceiptLibrary;
 function MoxReceiptAddTextW(Builder: PMoxReceipt; Utf16Text: PWideChar): LongInt; stdcall;
@@ -157,6 +159,9 @@ type
     procedure Style(Bits: LongWord);
     procedure Size(Width, Height: LongWord);
     procedure Align(Alignment: LongInt);
+    { Drawing of text no code table holds (on from the start and after Reset); off, such
+      characters print as '?'. }
+    procedure TextDrawing(Enabled: Boolean);
     { Returns how many characters printed as '?'. }
     function Text(const Line: UnicodeString): LongInt;
     procedure Columns(const Widths: array of LongWord; const Alignments: array of LongInt);
@@ -224,6 +229,11 @@ end;
 procedure TMoxReceipt.Align(Alignment: LongInt);
 begin
   Check('MoxReceiptSetAlignment', MoxReceiptSetAlignment(FBuilder, Alignment));
+end;
+
+procedure TMoxReceipt.TextDrawing(Enabled: Boolean);
+begin
+  Check('MoxReceiptSetTextDrawing', MoxReceiptSetTextDrawing(FBuilder, Ord(Enabled)));
 end;
 
 function TMoxReceipt.Text(const Line: UnicodeString): LongInt;

@@ -84,6 +84,8 @@ Public Declare Function MoxReceiptAddText Lib "MoxReceipt.dll" (ByVal builder As
     ByVal utf8Text As String) As Long
 Public Declare Function MoxReceiptAddTextW Lib "MoxReceipt.dll" (ByVal builder As Long, _
     ByVal utf16TextPtr As Long) As Long
+Public Declare Function MoxReceiptSetTextDrawing Lib "MoxReceipt.dll" (ByVal builder As Long, _
+    ByVal enabled As Long) As Long
 Public Declare Function MoxReceiptSetColumns Lib "MoxReceipt.dll" (ByVal builder As Long, _
     ByVal count As Long, ByRef widths As Long, ByRef alignments As Long) As Long
 Public Declare Function MoxReceiptAddRow Lib "MoxReceipt.dll" (ByVal builder As Long, _

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MoxReceipt.h"
+#include "receipt/RealTimeCommands.h"
 
 namespace mox::receipt {
 namespace {
@@ -95,21 +96,27 @@ std::string RasterBands(const PlacedBitmap& placed) {
     return out;
 }
 
+// One ESC * 33 command of the 24 rows from top, `columns` wide (white past the bitmap).
+void AppendBitImageBand(const PlacedBitmap& placed, std::uint32_t top, std::uint32_t columns,
+                        std::string& out) {
+    out += {Esc, '*', DoubleDensity24};
+    AddWord(out, columns);
+    std::string data(std::size_t{columns} * BytesPerColumn, '\0');
+    for (std::uint32_t x = 0; x < placed.Width(); ++x)
+        for (std::uint32_t row = 0; row < BitImageBandRows; ++row)
+            if (placed.Black(x, top + row))
+                data[std::size_t{x} * BytesPerColumn + row / 8] |=
+                    static_cast<char>(0x80 >> (row % 8));
+    ClearRealTimePairs(data);
+    out += data;
+}
+
 // ESC * bands of 24 rows, each ended by a line feed that moves the paper exactly 24 dots so that
 // the bands touch; the line spacing goes back to the printer's default after.
 std::string BitImageLines(const PlacedBitmap& placed) {
     std::string out{Esc, '3', static_cast<char>(BitImageBandRows)};
     for (std::uint32_t top = 0; top < placed.Height(); top += BitImageBandRows) {
-        out += {Esc, '*', DoubleDensity24};
-        AddWord(out, placed.Width());
-        std::string data(std::size_t{placed.Width()} * BytesPerColumn, '\0');
-        for (std::uint32_t x = 0; x < placed.Width(); ++x)
-            for (std::uint32_t row = 0; row < BitImageBandRows; ++row)
-                if (placed.Black(x, top + row))
-                    data[std::size_t{x} * BytesPerColumn + row / 8] |=
-                        static_cast<char>(0x80 >> (row % 8));
-        ClearRealTimePairs(data);
-        out += data;
+        AppendBitImageBand(placed, top, placed.Width(), out);
         out += LineFeed;
     }
     out += {Esc, '2'};
@@ -117,6 +124,17 @@ std::string BitImageLines(const PlacedBitmap& placed) {
 }
 
 }  // namespace
+
+std::string InlineBitImage(const DotBitmap& bitmap) {
+    const PlacedBitmap placed(bitmap, bitmap.width, MOX_RECEIPT_ALIGN_LEFT);
+    // The data are cleared of real-time commands; a width whose bytes would form one with its
+    // neighbours takes a white column more.
+    for (std::uint32_t columns = placed.Width();; ++columns) {
+        std::string out;
+        AppendBitImageBand(placed, 0, columns, out);
+        if (!HoldsRealTimeCommand(out)) return out;
+    }
+}
 
 std::string ImageCommands(const DotBitmap& bitmap, const ReceiptProfile& profile,
                           std::int32_t alignment) {

@@ -23,4 +23,8 @@ struct DotBitmap {
 std::string ImageCommands(const DotBitmap& bitmap, const ReceiptProfile& profile,
                           std::int32_t alignment);
 
+// One ESC * 33 band (24 dots high, a column a dot) of the bitmap's first 24 rows, as wide as it,
+// for a place within a line of text; its bytes hold no real-time command.
+std::string InlineBitImage(const DotBitmap& bitmap);
+
 }  // namespace mox::receipt

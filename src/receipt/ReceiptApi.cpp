@@ -135,6 +135,11 @@ int32_t MOX_API MoxReceiptAddTextW(MoxReceipt* receipt, const MoxWideChar* utf16
     return AddDecodedText(receipt, utf16Text, DecodeWide);
 }
 
+int32_t MOX_API MoxReceiptSetTextDrawing(MoxReceipt* receipt, int32_t enabled) {
+    return OnBuilder(receipt,
+                     [&](ReceiptBuilder& builder) { return builder.SetTextDrawing(enabled); });
+}
+
 int32_t MOX_API MoxReceiptSetColumns(MoxReceipt* receipt, uint32_t count, const uint32_t* widths,
                                      const int32_t* alignments) {
     return OnBuilder(receipt, [&](ReceiptBuilder& builder) {

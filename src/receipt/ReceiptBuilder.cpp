@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MoxReceipt.h"
+#include "receipt/DrawnText.h"
 #include "receipt/LineWrapping.h"
 #include "receipt/PortWriting.h"
 
@@ -22,6 +23,12 @@ constexpr std::uint32_t DrawerPin2 = 2;
 constexpr std::uint32_t DrawerPin5 = 5;
 constexpr char32_t SingleRuleCharacter = U'\u2500';
 constexpr char32_t DoubleRuleCharacter = U'\u2550';
+// The fonts' cells are 12 x 24 and 9 x 17 dots; drawn text fills their height.
+constexpr std::uint32_t FontAHeightDots = 24;
+constexpr std::uint32_t FontBHeightDots = 17;
+// ESC * 33 bands within a line are this high, whatever the font.
+constexpr std::uint32_t InlineBandRows = 24;
+constexpr char32_t Replacement = U'?';
 
 bool ToAlignment(std::int32_t value, Alignment& alignment) {
     if (value < MOX_RECEIPT_ALIGN_LEFT || value > MOX_RECEIPT_ALIGN_RIGHT) return false;
@@ -49,6 +56,7 @@ std::int32_t ReceiptBuilder::Reset() {
     printerHas_ = {};
     wanted_ = {};
     table_.clear();
+    drawText_ = true;
     return Succeed(MOX_RECEIPT_OK);
 }
 
@@ -98,6 +106,15 @@ std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
     const std::uint32_t replaced =
         AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns()), wanted_);
     return Succeed(static_cast<std::int32_t>(replaced));
+}
+
+std::int32_t ReceiptBuilder::SetTextDrawing(std::int32_t enabled) {
+    if (enabled != 0 && enabled != 1) {
+        return Fail(MOX_RECEIPT_BAD_VALUE,
+                    "text drawing " + std::to_string(enabled) + " is not off (0) or on (1)");
+    }
+    drawText_ = enabled == 1;
+    return Succeed(MOX_RECEIPT_OK);
 }
 
 std::int32_t ReceiptBuilder::SetColumns(std::uint32_t count, const std::uint32_t* widths,
@@ -209,11 +226,15 @@ std::int32_t ReceiptBuilder::AddRaw(std::string_view bytes) {
 }
 
 void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap) {
+    AddBitmap(bitmap, wanted_.alignment);
+}
+
+void ReceiptBuilder::AddBitmap(const DotBitmap& bitmap, Alignment alignment) {
     // The commands place the picture themselves; only the justification would move it.
     PrintModes modes = printerHas_;
     modes.alignment = Alignment::Left;
     ChangeModes(modes);
-    job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(wanted_.alignment));
+    job_ += ImageCommands(bitmap, profile_, static_cast<std::int32_t>(alignment));
 }
 
 std::int32_t ReceiptBuilder::AddImage(const PreparedImage& image) {
@@ -268,11 +289,78 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
                                        const PrintModes& modes) {
     std::uint32_t replaced = 0;
     for (const std::u32string_view line : lines) {
+        if (drawText_ && NeedsDrawing(profile_.codeTables, line)) {
+            replaced += AddDrawnLine(line, modes);
+            continue;
+        }
         ChangeModes(modes);
         replaced += AppendInTables(profile_.codeTables, printerTable_, line, job_);
         job_ += '\n';
     }
     return replaced;
+}
+
+std::uint32_t ReceiptBuilder::AddDrawnLine(std::u32string_view line, const PrintModes& modes) {
+    // Control characters print as '?' in text; drawn, they are '?' too.
+    std::u32string printable(line);
+    std::uint32_t replaced = 0;
+    for (char32_t& c : printable) {
+        if (!IsControl(c)) continue;
+        c = Replacement;
+        ++replaced;
+    }
+    const VisualLine visual = Drawing().Order(printable);
+    PrintModes lineModes = modes;
+    if (visual.rightToLeft) lineModes.alignment = Alignment::Right;
+    if (modes.height > 1 && AddLinePicture(visual, lineModes)) return replaced;
+    return replaced + AddInlineLine(visual, lineModes);
+}
+
+std::uint32_t ReceiptBuilder::AddInlineLine(const VisualLine& visual, const PrintModes& modes) {
+    ChangeModes(modes);
+    const std::uint32_t fontHeight = modes.fontB ? FontBHeightDots : FontAHeightDots;
+    std::uint32_t replaced = 0;
+    const auto addDrawn = [&](const VisualRun& run) {
+        const auto drawn = Drawing().Draw(run, fontHeight);
+        if (!drawn) {
+            job_.append(run.text.size(), static_cast<char>(Replacement));
+            replaced += static_cast<std::uint32_t>(run.text.size());
+            return;
+        }
+        job_ += InlineBitImage(AtFootOf(Magnified(*drawn, modes.width, 1), InlineBandRows));
+    };
+    for (const VisualRun& run : visual.runs) {
+        if (run.rightToLeft) {
+            addDrawn(run);
+            continue;
+        }
+        for (const TablePiece& piece : SplitByTables(profile_.codeTables, run.text)) {
+            if (piece.held) {
+                replaced += AppendInTables(profile_.codeTables, printerTable_, piece.text, job_);
+            } else {
+                addDrawn({std::u32string(piece.text), false});
+            }
+        }
+    }
+    job_ += '\n';
+    return replaced;
+}
+
+bool ReceiptBuilder::AddLinePicture(const VisualLine& visual, const PrintModes& modes) {
+    const std::uint32_t fontHeight = modes.fontB ? FontBHeightDots : FontAHeightDots;
+    std::vector<DotBitmap> parts;
+    for (const VisualRun& run : visual.runs) {
+        auto drawn = Drawing().Draw(run, fontHeight);
+        if (!drawn) return false;
+        parts.push_back(std::move(*drawn));
+    }
+    AddBitmap(Magnified(SideBySide(parts), modes.width, modes.height), modes.alignment);
+    return true;
+}
+
+TextDrawing& ReceiptBuilder::Drawing() {
+    if (!drawing_) drawing_ = MakeTextDrawing();
+    return *drawing_;
 }
 
 void ReceiptBuilder::ChangeModes(const PrintModes& modes) {

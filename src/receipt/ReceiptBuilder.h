@@ -4,6 +4,7 @@
 // Every call returns a MoxReceipt.h result and keeps words for a failure.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "receipt/PrintModes.h"
 #include "receipt/ReceiptProfile.h"
 #include "receipt/TableLayout.h"
+#include "receipt/TextDrawing.h"
 
 namespace mox::receipt {
 
@@ -27,6 +29,8 @@ class ReceiptBuilder {
     std::int32_t SetAlignment(std::int32_t alignment);
     // Text and rows in code points; a cell of a row per column.
     std::int32_t AddText(std::u32string_view text);
+    // Drawing of text no table holds: 1 on, 0 off.
+    std::int32_t SetTextDrawing(std::int32_t enabled);
     std::int32_t SetColumns(std::uint32_t count, const std::uint32_t* widths,
                             const std::int32_t* alignments);
     std::int32_t AddRow(const std::vector<std::u32string>& cells);
@@ -45,6 +49,7 @@ class ReceiptBuilder {
                             std::uint32_t heightDots, std::int32_t digits);
     // A picture or drawn symbol, placed as the wanted alignment says.
     void AddBitmap(const DotBitmap& bitmap);
+    void AddBitmap(const DotBitmap& bitmap, Alignment alignment);
     // A picture, or the failure its preparation met.
     std::int32_t AddImage(const PreparedImage& image);
     std::uint32_t PrintWidthDots() const { return profile_.printWidthDots; }
@@ -62,6 +67,14 @@ class ReceiptBuilder {
     // Lines of text, each in the modes given, put in the code tables and ended; returns how many
     // characters no table held.
     std::uint32_t AddLines(const std::vector<std::u32string_view>& lines, const PrintModes& modes);
+    // A line with drawn parts, ended; returns how many characters were '?'.
+    std::uint32_t AddDrawnLine(std::u32string_view line, const PrintModes& modes);
+    // The parts the tables hold printed as text between the drawn ones as ESC * bands.
+    std::uint32_t AddInlineLine(const VisualLine& visual, const PrintModes& modes);
+    // The whole line drawn as one picture, magnified as the modes say; false when a part of it
+    // cannot be drawn.
+    bool AddLinePicture(const VisualLine& visual, const PrintModes& modes);
+    TextDrawing& Drawing();
     // The commands that put the printer in the modes given.
     void ChangeModes(const PrintModes& modes);
     PrintModes SpanningModes() const;
@@ -82,6 +95,9 @@ class ReceiptBuilder {
     std::size_t printerTable_ = 0;
     std::vector<TableColumn> table_;
     std::string lastError_;
+    bool drawText_ = true;
+    // Made when a line is first drawn.
+    std::unique_ptr<TextDrawing> drawing_;
 };
 
 }  // namespace mox::receipt

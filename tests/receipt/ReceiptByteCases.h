@@ -185,9 +185,9 @@ inline const ByteCase ByteCases[] = {
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, "caf\xc3\xa9 \xc2\xbd"));),
      OnlyPage437 + "caf\x82 \xab\n"},
     {"EuroLackingInPage437", Page437Profile,
-     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
-                                          "\xe2\x82\xac"
-                                          "5"));),
+     MOX_CALLS(MOX_CALL(MoxReceiptSetTextDrawing(r, 0)); MOX_CALL(MoxReceiptAddText(r,
+                                                                                    "\xe2\x82\xac"
+                                                                                    "5"));),
      OnlyPage437 + "?5\n", 1},
     {"EuroInPage858", NarrowProfile,
      MOX_CALLS(MOX_CALL(MoxReceiptAddText(r,
@@ -457,14 +457,17 @@ inline const ByteCase ByteCases[] = {
          "T\x81rk\x87"
          "e " +
          ToPage857 + "\xa7\x8d\x9f Za" + ToPage852 + "\xbe\xa2\x88\x86 " + ToPage858 + "\xd5\n"},
-    // Only α of the Greek word is in any of this printer's tables (CP437); ğ is in none.
+    // Only α of the Greek word is in any of this printer's tables (CP437); ğ is in none. With
+    // drawing off, what no table holds is '?'.
     {"GreekWithoutAGreekTable", FewTablesProfile,
-     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, EuroGreekCyrillic));),
+     MOX_CALLS(MOX_CALL(MoxReceiptSetTextDrawing(r, 0));
+               MOX_CALL(MoxReceiptAddText(r, EuroGreekCyrillic));),
      Generic + "Caf\x82 4,50 \xd5 ?" + ToPage437 + "\xe0?????\xe0 " + ToPage866 +
          "\x8f\xe0\xa8\xa2\xa5\xe2\n",
      6},
     {"TurkishWithoutATurkishTable", FewTablesProfile,
-     MOX_CALLS(MOX_CALL(MoxReceiptAddText(r, TurkishPolish));),
+     MOX_CALLS(MOX_CALL(MoxReceiptSetTextDrawing(r, 0));
+               MOX_CALL(MoxReceiptAddText(r, TurkishPolish));),
      Generic +
          "T\x81rk\x87"
          "e ?" +

@@ -39,8 +39,9 @@ TEST_P(CodeTableTest, EveryUpperByteComesFromItsCharacter) {
     }
 }
 
-TEST_P(CodeTableTest, LackedCharactersAreCountedOncePerCharacter) {
+TEST_P(CodeTableTest, LackedCharactersAreCountedOncePerCharacterWhenNotDrawn) {
     Builder builder(GetParam().profile);
+    ASSERT_EQ(MoxReceiptSetTextDrawing(builder, 0), MOX_RECEIPT_OK);
     // A CJK character, an emoji (two UTF-16 units, four UTF-8 bytes), a tab and a C1 control.
     EXPECT_EQ(MoxReceiptAddText(builder,
                                 "a\xe4\xb8\xad"
@@ -75,6 +76,8 @@ TEST(CodeTableChoice, EveryCharacterOfEveryTableComesBackFromTheTableChosen) {
             const auto character = IconvCharacterOf(page, static_cast<unsigned char>(byte));
             if (!character || *character > 0xFFFF) continue;
             Builder builder(VirtualProfile);
+            // Hebrew and Arabic are drawn where drawing is on, though tables hold them.
+            ASSERT_EQ(MoxReceiptSetTextDrawing(builder, 0), MOX_RECEIPT_OK);
             const MoxWideChar text[] = {static_cast<MoxWideChar>(*character), 0};
             ASSERT_EQ(MoxReceiptAddTextW(builder, text), 0)
                 << page << " U+" << std::hex << static_cast<std::uint32_t>(*character);

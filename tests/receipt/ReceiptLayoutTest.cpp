@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {"Subtotal                   12.50"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TableRowTest, Utf16CellsAreConvertedAndCounted) {
+TEST(TableRowTest, Utf16CellsAreConvertedAndCountedWhenNotDrawn) {
     Builder builder(NarrowProfile);
+    ASSERT_EQ(MoxReceiptSetTextDrawing(builder, 0), MOX_RECEIPT_OK);
     const uint32_t widths[] = {3, 3};
     const int32_t alignments[] = {Left, Left};
     ASSERT_EQ(MoxReceiptSetColumns(builder, 2, widths, alignments), MOX_RECEIPT_OK);

@@ -78,6 +78,7 @@ DECLARATIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "MoxReceiptSetAlignment": (i32, (Builder, i32)),
     "MoxReceiptAddText": (i32, (Builder, Utf8Text)),
     "MoxReceiptAddTextW": (i32, (Builder, Utf16Text)),
+    "MoxReceiptSetTextDrawing": (i32, (Builder, i32)),
     "MoxReceiptSetColumns": (i32, (Builder, u32, Widths, Alignments)),
     "MoxReceiptAddRow": (i32, (Builder, Utf8Cells)),
     "MoxReceiptAddRowW": (i32, (Builder, Utf16Cells)),

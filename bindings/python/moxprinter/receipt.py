@@ -182,6 +182,12 @@ class Receipt:
         self._align = Align(alignment)
         return self
 
+    def text_drawing(self, enabled: bool) -> "Receipt":
+        """Drawing of text no code table holds (on from the start and after reset); off, such
+        characters print as '?'."""
+        self._call("MoxReceiptSetTextDrawing", 1 if enabled else 0)
+        return self
+
     def reset(self) -> "Receipt":
         """Empties the job; styles, size, alignment and columns start again."""
         self._call("MoxReceiptReset")

@@ -1,0 +1,37 @@
+#pragma once
+// What of a line of text is drawn rather than printed from the code tables, and the bands of
+// dots its drawn parts are put together in.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "receipt/CodeTables.h"
+#include "receipt/ImageCommands.h"
+
+namespace mox::receipt {
+
+// A letter of a script written right to left (Hebrew, Arabic and their neighbours): printed
+// from a table it would come out unjoined and backwards.
+bool IsRightToLeftLetter(char32_t c);
+// Characters that print as '?' whatever the tables and fonts.
+bool IsControl(char32_t c);
+bool HeldByTables(const TextTables& tables, char32_t c);
+// Whether any of the line is drawn: a character no table holds, or a right-to-left letter.
+bool NeedsDrawing(const TextTables& tables, std::u32string_view line);
+
+// A left-to-right stretch split where the tables stop or start holding its characters.
+struct TablePiece {
+    std::u32string_view text;
+    bool held;
+};
+std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text);
+
+// Each dot made width x height dots, as the printer magnifies its characters.
+DotBitmap Magnified(const DotBitmap& bitmap, std::uint32_t width, std::uint32_t height);
+// The bitmap at the foot of a band `rows` high (cut at its foot if it is higher).
+DotBitmap AtFootOf(const DotBitmap& bitmap, std::uint32_t rows);
+// Bitmaps of one height side by side, left to right.
+DotBitmap SideBySide(const std::vector<DotBitmap>& parts);
+
+}  // namespace mox::receipt
