@@ -124,6 +124,12 @@ bool PutsInLine(CommandId id) {
     }
 }
 
+// Commands besides the print settings that change how what follows prints, and print nothing.
+bool ChangesModeOnly(CommandId id) {
+    return id == CommandId::KanjiModeOn || id == CommandId::KanjiModeOff ||
+           id == CommandId::KanjiCodeSystem;
+}
+
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
@@ -137,10 +143,11 @@ void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
     const bool setting = settings_.Apply(command) && command.id != CommandId::Initialize;
     if (image_ && !KeepsImageOpen(command.id)) {
-        // A style or alignment between a stripe and the text after it leaves both in one line.
+        // A style, alignment or mode between a stripe and the text after it leaves both in one
+        // line.
         if (image_->waiting && PutsInLine(command.id))
             TakeStripeIntoLine();
-        else if (!(image_->waiting && setting))
+        else if (!(image_->waiting && (setting || ChangesModeOnly(command.id))))
             CloseImage();
     }
     if (setting) return;

@@ -346,6 +346,10 @@ inline const std::vector<RenderCase> RenderCases = {
      32,
      {Shade(2) + "cd"},
      {"..11"}},
+    {"Kanji mode between the band and its text keeps them in one line",
+     Band(24) + "\x1c&\x93\xfa\n"s,
+     32,
+     {Shade(2) + "\xe6\x97\xa5"}},
     {"a right-aligned line is aligned with its band",
      "\x1b"
      "a\x02" +
