@@ -3,6 +3,7 @@
 #include <hb-ft.h>
 
 #include <cmath>
+#include <optional>
 
 namespace mox::receipt {
 namespace {
@@ -27,19 +28,28 @@ bool FontFallback::Holds(std::size_t font, char32_t c) {
     return face != nullptr && FT_Get_Char_Index(face, c) != 0;
 }
 
-FontFallback::Sized FontFallback::SizedFor(std::size_t index, std::uint32_t heightDots) {
+std::optional<FontFallback::LineScale> FontFallback::ScaleFor(std::uint32_t heightDots) {
+    for (Font& font : fonts_) {
+        const FT_Face face = Loaded(font);
+        if (face == nullptr) continue;
+        const double dotsPerUnit =
+            static_cast<double>(heightDots) / (face->ascender - face->descender);
+        return LineScale{
+            static_cast<FT_F26Dot6>(std::floor(face->units_per_EM * dotsPerUnit * SubPixels)),
+            static_cast<std::int32_t>(std::lround(face->ascender * dotsPerUnit))};
+    }
+    return std::nullopt;
+}
+
+FontFallback::Sized FontFallback::SizedFor(std::size_t index, FT_F26Dot6 em) {
     Font& font = fonts_[index];
     const FT_Face face = Loaded(font);
-    if (font.sizedFor != heightDots) {
-        const double span = face->ascender - face->descender;
-        const double pixels = heightDots * face->units_per_EM / span;
-        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::floor(pixels * SubPixels)), 72, 72);
+    if (font.sizedFor != em) {
+        FT_Set_Char_Size(face, 0, em, 72, 72);
         hb_ft_font_changed(font.shaper.get());
-        font.baseline =
-            static_cast<std::int32_t>(std::lround(face->ascender * pixels / face->units_per_EM));
-        font.sizedFor = heightDots;
+        font.sizedFor = em;
     }
-    return {face, font.shaper.get(), font.baseline};
+    return {face, font.shaper.get()};
 }
 
 FT_Face FontFallback::Loaded(Font& font) {

@@ -22,14 +22,21 @@ class FontFallback {
     std::optional<std::size_t> FirstHolding(char32_t c);
     bool Holds(std::size_t font, char32_t c);
 
-    // A font scaled so that its ascender to descender spans heightDots, and where its baseline
-    // then lies from the top.
+    // The size that the first font's ascender to descender spans heightDots at, in 64ths of a
+    // dot, and its baseline from the top: every font is drawn at it, so that their letters
+    // match. Nothing when no font can be read.
+    struct LineScale {
+        FT_F26Dot6 em;
+        std::int32_t baseline;
+    };
+    std::optional<LineScale> ScaleFor(std::uint32_t heightDots);
+
     struct Sized {
         FT_Face face;
         hb_font_t* shaper;
-        std::int32_t baseline;
     };
-    Sized SizedFor(std::size_t font, std::uint32_t heightDots);
+    // The font at that size (of one em, in 64ths of a dot).
+    Sized SizedFor(std::size_t font, FT_F26Dot6 em);
 
   private:
     struct LibraryRelease {
@@ -47,8 +54,7 @@ class FontFallback {
         std::unique_ptr<FT_FaceRec_, FaceRelease> face;
         // Declared after the face it refers to, so that it goes first.
         std::unique_ptr<hb_font_t, ShaperRelease> shaper;
-        std::uint32_t sizedFor = 0;
-        std::int32_t baseline = 0;
+        FT_F26Dot6 sizedFor = 0;
     };
 
     // The font's face, read now if it has not been tried; null when its file cannot be read.

@@ -53,9 +53,9 @@ std::optional<std::vector<FontPart>> FontParts(FontFallback& fonts, const std::u
 }
 
 // The part's glyphs after pen (advanced past them), its neighbours in the run given as context.
-void ShapePart(FontFallback& fonts, const VisualRun& run, const FontPart& part,
-               std::uint32_t heightDots, std::int32_t& pen, std::vector<PlacedGlyph>& glyphs) {
-    const FontFallback::Sized sized = fonts.SizedFor(part.font, heightDots);
+void ShapePart(FontFallback& fonts, const VisualRun& run, const FontPart& part, FT_F26Dot6 em,
+               std::int32_t& pen, std::vector<PlacedGlyph>& glyphs) {
+    const FontFallback::Sized sized = fonts.SizedFor(part.font, em);
     const std::unique_ptr<hb_buffer_t, BufferRelease> buffer(hb_buffer_create());
     hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const std::uint32_t*>(run.text.data()),
                         static_cast<int>(run.text.size()), static_cast<unsigned>(part.start),
@@ -73,16 +73,45 @@ void ShapePart(FontFallback& fonts, const VisualRun& run, const FontPart& part,
     }
 }
 
-void Rasterise(FontFallback& fonts, const PlacedGlyph& placed, std::uint32_t heightDots,
+// The run's glyphs at a size, and how far it reaches across and above and below the baseline.
+struct ShapedRun {
+    std::vector<PlacedGlyph> glyphs;
+    std::int32_t width = 0;
+    std::int32_t above = 0;
+    std::int32_t below = 0;
+};
+
+std::int32_t WholeDots(FT_Pos subPixels) {
+    return static_cast<std::int32_t>((subPixels + SubPixels - 1) / SubPixels);
+}
+
+ShapedRun Shape(FontFallback& fonts, const VisualRun& run, const std::vector<FontPart>& parts,
+                FT_F26Dot6 em) {
+    ShapedRun shaped;
+    std::int32_t pen = 0;
+    for (const FontPart& part : parts) ShapePart(fonts, run, part, em, pen, shaped.glyphs);
+    shaped.width = std::max(0, (pen + SubPixels / 2) / SubPixels);
+    for (const PlacedGlyph& placed : shaped.glyphs) {
+        const FT_Face face = fonts.SizedFor(placed.font, em).face;
+        if (FT_Load_Glyph(face, placed.glyph, FT_LOAD_DEFAULT) != 0) continue;
+        const FT_Glyph_Metrics& metrics = face->glyph->metrics;
+        shaped.above = std::max(shaped.above, WholeDots(metrics.horiBearingY + placed.y));
+        shaped.below =
+            std::max(shaped.below, WholeDots(metrics.height - metrics.horiBearingY - placed.y));
+    }
+    return shaped;
+}
+
+void Rasterise(FontFallback& fonts, const PlacedGlyph& placed, FT_F26Dot6 em, std::int32_t baseline,
                DotBitmap& band) {
-    const FontFallback::Sized sized = fonts.SizedFor(placed.font, heightDots);
-    if (FT_Load_Glyph(sized.face, placed.glyph, FT_LOAD_DEFAULT) != 0) return;
-    const FT_GlyphSlot slot = sized.face->glyph;
+    const FT_Face face = fonts.SizedFor(placed.font, em).face;
+    if (FT_Load_Glyph(face, placed.glyph, FT_LOAD_DEFAULT) != 0) return;
+    const FT_GlyphSlot slot = face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& grey = slot->bitmap;
     if (grey.pixel_mode != FT_PIXEL_MODE_GRAY) return;
     const std::int32_t left = (placed.x + SubPixels / 2) / SubPixels + slot->bitmap_left;
-    const std::int32_t top = sized.baseline - slot->bitmap_top - placed.y / SubPixels;
+    const std::int32_t top = baseline - slot->bitmap_top - placed.y / SubPixels;
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(grey.rows); ++row) {
         const std::int32_t y = top + row;
         if (y < 0 || y >= static_cast<std::int32_t>(band.height)) continue;
@@ -102,20 +131,30 @@ void Rasterise(FontFallback& fonts, const PlacedGlyph& placed, std::uint32_t hei
 
 std::optional<DotBitmap> DrawRun(FontFallback& fonts, const VisualRun& run,
                                  std::uint32_t heightDots) {
-    if (heightDots == 0) return std::nullopt;
+    const auto scale = fonts.ScaleFor(heightDots);
+    if (!scale || heightDots == 0) return std::nullopt;
     auto parts = FontParts(fonts, run.text);
     if (!parts) return std::nullopt;
     // The parts of a right-to-left run go right to left; the shaper gives each one's glyphs
     // left to right already.
     if (run.rightToLeft) std::reverse(parts->begin(), parts->end());
-    std::int32_t pen = 0;
-    std::vector<PlacedGlyph> glyphs;
-    for (const FontPart& part : *parts) ShapePart(fonts, run, part, heightDots, pen, glyphs);
+    FT_F26Dot6 em = scale->em;
+    ShapedRun shaped = Shape(fonts, run, *parts, em);
+    // Scripts with tall letters or deep tails (Arabic's) are made smaller only as far as it
+    // takes to keep them whole, and moved up or down within the band.
+    const auto height = static_cast<std::int32_t>(heightDots);
+    if (shaped.above + shaped.below > height) {
+        em = em * height / (shaped.above + shaped.below);
+        shaped = Shape(fonts, run, *parts, em);
+    }
+    const std::int32_t baseline =
+        std::clamp(scale->baseline, std::min(shaped.above, height),
+                   std::max(height - shaped.below, std::min(shaped.above, height)));
     DotBitmap band;
-    band.width = static_cast<std::uint32_t>(std::max(0, (pen + SubPixels / 2) / SubPixels));
+    band.width = static_cast<std::uint32_t>(shaped.width);
     band.height = heightDots;
     band.dots.assign(std::size_t{band.width} * band.height, 0);
-    for (const PlacedGlyph& glyph : glyphs) Rasterise(fonts, glyph, heightDots, band);
+    for (const PlacedGlyph& glyph : shaped.glyphs) Rasterise(fonts, glyph, em, baseline, band);
     return band;
 }
 

@@ -7,6 +7,7 @@
 #include "MoxReceipt.h"
 #include "receipt/ImageCommands.h"
 #include "tests/receipt/ReceiptTestSupport.h"
+#include "tests/receipt/logic/DotRows.h"
 
 namespace mox::receipt {
 namespace {
@@ -21,15 +22,6 @@ ReceiptProfile Printer(std::uint32_t widthDots, bool raster) {
     profile.rasterImage = raster;
     profile.bitImage = true;
     return profile;
-}
-
-DotBitmap FromRows(const std::vector<std::string>& rows) {
-    DotBitmap bitmap{static_cast<std::uint32_t>(rows.front().size()),
-                     static_cast<std::uint32_t>(rows.size()),
-                     {}};
-    for (const std::string& row : rows)
-        for (char c : row) bitmap.dots.push_back(c == '#' ? 1 : 0);
-    return bitmap;
 }
 
 // The page the commands print: bands of GS v 0 or ESC * 33 stacked, every other byte refused.

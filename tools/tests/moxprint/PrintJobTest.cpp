@@ -240,20 +240,21 @@ TEST_F(PrintJobTest, ItemsArriveInCommandLineOrderThroughOneConnection) {
     EXPECT_EQ(commands.back().At(2), 1);  // partial
 }
 
-// The virtual printer's profile prints in code page 858, which has the euro sign.
+// The virtual printer's profile prints in code page 858, which has the euro sign; U+0378 is
+// in no code page and no font, so the library can neither print nor draw it.
 TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
-    Print({"--text", "Total 12,70 \u20ac \u4e2d"});
+    Print({"--text", "Total 12,70 \u20ac \u0378"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "moxprint: warning: --text: 1 character not in code page 858: '\u4e2d' at 15\n");
+              "moxprint: warning: --text: 1 character not in code page 858: '\u0378' at 15\n");
     // The library sends it as a question mark.
     EXPECT_EQ(printer_.Received(), "\x1b@\x1bt\x13Total 12,70 \xd5 ?\n");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--profile", test::VirtualProfile, "--text",
-                               "\u4e2d", "--strict"}),
+                               "\u0378", "--strict"}),
               1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u4e2d' at 1"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("'\u0378' at 1"), std::string::npos);
     // Accepted without a warning where the code page has it.
     testing::internal::CaptureStderr();
     Print({"--text", "\u20ac", "--codepage", "858", "--strict"});
