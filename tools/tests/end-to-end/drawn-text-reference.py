@@ -15,7 +15,7 @@ import subprocess
 import sys
 import zlib
 
-# Measured: the right drawings 0.81 to 0.93, the reversed and unshaped ones 0.28 to 0.66.
+# Measured: the right drawings 0.80 to 0.89, the reversed and unshaped ones 0.30 to 0.68.
 THRESHOLD = 0.75
 # How far the two ink boxes may be moved against each other when aligned, in dots.
 SHIFT = 2
@@ -23,8 +23,10 @@ SHIFT = 2
 INK = 64
 
 # The fonts the receipt library draws these scripts in (Debian's fonts-noto-core and
-# fonts-noto-cjk), each scaled so that its ascender to descender spans a line of Font A.
+# fonts-noto-cjk), all at the size at which the first font's ascender to descender spans a line
+# of Font A, and smaller where a line's letters would not fit in it.
 NOTO = "/usr/share/fonts/truetype/noto/"
+FIRST_FONT = NOTO + "NotoSans-Regular.ttf"
 ARABIC_FONT = NOTO + "NotoSansArabic-Regular.ttf"
 HEBREW_FONT = NOTO + "NotoSansHebrew-Regular.ttf"
 CJK_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
@@ -188,10 +190,9 @@ def ink_box(dots):
 
 # ---- The reference ----
 
-def em_pixels(font):
-    """The pixel size at which the font's ascender to descender spans a line, in 64ths as the
-    library rounds it: from the first face's head and hhea tables (the OS/2 ones where the font
-    asks for its typographic metrics)."""
+def vertical_metrics(font):
+    """Units per em, ascender and descender of the first face: from its head and hhea tables
+    (the OS/2 ones where the font asks for its typographic metrics)."""
     with open(font, "rb") as f:
         data = f.read()
     base = struct.unpack(">I", data[12:16])[0] if data[:4] == b"ttcf" else 0
@@ -204,14 +205,25 @@ def em_pixels(font):
     ascender, descender = struct.unpack(">hh", data[hhea + 4:hhea + 8])
     if struct.unpack(">H", data[os2 + 62:os2 + 64])[0] & 0x80:
         ascender, descender = struct.unpack(">hh", data[os2 + 68:os2 + 72])
-    return int(64 * LINE_DOTS * units / (ascender - descender)) / 64
+    return units, ascender, descender
 
 
-def hb_view(work, font, text, *options, size):
+def drawn_size(work, font, text):
+    """The pixel size the library draws the text at, in 64ths as it rounds it."""
+    units, ascender, descender = vertical_metrics(FIRST_FONT)
+    em = int(64 * LINE_DOTS * units / (ascender - descender))
+    # Every dot the outlines touch, as the glyphs' extents that the library fits in the line.
+    reach = box_size(hb_view(work, font, text, size=em / 64, level=255))[1]
+    if reach > LINE_DOTS:
+        em = em * LINE_DOTS // reach
+    return em / 64
+
+
+def hb_view(work, font, text, *options, size, level=128):
     out = os.path.join(work, "reference.png")
     subprocess.run(["hb-view", "--font-file=" + font, "--font-size=%s" % size, "--margin=0",
                     "-O", "png", "-o", out, *options, "--", text], check=True)
-    return cut_to_ink(ink_of(read_png(out), 128))
+    return cut_to_ink(ink_of(read_png(out), level))
 
 
 def render(moxprint, work, name, *job):
@@ -236,7 +248,7 @@ def hand_made_band(moxprint, work):
     """The virtual printer draws a band among text as the printer would: the reference's own
     dots, right aligned after a Latin word, come back as they went."""
     word = "\u0645\u0631\u062d\u0628\u0627"  # marhaban
-    size = em_pixels(ARABIC_FONT)
+    size = drawn_size(work, ARABIC_FONT, word)
     reference = hb_view(work, ARABIC_FONT, word, size=size)
     job = os.path.join(work, "band.bin")
     with open(job, "wb") as f:
@@ -277,7 +289,7 @@ def mixed_script_receipt(moxprint, work, save):
         else:
             check(left <= line_start + BEARING, "%s: left aligned (ink starts at %d of %d)" % (name, left, line_start))
         if font is not None:
-            compare_line(name, printed, work, font, text, em_pixels(font), shaped)
+            compare_line(name, printed, work, font, text, drawn_size(work, font, text), shaped)
 
 
 def compare_line(name, printed, work, font, text, size, shaped=False):
