@@ -21,6 +21,8 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                fp-compiler
                # PDF417 symbols read back from pictures (zbar reads no PDF417)
                libzxing-dev
+               # hb-view: the drawing that drawn text in moxprint's pictures is held to
+               libharfbuzz-bin
                # The Windows moxprint's picture decoder (the Linux one uses libpng and libjpeg)
                libstb-dev
                # The binding tests: Debian's python3 with pip, and the Free Pascal sources that

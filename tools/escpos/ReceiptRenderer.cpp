@@ -20,6 +20,8 @@ constexpr int FontBDots = 9;
 constexpr int KanjiDots = 24;
 constexpr int BitImageStripe = 8;
 constexpr int WideBitImageStripe = 24;
+// A cell of a bit image printed among the characters of a line.
+constexpr std::string_view ImageCell = "\u2592";
 // Drawer pulse times count in units of 2 ms.
 constexpr int PulseUnitMs = 2;
 
@@ -107,6 +109,27 @@ bool KeepsImageOpen(CommandId id) {
     }
 }
 
+// Commands that put something in the line buffer where they stand.
+bool PutsInLine(CommandId id) {
+    switch (id) {
+        case CommandId::Text:
+        case CommandId::HorizontalTab:
+        case CommandId::AbsolutePosition:
+        case CommandId::RelativePosition:
+        case CommandId::Unknown:
+        case CommandId::Truncated:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Commands besides the print settings that change how what follows prints, and print nothing.
+bool ChangesModeOnly(CommandId id) {
+    return id == CommandId::KanjiModeOn || id == CommandId::KanjiModeOff ||
+           id == CommandId::KanjiCodeSystem;
+}
+
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
@@ -118,8 +141,16 @@ ReceiptRenderer::ReceiptRenderer(int columns, KanjiEncoding kanji, CodeTableSet 
 
 void ReceiptRenderer::Apply(const Command& command) {
     const std::uint8_t n = command.At(2);
-    if (image_ && !KeepsImageOpen(command.id)) CloseImage();
-    if (settings_.Apply(command) && command.id != CommandId::Initialize) return;
+    const bool setting = settings_.Apply(command) && command.id != CommandId::Initialize;
+    if (image_ && !KeepsImageOpen(command.id)) {
+        // A style, alignment or mode between a stripe and the text after it leaves both in one
+        // line.
+        if (image_->waiting && PutsInLine(command.id))
+            TakeStripeIntoLine();
+        else if (!(image_->waiting && (setting || ChangesModeOnly(command.id))))
+            CloseImage();
+    }
+    if (setting) return;
     switch (command.id) {
         case CommandId::Text:
             PrintText(command.bytes);
@@ -284,35 +315,65 @@ void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
 }
 
 void ReceiptRenderer::AddBitImageStripe(const Command& command) {
+    const std::uint8_t m = command.At(2);
     const int width = static_cast<int>(command.Word(3));
-    const int height = command.At(2) > 1 ? WideBitImageStripe : BitImageStripe;
-    if (image_ && image_->fed && height == image_->stripeHeight) {
-        image_->width = std::max(image_->width, width);
-        image_->height += height;
-        image_->fed = false;
+    const int height = m > 1 ? WideBitImageStripe : BitImageStripe;
+    // The single-density modes print each column two dots wide.
+    const int dots = m == 0 || m == 32 ? 2 * width : width;
+    // Two stripes without a feed between them stand side by side.
+    if (image_ && image_->waiting) TakeStripeIntoLine();
+    if (!line_.empty()) {
+        AddImageCells(dots);
         return;
     }
-    if (image_) CloseImage();
-    PrintPendingLine();
-    image_ = OpenImage{width, height, height, false};
+    if (image_ && height != image_->stripeHeight) CloseImage();
+    if (!image_) image_ = OpenImage{0, 0, height};
+    image_->waiting = true;
+    image_->waitingWidth = width;
+    image_->waitingDots = dots;
+    image_->waitingAlignment = settings_.alignment;
 }
 
 bool ReceiptRenderer::FeedImage(int dots) {
     if (!image_ || !line_.empty()) return false;
-    if (image_->fed || dots > image_->stripeHeight) {
-        const bool fedAlready = image_->fed;
+    if (!image_->waiting || dots > image_->stripeHeight) {
+        const bool fedAlready = !image_->waiting;
         CloseImage();
         // The feed that printed the image's last stripe leaves no blank line.
         return !fedAlready;
     }
-    image_->fed = true;
+    image_->width = std::max(image_->width, image_->waitingWidth);
+    image_->height += image_->stripeHeight;
+    image_->waiting = false;
     return true;
 }
 
 void ReceiptRenderer::CloseImage() {
+    OpenImage image = *image_;
+    image_.reset();
+    if (image.waiting) {
+        image.width = std::max(image.width, image.waitingWidth);
+        image.height += image.stripeHeight;
+    }
+    Box("bit image " + Size(image.width, image.height));
+}
+
+void ReceiptRenderer::TakeStripeIntoLine() {
     const OpenImage image = *image_;
     image_.reset();
-    Box("bit image " + Size(image.width, image.height));
+    if (image.height > 0) Box("bit image " + Size(image.width, image.height));
+    AddImageCells(image.waitingDots);
+    // The line began with the stripe, so it takes the alignment the stripe found.
+    if (!line_.empty()) lineAlignment_ = image.waitingAlignment;
+}
+
+void ReceiptRenderer::AddImageCells(int dots) {
+    if (dots <= 0) return;
+    if (lineDots_ > 0 && lineDots_ + dots > columns_ * FontADots) PrintLine();
+    if (line_.empty()) lineAlignment_ = settings_.alignment;
+    const int columns = (dots + FontADots - 1) / FontADots;
+    line_.insert(line_.end(), columns, Cell{std::string(ImageCell)});
+    lineDots_ += dots;
 }
 
 void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns) {

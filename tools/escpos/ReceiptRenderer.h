@@ -44,17 +44,26 @@ class ReceiptRenderer {
     };
 
     // A bit image printed in stripes: each line feed at a spacing no higher than a stripe
-    // joins the next stripe to it.
+    // joins the next stripe to it. Its last stripe waits in the line buffer until fed, so text
+    // that follows it on the line takes that stripe into the line.
     struct OpenImage {
-        int width = 0;
+        int width = 0;  // of the stripes fed
         int height = 0;
         int stripeHeight = 0;
-        bool fed = false;
+        bool waiting = false;
+        int waitingWidth = 0;  // in columns
+        int waitingDots = 0;   // across the paper
+        Alignment waitingAlignment = Alignment::Left;
     };
 
     void PrintText(const std::vector<std::uint8_t>& bytes);
     void PrintKanji(std::uint8_t byte);
     void AddBitImageStripe(const Command& command);
+    // The open image's waiting stripe goes into the line as text would; the stripes fed before
+    // it print as their image.
+    void TakeStripeIntoLine();
+    // A bit image among the line's characters: a run of shaded cells as wide as it is.
+    void AddImageCells(int dots);
     // True when the feed went to an open image.
     bool FeedImage(int dots);
     void CloseImage();

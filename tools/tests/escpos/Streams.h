@@ -154,6 +154,19 @@ inline const std::vector<DecodeCase> DecodeCases = {
      {"GS I 3", "GS a 3"}},
 };
 
+// ESC * 33: a band of `columns` solid 24-dot columns.
+inline std::string Band(int columns) {
+    return "\x1b*\x21" + std::string{static_cast<char>(columns), 0} +
+           std::string(3 * static_cast<std::size_t>(columns), '\xff');
+}
+
+// How the text view shows `cells` columns of a bit image in a line.
+inline std::string Shade(int cells) {
+    std::string shade;
+    for (int i = 0; i < cells; ++i) shade += "\u2592";
+    return shade;
+}
+
 inline const std::vector<RenderCase> RenderCases = {
     {"text and line feeds", "Hello\nWorld\n", 32, {"Hello", "World"}},
     {"text without line feed is printed at the end", "tail", 32, {"tail"}},
@@ -316,6 +329,52 @@ inline const std::vector<RenderCase> RenderCases = {
      {"+" + std::string(30, '-') + "+", "| bit image 1 x 8 dots         |",
       "+" + std::string(30, '-') + "+", "+" + std::string(30, '-') + "+",
       "| bit image 1 x 8 dots         |", "+" + std::string(30, '-') + "+", "x"}},
+    // A stripe among characters prints where it stands in the line, a shaded cell for each 12
+    // dots it takes.
+    {"text, a 24-dot band and text print in one line",
+     "ab" + Band(24) + "cd\n",
+     32,
+     {"ab" + Shade(2) + "cd"}},
+    {"a band that starts the line takes the text after it",
+     Band(30) + "cd\n",
+     32,
+     {Shade(3) + "cd"}},
+    {"a style between the band and its text keeps them in one line",
+     Band(24) + "\x1b"
+                "E\x01"
+                "cd\n",
+     32,
+     {Shade(2) + "cd"},
+     {"..11"}},
+    {"Kanji mode between the band and its text keeps them in one line",
+     Band(24) + "\x1c&\x93\xfa\n"s,
+     32,
+     {Shade(2) + "\xe6\x97\xa5"}},
+    {"a right-aligned line is aligned with its band",
+     "\x1b"
+     "a\x02" +
+         Band(36) + "abc\n",
+     32,
+     {std::string(26, ' ') + Shade(3) + "abc"}},
+    {"bands without a feed between them stand side by side",
+     "a" + Band(12) + Band(12) + "\n" + Band(12) + Band(12) + "\n",
+     32,
+     {"a" + Shade(2), Shade(2)}},
+    {"a single-density band takes two dots a column",
+     "a\x1b*\x00\x06\x00"s + std::string(6, '\xff') + "b\n",
+     32,
+     {"a" + Shade(1) + "b"}},
+    {"fed stripes stay an image, the stripe the text follows goes into its line",
+     "\x1b"
+     "3\x00"s +
+         Band(24) + "\n" + Band(24) + "\n" + Band(12) + "x\n",
+     32,
+     {"+" + std::string(30, '-') + "+", "| bit image 24 x 48 dots       |",
+      "+" + std::string(30, '-') + "+", Shade(1) + "x"}},
+    {"a band too wide for the rest of the line starts the next",
+     std::string(30, 'x') + Band(36) + "\n",
+     32,
+     {std::string(30, 'x'), Shade(3)}},
     // 48 columns of Font A are 64 of Font B on 80 mm paper.
     {"Font B fits four characters in the room of three",
      "\x1bM\x01" + std::string(70, 'b') + "\n\x1b!\x00"s + std::string(50, 'a') + "\n"s,

@@ -379,6 +379,50 @@ TEST(ImageTest, BitImageStripesJoinIntoOneImage) {
     EXPECT_EQ(eight.DotsIn(21, 24), 8 * 3);
 }
 
+struct InlineBandCase {
+    const char* name;
+    std::string alignment;
+    int lineLeft;  // of text, band and text together: 88 dots
+};
+
+class InlineBandTest : public testing::TestWithParam<InlineBandCase> {};
+
+// ESC * 33 between characters goes into the line where it stands: the text after it moves on by
+// the band's width, and the line is aligned as a whole.
+TEST_P(InlineBandTest, BandPrintsBetweenTheGlyphsOfItsLine) {
+    constexpr int BandColumns = 40;
+    constexpr int TextDots = 2 * 12;
+    const auto dark = [](int column) { return column % 3 != 2; };
+    std::string band = "\x1b*\x21" + Word(BandColumns);
+    for (int column = 0; column < BandColumns; ++column)
+        band += std::string(3, dark(column) ? '\xff' : '\0');
+    const Printed printed(Init + GetParam().alignment + "HI" + band + "HI\n");
+    const Printed text(Init + "HI\n");
+    const int left = GetParam().lineLeft;
+    const int bandLeft = left + TextDots;
+    const int after = bandLeft + BandColumns;
+
+    EXPECT_EQ(printed.Renderer().FedRows(), 30) << "one line";
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < BandColumns; ++column)
+            ASSERT_EQ(printed.At(bandLeft + column, row), dark(column))
+                << "band column " << column << ", row " << row;
+        for (int x = 0; x < TextDots; ++x) {
+            ASSERT_EQ(printed.At(left + x, row), text.At(x, row)) << "before, " << x << ", " << row;
+            ASSERT_EQ(printed.At(after + x, row), text.At(x, row)) << "after, " << x << ", " << row;
+        }
+    }
+    EXPECT_GT(text.DotsIn(0, 24, 0, TextDots), 0);
+    EXPECT_EQ(printed.DotsIn(0, 30), printed.DotsIn(0, 24, left, after + TextDots))
+        << "nothing outside the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, InlineBandTest,
+                         testing::Values(InlineBandCase{"Left", "", 0},
+                                         InlineBandCase{"Centred", Centre, (Dots80mm - 88) / 2},
+                                         InlineBandCase{"Right", Right, Dots80mm - 88}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ImageTest, StoredGraphicsPrintWhenAskedFor) {
     // GS ( L: store 8 x 2 dots in rows, then print them.
     const std::string store = "\x1d(L"s + Word(12) +
