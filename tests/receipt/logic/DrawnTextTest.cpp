@@ -1,6 +1,7 @@
 // The parts of a line that are drawn, and the ESC * band a drawn part goes in.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ void PrintTo(const SplitCase& row, std::ostream* out) {
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, PiecesWhereTheTablesStopHolding) {
-    const TextTables& tables = FindReceiptProfile(nullptr)->codeTables;
+    // Kept whole: the tables are the profile's, and a temporary's would not outlive the line.
+    const std::optional<ReceiptProfile> profile = FindReceiptProfile(nullptr);
+    const TextTables& tables = profile->codeTables;
     EXPECT_EQ(Written(SplitByTables(tables, GetParam().text)), GetParam().pieces);
     EXPECT_EQ(NeedsDrawing(tables, GetParam().text), GetParam().drawn);
 }
