@@ -1,6 +1,7 @@
 // The parts of a line that are drawn, and the ESC * band a drawn part goes in.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
