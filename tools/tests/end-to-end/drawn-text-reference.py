@@ -31,8 +31,9 @@ ARABIC_FONT = NOTO + "NotoSansArabic-Regular.ttf"
 HEBREW_FONT = NOTO + "NotoSansHebrew-Regular.ttf"
 CJK_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 LINE_DOTS = 24
-# The default profile's print line.
+# The default profile's print line, and that of a job of bytes (80 mm paper).
 PRINT_DOTS = 512
+BYTES_JOB_PRINT_DOTS = 576
 
 # The mixed-script receipt: each line's text and the font it is drawn in (None: printed from a
 # code table), and whether its letters join.
@@ -96,7 +97,8 @@ def read_png(path):
             left = line[i - step] if i >= step else 0
             up = previous[i]
             corner = previous[i - step] if i >= step else 0
-            line[i] = (line[i] + (0, left, up, (left + up) // 2, paeth(left, up, corner))[filter_type]) & 0xFF
+            guess = (0, left, up, (left + up) // 2, paeth(left, up, corner))[filter_type]
+            line[i] = (line[i] + guess) & 0xFF
         previous = line
         grey = []
         for x in range(width):
@@ -147,8 +149,9 @@ def fitted(reference, box):
     """The reference's ink stretched to a box a few dots larger or smaller: the library's
     hinted glyphs put stems on whole dots, where hb-view's stay where the outline has them."""
     (width, height), (to_width, to_height) = box_size(reference), box
-    return {(x, y) for y in range(to_height) for x in range(to_width)
-            if (int((x + 0.5) * width / to_width), int((y + 0.5) * height / to_height)) in reference}
+    def source(x, y):
+        return int((x + 0.5) * width / to_width), int((y + 0.5) * height / to_height)
+    return {(x, y) for y in range(to_height) for x in range(to_width) if source(x, y) in reference}
 
 
 def thickened(dots):
@@ -259,10 +262,10 @@ def hand_made_band(moxprint, work):
     if len(lines) != 2:
         return
     check(overlap(lines[1], reference) == 1.0, "hand-made band: the band's dots as sent")
-    # 80 mm paper, 576 dots printed in its middle.
-    line_end = (len(picture[0]) + 576) // 2 - 1
+    line_end = (len(picture[0]) + BYTES_JOB_PRINT_DOTS) // 2 - 1
     right = ink_box(lines[1])[2]
-    check(right == line_end, "hand-made band: right aligned (ink ends at %d of %d)" % (right, line_end))
+    check(right == line_end,
+          "hand-made band: right aligned (ink ends at %d of %d)" % (right, line_end))
     compare_line("hand-made band", lines[1], work, ARABIC_FONT, word, size, shaped=True)
 
 
@@ -277,7 +280,8 @@ def mixed_script_receipt(moxprint, work, save):
         shutil.copyfile(png, save)
     picture = read_png(png)
     lines = printed_lines(ink_of(picture, INK))
-    check(len(lines) == len(RECEIPT), "receipt: %d printed lines (got %d)" % (len(RECEIPT), len(lines)))
+    check(len(lines) == len(RECEIPT),
+          "receipt: %d printed lines (got %d)" % (len(RECEIPT), len(lines)))
     if len(lines) != len(RECEIPT):
         return
     line_start = (len(picture[0]) - PRINT_DOTS) // 2
@@ -285,9 +289,11 @@ def mixed_script_receipt(moxprint, work, save):
     for (name, text, font, shaped), printed in zip(RECEIPT, lines):
         left, _, right, _ = ink_box(printed)
         if name in RIGHT_TO_LEFT:
-            check(right >= line_end - BEARING, "%s: right aligned (ink ends at %d of %d)" % (name, right, line_end))
+            check(right >= line_end - BEARING,
+                  "%s: right aligned (ink ends at %d of %d)" % (name, right, line_end))
         else:
-            check(left <= line_start + BEARING, "%s: left aligned (ink starts at %d of %d)" % (name, left, line_start))
+            check(left <= line_start + BEARING,
+                  "%s: left aligned (ink starts at %d of %d)" % (name, left, line_start))
         if font is not None:
             compare_line(name, printed, work, font, text, drawn_size(work, font, text), shaped)
 
@@ -299,7 +305,8 @@ def compare_line(name, printed, work, font, text, size, shaped=False):
     # Fitting to the ink box must not hide a wrong size.
     (width, height), (want_width, want_height) = box_size(cut_to_ink(printed)), box_size(reference)
     check(abs(width - want_width) <= max(3, want_width // 20) and abs(height - want_height) <= 3,
-          "%s: ink %d x %d dots, the reference's %d x %d" % (name, width, height, want_width, want_height))
+          "%s: ink %d x %d dots, the reference's %d x %d"
+          % (name, width, height, want_width, want_height))
     score = likeness(printed, reference)
     check(score >= THRESHOLD, "%s: %.3f overlap with the reference" % (name, score))
     wrong = [("reversed", hb_view(work, font, text[::-1], size=size))]
