@@ -39,7 +39,8 @@ void PrintTo(const SplitCase& row, std::ostream* out) {
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, PiecesWhereTheTablesStopHolding) {
-    const TextTables& tables = FindReceiptProfile(nullptr)->codeTables;
+    const ReceiptProfile profile = *FindReceiptProfile(nullptr);
+    const TextTables& tables = profile.codeTables;
     EXPECT_EQ(Written(SplitByTables(tables, GetParam().text)), GetParam().pieces);
     EXPECT_EQ(NeedsDrawing(tables, GetParam().text), GetParam().drawn);
 }
