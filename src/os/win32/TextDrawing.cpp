@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -18,19 +19,34 @@ namespace mox::receipt {
 
 namespace {
 
-// Tried in this order for each stretch of text: the first face that holds all of it draws it.
-// The Noto faces are what a Linux host gives Wine; the rest are Windows' own.
-constexpr std::array<const wchar_t*, 14> FaceNames = {
+// Tried in this order for each character. The Noto faces, in the Linux build's order, are what a
+// Linux host gives Wine: both builds then draw alike.
+constexpr const wchar_t* FaceNames[] = {
     L"Noto Sans",
     L"Noto Sans Arabic",
     L"Noto Sans Hebrew",
-    L"Noto Sans CJK JP",
+    L"Noto Sans Devanagari",
+    L"Noto Sans Bengali",
+    L"Noto Sans Tamil",
+    L"Noto Sans Thai",
+    L"Noto Sans Armenian",
+    L"Noto Sans Georgian",
+    L"Noto Sans Ethiopic",
     L"Noto Sans Symbols",
     L"Noto Sans Symbols2",
+    L"Noto Sans Math",
+    L"Noto Sans CJK JP",
+    // Windows' own: Latin, Arabic and Hebrew; Indic; Thai; Armenian and Georgian; Ethiopic;
+    // symbols; Chinese, Japanese and Korean.
     L"Arial",
     L"Tahoma",
     L"Segoe UI",
+    L"Nirmala UI",
+    L"Leelawadee UI",
+    L"Sylfaen",
+    L"Ebrima",
     L"Segoe UI Symbol",
+    L"Cambria Math",
     L"MS Gothic",
     L"SimSun",
     L"Malgun Gothic",
@@ -93,11 +109,11 @@ class Font {
     WORD missingGlyph_;
 };
 
-// The face at a cell height of heightDots, or nothing when Windows has no face of that name
-// (it would hand back another in its place).
-std::unique_ptr<Font> OpenFont(HDC dc, const wchar_t* face, std::uint32_t heightDots) {
+// The face at an em of emDots, or nothing when Windows has no face of that name (it would hand
+// back another in its place).
+std::unique_ptr<Font> OpenFont(HDC dc, const wchar_t* face, int emDots) {
     LOGFONTW description{};
-    description.lfHeight = static_cast<LONG>(heightDots);
+    description.lfHeight = -emDots;
     description.lfWeight = FW_NORMAL;
     description.lfCharSet = DEFAULT_CHARSET;
     description.lfQuality = NONANTIALIASED_QUALITY;
@@ -245,6 +261,25 @@ std::optional<ShapedText> Shape(HDC dc, Font& font, std::wstring_view text,
     return shaped;
 }
 
+// How many rows above the baseline and from it down the black dots reach.
+struct Ink {
+    int above = 0;
+    int below = 0;
+};
+
+Ink InkAround(const DotBitmap& bitmap, int baseline) {
+    Ink ink;
+    for (std::uint32_t row = 0; row < bitmap.height; ++row) {
+        const auto begin =
+            bitmap.dots.begin() + static_cast<std::ptrdiff_t>(std::size_t{row} * bitmap.width);
+        if (std::find(begin, begin + bitmap.width, 1) == begin + bitmap.width) continue;
+        const int y = static_cast<int>(row);
+        ink.above = std::max(ink.above, baseline - y);
+        ink.below = std::max(ink.below, y + 1 - baseline);
+    }
+    return ink;
+}
+
 class WindowsTextDrawing final : public TextDrawing {
   public:
     VisualLine Order(std::u32string_view line) override {
@@ -276,45 +311,105 @@ class WindowsTextDrawing final : public TextDrawing {
     }
 
     std::optional<DotBitmap> Draw(const VisualRun& run, std::uint32_t heightDots) override {
-        DotBitmap bitmap{0, heightDots, {}};
-        if (run.text.empty() || heightDots == 0) return bitmap;
+        if (run.text.empty() || heightDots == 0) return DotBitmap{0, heightDots, {}};
         const WideText wide = ToWide(run.text);
         UniqueDc dc = MemoryDc();
-        std::vector<std::unique_ptr<Font>>& fonts = FontsAt(dc.get(), heightDots);
+        const std::optional<LineScale> scale = ScaleFor(dc.get(), heightDots);
+        if (!scale) return std::nullopt;
+        const int height = static_cast<int>(heightDots);
 
-        const std::vector<SCRIPT_ITEM> items = Itemize(wide.units, run.rightToLeft);
+        // Drawn first on a canvas with room above and below, to see how far the ink reaches.
+        const int canvasBaseline = 3 * height / 2;
+        int em = scale->em;
+        DotBitmap canvas;
+        Ink ink;
+        for (int attempt = 0;; ++attempt) {
+            std::optional<std::vector<ShapedText>> pieces =
+                ShapeRun(dc.get(), FontsAt(dc.get(), em), wide.units, run.rightToLeft);
+            if (!pieces) return std::nullopt;
+            canvas = Paint(dc.get(), *pieces, 3 * heightDots, canvasBaseline);
+            ink = InkAround(canvas, canvasBaseline);
+            // Scripts with tall letters or deep tails (Arabic's) are made smaller only as far
+            // as it takes to keep them whole.
+            if (ink.above + ink.below <= height || em <= 1 || attempt == 3) break;
+            em = std::max(1, em * height / (ink.above + ink.below));
+        }
+        // The line's baseline, moved as far as the ink needs to stay in the band.
+        const int top = std::min(ink.above, height);
+        const int baseline = std::clamp(scale->baseline, top, std::max(height - ink.below, top));
+        DotBitmap band{canvas.width, heightDots, {}};
+        const auto from =
+            canvas.dots.begin() +
+            static_cast<std::ptrdiff_t>(std::size_t(canvasBaseline - baseline) * canvas.width);
+        band.dots.assign(
+            from, from + static_cast<std::ptrdiff_t>(std::size_t{canvas.width} * heightDots));
+        return band;
+    }
+
+  private:
+    // The size every face is drawn at for a line: the em at which the first face's ascent and
+    // descent span the line, so that letters of all scripts match; and that face's baseline.
+    struct LineScale {
+        int em;
+        int baseline;
+    };
+
+    std::optional<LineScale> ScaleFor(HDC dc, std::uint32_t heightDots) {
+        if (scaleHeight_ != heightDots) {
+            scale_.reset();
+            constexpr int MeasuringEm = 1000;
+            for (const wchar_t* face : FaceNames) {
+                const std::unique_ptr<Font> font = OpenFont(dc, face, MeasuringEm);
+                if (!font) continue;
+                const double span = font->Metrics().tmAscent + font->Metrics().tmDescent;
+                scale_ = LineScale{
+                    std::max(1, static_cast<int>(heightDots * MeasuringEm / span)),
+                    static_cast<int>(std::lround(font->Metrics().tmAscent * heightDots / span))};
+                break;
+            }
+            scaleHeight_ = heightDots;
+        }
+        return scale_;
+    }
+
+    // The faces Windows has, at this em; the last few sizes are kept, as lines mostly repeat
+    // them.
+    std::vector<std::unique_ptr<Font>>& FontsAt(HDC dc, int em) {
+        for (FontSet& set : fontSets_) {
+            if (set.em == em) return set.fonts;
+        }
+        constexpr std::size_t KeptSizes = 4;
+        if (fontSets_.size() == KeptSizes) fontSets_.erase(fontSets_.begin());
+        FontSet& set = fontSets_.emplace_back();
+        set.em = em;
+        for (const wchar_t* face : FaceNames) {
+            if (std::unique_ptr<Font> font = OpenFont(dc, face, em)) {
+                set.fonts.push_back(std::move(font));
+            }
+        }
+        return set.fonts;
+    }
+
+    // The run's items from left to right, each shaped in the fonts that hold it.
+    static std::optional<std::vector<ShapedText>> ShapeRun(
+        HDC dc, std::vector<std::unique_ptr<Font>>& fonts, const std::wstring& units,
+        bool rightToLeft) {
+        const std::vector<SCRIPT_ITEM> items = Itemize(units, rightToLeft);
         std::vector<BYTE> levels;
         for (std::size_t item = 0; item + 1 < items.size(); ++item) {
             levels.push_back(static_cast<BYTE>(items[item].a.s.uBidiLevel));
         }
         std::vector<ShapedText> pieces;
         for (int item : VisualOrder(levels)) {
-            const std::wstring_view text =
-                std::wstring_view(wide.units)
-                    .substr(
-                        static_cast<std::size_t>(items[item].iCharPos),
-                        static_cast<std::size_t>(items[item + 1].iCharPos - items[item].iCharPos));
+            const std::wstring_view text = std::wstring_view(units).substr(
+                static_cast<std::size_t>(items[item].iCharPos),
+                static_cast<std::size_t>(items[item + 1].iCharPos - items[item].iCharPos));
             std::optional<std::vector<ShapedText>> shaped =
-                ShapeItem(dc.get(), fonts, text, items[item].a);
+                ShapeItem(dc, fonts, text, items[item].a);
             if (!shaped) return std::nullopt;
             for (ShapedText& piece : *shaped) pieces.push_back(std::move(piece));
         }
-        return Paint(dc.get(), pieces, heightDots);
-    }
-
-  private:
-    // The faces Windows has, at this height; kept for the next run, which is mostly as high.
-    std::vector<std::unique_ptr<Font>>& FontsAt(HDC dc, std::uint32_t heightDots) {
-        if (fontsHeight_ != heightDots) {
-            fonts_.clear();
-            for (const wchar_t* face : FaceNames) {
-                if (std::unique_ptr<Font> font = OpenFont(dc, face, heightDots)) {
-                    fonts_.push_back(std::move(font));
-                }
-            }
-            fontsHeight_ = heightDots;
-        }
-        return fonts_;
+        return pieces;
     }
 
     // Each character in the font of the one before when that font holds it, else in the first
@@ -363,16 +458,13 @@ class WindowsTextDrawing final : public TextDrawing {
         return pieces;
     }
 
-    // The pieces side by side on one baseline, black on white, read back as dots.
-    static DotBitmap Paint(HDC dc, const std::vector<ShapedText>& pieces,
-                           std::uint32_t heightDots) {
+    // The pieces side by side on a baseline so far from the top, black on white, read back as
+    // dots.
+    static DotBitmap Paint(HDC dc, const std::vector<ShapedText>& pieces, std::uint32_t heightDots,
+                           int baseline) {
         DotBitmap bitmap{0, heightDots, {}};
-        LONG ascent = 0;
-        LONG descent = 0;
         for (const ShapedText& piece : pieces) {
             bitmap.width += static_cast<std::uint32_t>(std::max(piece.width, 0));
-            ascent = std::max(ascent, piece.font->Metrics().tmAscent);
-            descent = std::max(descent, piece.font->Metrics().tmDescent);
         }
         if (bitmap.width == 0) return bitmap;
 
@@ -394,12 +486,6 @@ class WindowsTextDrawing final : public TextDrawing {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, RGB(0, 0, 0));
         ::SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-        // The band's height shared in the proportion of the tallest faces' ascent and descent.
-        const int baseline =
-            ascent + descent > 0
-                ? static_cast<int>((std::int64_t{heightDots} * ascent + (ascent + descent) / 2) /
-                                   (ascent + descent))
-                : static_cast<int>(heightDots);
         int x = 0;
         for (const ShapedText& piece : pieces) {
             Selection selected(dc, piece.font->Handle());
@@ -420,8 +506,13 @@ class WindowsTextDrawing final : public TextDrawing {
         return bitmap;
     }
 
-    std::vector<std::unique_ptr<Font>> fonts_;
-    std::uint32_t fontsHeight_ = 0;
+    struct FontSet {
+        int em = 0;
+        std::vector<std::unique_ptr<Font>> fonts;
+    };
+    std::vector<FontSet> fontSets_;
+    std::optional<LineScale> scale_;
+    std::uint32_t scaleHeight_ = 0;
 };
 
 }  // namespace
