@@ -19,34 +19,51 @@ constexpr std::pair<char32_t, char32_t> RightToLeftBlocks[] = {
 }  // namespace
 
 bool IsRightToLeftLetter(char32_t c) {
+    if (c < RightToLeftBlocks[0].first) return false;
     return std::any_of(std::begin(RightToLeftBlocks), std::end(RightToLeftBlocks),
                        [c](const auto& block) { return c >= block.first && c <= block.second; });
+}
+
+bool HasRightToLeftLetter(std::u32string_view text) {
+    // Asked of every line: the first block's bound alone for the characters below it.
+    for (const char32_t c : text) {
+        if (c >= RightToLeftBlocks[0].first && IsRightToLeftLetter(c)) return true;
+    }
+    return false;
 }
 
 bool IsControl(char32_t c) {
     return c < FirstPrintable || (c >= Delete && c < FirstAfterC1);
 }
 
-bool HeldByTables(const TextTables& tables, char32_t c) {
+namespace {
+
+// HeldByTables, inlined where every character of every line is asked.
+inline bool Held(const TextTables& tables, char32_t c) {
     if (c >= FirstPrintable && c < Delete) return true;
     if (c > LastInFirstPlane) return false;
     return tables.firstHolding[tables.firstBlockOf[c >> 8]][c & 0xFF] != 0;
 }
 
-namespace {
-
 bool PrintsAsText(const TextTables& tables, char32_t c,
                   const std::function<bool(char32_t)>& printedAsText) {
-    return IsControl(c) || HeldByTables(tables, c) || (printedAsText && printedAsText(c));
+    return IsControl(c) || Held(tables, c) || (printedAsText && printedAsText(c));
 }
 
 }  // namespace
 
+bool HeldByTables(const TextTables& tables, char32_t c) {
+    return Held(tables, c);
+}
+
 bool NeedsDrawing(const TextTables& tables, std::u32string_view line,
                   const std::function<bool(char32_t)>& printedAsText) {
-    return std::any_of(line.begin(), line.end(), [&](char32_t c) {
-        return IsRightToLeftLetter(c) || !PrintsAsText(tables, c, printedAsText);
-    });
+    for (const char32_t c : line) {
+        // Every line is asked: what a table holds and is not written right to left goes first.
+        if (c < RightToLeftBlocks[0].first && Held(tables, c)) continue;
+        if (IsRightToLeftLetter(c) || !PrintsAsText(tables, c, printedAsText)) return true;
+    }
+    return false;
 }
 
 std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text,

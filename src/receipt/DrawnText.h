@@ -15,6 +15,7 @@ namespace mox::receipt {
 // A letter of a script written right to left (Hebrew, Arabic and their neighbours): printed
 // from a table it would come out unjoined and backwards.
 bool IsRightToLeftLetter(char32_t c);
+bool HasRightToLeftLetter(std::u32string_view text);
 // Characters that print as '?' whatever the tables and fonts.
 bool IsControl(char32_t c);
 bool HeldByTables(const TextTables& tables, char32_t c);

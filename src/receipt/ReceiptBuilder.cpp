@@ -293,12 +293,28 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
                                        const PrintModes& modes) {
     std::uint32_t replaced = 0;
     for (const std::u32string_view line : lines) {
-        if (drawText_ && NeedsDrawing(profile_.codeTables, line, KanjiCharacters())) {
+        if (drawText_ && kanji_.Enabled() &&
+            NeedsDrawing(profile_.codeTables, line, KanjiCharacters())) {
             replaced += AddDrawnLine(line, modes);
             continue;
         }
+        // Without Kanji mode a line is printed first and taken back if it needs drawing: where
+        // the tables hold it all, as they mostly do, its characters are looked up once.
+        const std::size_t lineStart = job_.size();
+        const std::size_t tableBefore = printerTable_;
+        const PrintModes modesBefore = printerHas_;
         ChangeModes(modes);
-        replaced += kanji_.Append(profile_.codeTables, printerTable_, line, job_);
+        const std::uint32_t lineReplaced =
+            kanji_.Append(profile_.codeTables, printerTable_, line, job_);
+        if (drawText_ && !kanji_.Enabled() && (lineReplaced > 0 || HasRightToLeftLetter(line)) &&
+            NeedsDrawing(profile_.codeTables, line)) {
+            job_.resize(lineStart);
+            printerTable_ = tableBefore;
+            printerHas_ = modesBefore;
+            replaced += AddDrawnLine(line, modes);
+            continue;
+        }
+        replaced += lineReplaced;
         job_ += '\n';
     }
     return replaced;
