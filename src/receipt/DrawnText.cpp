@@ -83,6 +83,99 @@ std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_v
     return pieces;
 }
 
+namespace {
+
+std::uint32_t DotsOf(const InlinePart& part, std::uint32_t columnDots, const WideCharacters& wide) {
+    if (part.kind == InlinePart::Kind::Band) return part.band.width;
+    const WideCharacters none;
+    return static_cast<std::uint32_t>(
+               ColumnsOf(part.text, part.kind == InlinePart::Kind::Text ? wide : none)) *
+           columnDots;
+}
+
+DotBitmap LeftOf(const DotBitmap& bitmap, std::uint32_t width) {
+    DotBitmap out{width, bitmap.height, {}};
+    for (std::uint32_t y = 0; y < bitmap.height; ++y)
+        out.dots.insert(out.dots.end(), bitmap.dots.begin() + std::size_t{y} * bitmap.width,
+                        bitmap.dots.begin() + std::size_t{y} * bitmap.width + width);
+    return out;
+}
+
+// The part cut to at most room dots: a band to its dots, text to whole characters.
+InlinePart CutTo(const InlinePart& part, std::uint32_t room, std::uint32_t columnDots,
+                 const WideCharacters& wide) {
+    if (part.kind == InlinePart::Kind::Band) return {part.kind, {}, LeftOf(part.band, room)};
+    InlinePart cut{part.kind, {}, {}};
+    for (const char32_t c : part.text) {
+        cut.text += c;
+        if (DotsOf(cut, columnDots, wide) > room) {
+            cut.text.pop_back();
+            break;
+        }
+    }
+    return cut;
+}
+
+// Blank dots as spaces for the whole columns and a white band for the rest, the band nearest
+// the cell's own parts.
+void AddPadding(std::vector<InlinePart>& parts, std::uint32_t dots, std::uint32_t columnDots,
+                bool before) {
+    InlinePart spaces{InlinePart::Kind::Text, std::u32string(dots / columnDots, U' '), {}};
+    const std::uint32_t rest = dots % columnDots;
+    InlinePart white{
+        InlinePart::Kind::Band,
+        {},
+        {rest, InlineBandRows, std::vector<std::uint8_t>(std::size_t{rest} * InlineBandRows)}};
+    std::vector<InlinePart> padding;
+    if (!spaces.text.empty()) padding.push_back(std::move(spaces));
+    if (rest > 0) padding.insert(before ? padding.end() : padding.begin(), std::move(white));
+    parts.insert(before ? parts.begin() : parts.end(), padding.begin(), padding.end());
+}
+
+// Neighbouring bands made one, so the white dots travel with the drawn ones.
+std::vector<InlinePart> BandsJoined(std::vector<InlinePart> parts) {
+    std::vector<InlinePart> joined;
+    for (InlinePart& part : parts) {
+        if (part.kind == InlinePart::Kind::Band ? part.band.width == 0 : part.text.empty())
+            continue;
+        if (!joined.empty() && part.kind == InlinePart::Kind::Band &&
+            joined.back().kind == InlinePart::Kind::Band) {
+            joined.back().band = SideBySide({joined.back().band, part.band});
+        } else {
+            joined.push_back(std::move(part));
+        }
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::vector<InlinePart> FittedTo(std::vector<InlinePart> parts, std::uint32_t dots,
+                                 std::uint32_t columnDots, Alignment alignment,
+                                 const WideCharacters& wide) {
+    std::vector<InlinePart> fitted;
+    std::uint32_t used = 0;
+    for (const InlinePart& part : parts) {
+        const std::uint32_t width = DotsOf(part, columnDots, wide);
+        if (used + width <= dots) {
+            fitted.push_back(part);
+            used += width;
+            continue;
+        }
+        InlinePart cut = CutTo(part, dots - used, columnDots, wide);
+        used += DotsOf(cut, columnDots, wide);
+        fitted.push_back(std::move(cut));
+        break;
+    }
+    const std::uint32_t room = dots - used;
+    const std::uint32_t before = alignment == Alignment::Right    ? room
+                                 : alignment == Alignment::Centre ? room / 2
+                                                                  : 0;
+    AddPadding(fitted, before, columnDots, true);
+    AddPadding(fitted, room - before, columnDots, false);
+    return BandsJoined(std::move(fitted));
+}
+
 DotBitmap Magnified(const DotBitmap& bitmap, std::uint32_t width, std::uint32_t height) {
     if (width == 1 && height == 1) return bitmap;
     DotBitmap out{bitmap.width * width, bitmap.height * height, {}};

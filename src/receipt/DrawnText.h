@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "receipt/CodeTables.h"
 #include "receipt/ImageCommands.h"
+#include "receipt/TableLayout.h"
 
 namespace mox::receipt {
 
@@ -31,6 +33,24 @@ struct TablePiece {
 };
 std::vector<TablePiece> SplitByTables(const TextTables& tables, std::u32string_view text,
                                       const std::function<bool(char32_t)>& printedAsText = {});
+
+// ESC * 33 bands within a line are this high, whatever the font.
+constexpr std::uint32_t InlineBandRows = 24;
+
+// A piece of a printed line with drawn parts: text from the tables, '?'s standing for what
+// could not be drawn, or a band InlineBandRows high.
+struct InlinePart {
+    enum class Kind : std::uint8_t { Text, Unknown, Band };
+    Kind kind;
+    std::u32string text;
+    DotBitmap band;
+};
+
+// The parts exactly `dots` wide: cut at the right when wider, else padded as alignment says,
+// with spaces for whole columns of columnDots and white dots in a band for the rest.
+std::vector<InlinePart> FittedTo(std::vector<InlinePart> parts, std::uint32_t dots,
+                                 std::uint32_t columnDots, Alignment alignment,
+                                 const WideCharacters& wide);
 
 // Each dot made width x height dots, as the printer magnifies its characters.
 DotBitmap Magnified(const DotBitmap& bitmap, std::uint32_t width, std::uint32_t height);

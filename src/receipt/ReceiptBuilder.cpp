@@ -25,8 +25,9 @@ constexpr char32_t DoubleRuleCharacter = U'\u2550';
 // The fonts' cells are 12 x 24 and 9 x 17 dots; drawn text fills their height.
 constexpr std::uint32_t FontAHeightDots = 24;
 constexpr std::uint32_t FontBHeightDots = 17;
-// ESC * 33 bands within a line are this high, whatever the font.
-constexpr std::uint32_t InlineBandRows = 24;
+// The fonts' columns are this many dots wide at width 1.
+constexpr std::uint32_t FontAColumnDots = 12;
+constexpr std::uint32_t FontBColumnDots = 9;
 constexpr char32_t Replacement = U'?';
 
 bool ToAlignment(std::int32_t value, Alignment& alignment) {
@@ -153,8 +154,14 @@ std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
                                               " characters wide; the line holds " +
                                               std::to_string(Columns()));
     }
-    const std::vector<std::u32string> lines = LayOutRow(table_, cells, KanjiCharacters());
-    const std::uint32_t replaced = AddLines({lines.begin(), lines.end()}, SpanningModes());
+    const PrintModes modes = SpanningModes();
+    std::uint32_t replaced = 0;
+    for (const std::vector<std::u32string>& pieces : WrapRow(table_, cells, KanjiCharacters())) {
+        const std::u32string line = RowLine(table_, pieces, KanjiCharacters());
+        replaced += drawText_ && NeedsDrawing(profile_.codeTables, line, KanjiCharacters())
+                        ? AddDrawnRowLine(pieces, modes)
+                        : AddLines({line}, modes);
+    }
     return Succeed(static_cast<std::int32_t>(replaced));
 }
 
@@ -321,34 +328,71 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
 }
 
 std::uint32_t ReceiptBuilder::AddDrawnLine(std::u32string_view line, const PrintModes& modes) {
+    std::uint32_t replaced = 0;
+    const VisualLine visual = Drawing().Order(Printable(line, replaced));
+    PrintModes lineModes = modes;
+    if (visual.rightToLeft) lineModes.alignment = Alignment::Right;
+    if (modes.height > 1 && AddLinePicture(visual, lineModes)) return replaced;
+    ChangeModes(lineModes);
+    replaced += AppendParts(InlineParts(visual, lineModes, replaced));
+    job_ += '\n';
+    return replaced;
+}
+
+std::uint32_t ReceiptBuilder::AddDrawnRowLine(const std::vector<std::u32string>& pieces,
+                                              const PrintModes& modes) {
+    ChangeModes(modes);
+    const std::uint32_t columnDots =
+        (modes.fontB ? FontBColumnDots : FontAColumnDots) * modes.width;
+    std::uint32_t replaced = 0;
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        const TableColumn& column = table_[i];
+        // Each cell is a paragraph of its own, so a right-to-left cell never moves its
+        // neighbours.
+        std::vector<InlinePart> parts;
+        if (NeedsDrawing(profile_.codeTables, pieces[i], KanjiCharacters())) {
+            const VisualLine visual = Drawing().Order(Printable(pieces[i], replaced));
+            parts = FittedTo(InlineParts(visual, modes, replaced), column.width * columnDots,
+                             columnDots, column.alignment, KanjiCharacters());
+        } else {
+            parts.push_back({InlinePart::Kind::Text,
+                             Aligned(pieces[i], column.width, column.alignment, KanjiCharacters()),
+                             {}});
+        }
+        if (i > 0) parts.insert(parts.begin(), {InlinePart::Kind::Text, U" ", {}});
+        replaced += AppendParts(parts);
+    }
+    job_ += '\n';
+    return replaced;
+}
+
+std::u32string ReceiptBuilder::Printable(std::u32string_view line, std::uint32_t& replaced) {
     // Control characters print as '?' in text; drawn, they are '?' too.
     std::u32string printable(line);
-    std::uint32_t replaced = 0;
     for (char32_t& c : printable) {
         if (!IsControl(c)) continue;
         c = Replacement;
         ++replaced;
     }
-    const VisualLine visual = Drawing().Order(printable);
-    PrintModes lineModes = modes;
-    if (visual.rightToLeft) lineModes.alignment = Alignment::Right;
-    if (modes.height > 1 && AddLinePicture(visual, lineModes)) return replaced;
-    return replaced + AddInlineLine(visual, lineModes);
+    return printable;
 }
 
-std::uint32_t ReceiptBuilder::AddInlineLine(const VisualLine& visual, const PrintModes& modes) {
-    ChangeModes(modes);
+std::vector<InlinePart> ReceiptBuilder::InlineParts(const VisualLine& visual,
+                                                    const PrintModes& modes,
+                                                    std::uint32_t& replaced) {
     const std::uint32_t fontHeight = modes.fontB ? FontBHeightDots : FontAHeightDots;
-    std::uint32_t replaced = 0;
+    std::vector<InlinePart> parts;
     const auto addDrawn = [&](const VisualRun& run) {
         const auto drawn = Drawing().Draw(run, fontHeight);
         if (!drawn) {
-            kanji_.Leave(job_);
-            job_.append(run.text.size(), static_cast<char>(Replacement));
+            parts.push_back(
+                {InlinePart::Kind::Unknown, std::u32string(run.text.size(), Replacement), {}});
             replaced += static_cast<std::uint32_t>(run.text.size());
             return;
         }
-        job_ += InlineBitImage(AtFootOf(Magnified(*drawn, modes.width, 1), InlineBandRows));
+        parts.push_back({InlinePart::Kind::Band,
+                         {},
+                         AtFootOf(Magnified(*drawn, modes.width, 1), InlineBandRows)});
     };
     for (const VisualRun& run : visual.runs) {
         if (run.rightToLeft) {
@@ -358,13 +402,31 @@ std::uint32_t ReceiptBuilder::AddInlineLine(const VisualLine& visual, const Prin
         for (const TablePiece& piece :
              SplitByTables(profile_.codeTables, run.text, KanjiCharacters())) {
             if (piece.held) {
-                replaced += kanji_.Append(profile_.codeTables, printerTable_, piece.text, job_);
+                parts.push_back({InlinePart::Kind::Text, std::u32string(piece.text), {}});
             } else {
                 addDrawn({std::u32string(piece.text), false});
             }
         }
     }
-    job_ += '\n';
+    return parts;
+}
+
+std::uint32_t ReceiptBuilder::AppendParts(const std::vector<InlinePart>& parts) {
+    std::uint32_t replaced = 0;
+    for (const InlinePart& part : parts) {
+        switch (part.kind) {
+            case InlinePart::Kind::Text:
+                replaced += kanji_.Append(profile_.codeTables, printerTable_, part.text, job_);
+                break;
+            case InlinePart::Kind::Unknown:
+                kanji_.Leave(job_);
+                job_.append(part.text.size(), static_cast<char>(Replacement));
+                break;
+            case InlinePart::Kind::Band:
+                job_ += InlineBitImage(part.band);
+                break;
+        }
+    }
     return replaced;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "receipt/CodeTables.h"
+#include "receipt/DrawnText.h"
 #include "receipt/ImageCommands.h"
 #include "receipt/ImagePreparation.h"
 #include "receipt/KanjiMode.h"
@@ -72,8 +73,18 @@ class ReceiptBuilder {
     std::uint32_t AddLines(const std::vector<std::u32string_view>& lines, const PrintModes& modes);
     // A line with drawn parts, ended; returns how many characters were '?'.
     std::uint32_t AddDrawnLine(std::u32string_view line, const PrintModes& modes);
-    // The parts the tables hold printed as text between the drawn ones as ESC * bands.
-    std::uint32_t AddInlineLine(const VisualLine& visual, const PrintModes& modes);
+    // A line of a table row with drawn cells, ended: each cell ordered on its own and exactly
+    // its column's width, the columns left to right as given.
+    std::uint32_t AddDrawnRowLine(const std::vector<std::u32string>& pieces,
+                                  const PrintModes& modes);
+    // The line with control characters as '?', counted in replaced.
+    static std::u32string Printable(std::u32string_view line, std::uint32_t& replaced);
+    // The parts the tables hold as text between the drawn ones as bands; what cannot be drawn
+    // is '?', counted in replaced.
+    std::vector<InlinePart> InlineParts(const VisualLine& visual, const PrintModes& modes,
+                                        std::uint32_t& replaced);
+    // The parts put in the job; returns how many characters no table held.
+    std::uint32_t AppendParts(const std::vector<InlinePart>& parts);
     // The whole line drawn as one picture, magnified as the modes say; false when a part of it
     // cannot be drawn.
     bool AddLinePicture(const VisualLine& visual, const PrintModes& modes);

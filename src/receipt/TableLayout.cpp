@@ -23,9 +23,9 @@ std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment 
     return out;
 }
 
-std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
-                                      const std::vector<std::u32string>& cells,
-                                      const WideCharacters& wide) {
+std::vector<std::vector<std::u32string>> WrapRow(const std::vector<TableColumn>& columns,
+                                                 const std::vector<std::u32string>& cells,
+                                                 const WideCharacters& wide) {
     std::vector<std::u32string> withoutReturns(columns.size());
     std::vector<std::vector<std::u32string_view>> wrapped;
     std::size_t height = 1;
@@ -34,15 +34,30 @@ std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
             WrapWords(WithoutReturns(cells[i], withoutReturns[i]), columns[i].width, wide));
         height = std::max(height, wrapped.back().size());
     }
-    std::vector<std::u32string> lines(height);
-    for (std::size_t row = 0; row < height; ++row) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) lines[row] += U' ';
-            const std::u32string_view piece =
-                row < wrapped[i].size() ? wrapped[i][row] : std::u32string_view{};
-            lines[row] += Aligned(piece, columns[i].width, columns[i].alignment, wide);
-        }
+    std::vector<std::vector<std::u32string>> lines(height,
+                                                   std::vector<std::u32string>(columns.size()));
+    for (std::size_t row = 0; row < height; ++row)
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (row < wrapped[i].size()) lines[row][i] = wrapped[i][row];
+    return lines;
+}
+
+std::u32string RowLine(const std::vector<TableColumn>& columns,
+                       const std::vector<std::u32string>& pieces, const WideCharacters& wide) {
+    std::u32string line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) line += U' ';
+        line += Aligned(pieces[i], columns[i].width, columns[i].alignment, wide);
     }
+    return line;
+}
+
+std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,
+                                      const std::vector<std::u32string>& cells,
+                                      const WideCharacters& wide) {
+    std::vector<std::u32string> lines;
+    for (const std::vector<std::u32string>& pieces : WrapRow(columns, cells, wide))
+        lines.push_back(RowLine(columns, pieces, wide));
     return lines;
 }
 

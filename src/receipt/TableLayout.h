@@ -25,6 +25,16 @@ std::uint32_t TableWidth(const std::vector<TableColumn>& columns);
 std::u32string Aligned(std::u32string_view text, std::uint32_t width, Alignment alignment,
                        const WideCharacters& wide = {});
 
+// The row's cells wrapped in their columns, not yet aligned: for each line of the row, each
+// column's piece of it (empty below a shorter cell).
+std::vector<std::vector<std::u32string>> WrapRow(const std::vector<TableColumn>& columns,
+                                                 const std::vector<std::u32string>& cells,
+                                                 const WideCharacters& wide = {});
+
+// One line of a row from its pieces, each aligned in its column: TableWidth columns wide.
+std::u32string RowLine(const std::vector<TableColumn>& columns,
+                       const std::vector<std::u32string>& pieces, const WideCharacters& wide = {});
+
 // A cell a column, a character one column or as wide says two; the row has as many lines as its
 // tallest cell, and every line is TableWidth columns wide.
 std::vector<std::u32string> LayOutRow(const std::vector<TableColumn>& columns,

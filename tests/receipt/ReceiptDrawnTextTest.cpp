@@ -236,7 +236,8 @@ TEST_P(DrawingSwitch, OffPrintsQuestionMarksAndCountsThem) {
     if (GetParam().reset) {
         ASSERT_EQ(MoxReceiptReset(builder), MOX_RECEIPT_OK);
     }
-    EXPECT_EQ(MoxReceiptAddText(builder, "Hi \xe2\x98\xba \xe0\xa4\xa8\xe0\xa4\xae"), GetParam().replaced);
+    EXPECT_EQ(MoxReceiptAddText(builder, "Hi \xe2\x98\xba \xe0\xa4\xa8\xe0\xa4\xae"),
+              GetParam().replaced);
     EXPECT_EQ(Kinds(Pieces(JobBytes(builder))), GetParam().kinds);
 }
 
@@ -258,6 +259,129 @@ TEST(DrawnText, SwitchTakesOnlyZeroOrOne) {
 
 TEST(DrawnText, ControlCharactersInADrawnLineAreCounted) {
     EXPECT_EQ(Kinds(PiecesOf(nullptr, "a\t\xe2\x98\xba", 1)), "text(a?) band end");
+}
+
+// Table rows with drawn cells: the columns stay in the caller's order, each drawn cell takes its
+// column's width in dots, so text after it starts where the column does.
+constexpr std::size_t ColumnDots = 12;
+const char* const Shalom = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";
+const char* const Toda = "\xd7\xaa\xd7\x95\xd7\x93\xd7\x94";
+
+// Where each piece of the row's first line starts, in dots from the line's left.
+struct Placed {
+    Piece piece;
+    std::size_t left;
+    std::size_t right;
+};
+
+std::vector<Placed> RowLine(const std::vector<const char*>& cells, std::vector<uint32_t> widths,
+                            std::vector<int32_t> alignments) {
+    Builder builder;
+    EXPECT_EQ(MoxReceiptSetColumns(builder, static_cast<uint32_t>(widths.size()), widths.data(),
+                                   alignments.data()),
+              MOX_RECEIPT_OK);
+    EXPECT_EQ(MoxReceiptAddRow(builder, cells.data()), 0) << MoxReceiptLastError(builder);
+    std::vector<Placed> placed;
+    std::size_t at = 0;
+    for (const Piece& piece : Pieces(JobBytes(builder))) {
+        if (piece.kind == "end") break;
+        const std::size_t width = piece.kind == "text"   ? piece.text.size() * ColumnDots
+                                  : piece.kind == "band" ? piece.band.front().size()
+                                                         : 0;
+        placed.push_back({piece, at, at + width});
+        at += width;
+    }
+    return placed;
+}
+
+// The dots from the line's left where `text` starts and ends within the row's text.
+std::pair<std::size_t, std::size_t> TextAt(const std::vector<Placed>& line,
+                                           const std::string& text) {
+    for (const Placed& placed : line) {
+        const std::size_t found = placed.piece.text.find(text);
+        if (placed.piece.kind == "text" && found != std::string::npos) {
+            const std::size_t left = placed.left + found * ColumnDots;
+            return {left, left + text.size() * ColumnDots};
+        }
+    }
+    ADD_FAILURE() << text << " is not in the row";
+    return {};
+}
+
+std::size_t LineEnd(const std::vector<Placed>& line) {
+    return line.empty() ? 0 : line.back().right;
+}
+
+struct RowCase {
+    const char* name;
+    std::vector<const char*> cells;
+    std::vector<int32_t> alignments;
+    // The Latin text in the row, and where it must start and end in columns of the line.
+    const char* latin;
+    std::size_t startColumn;
+    std::size_t endColumn;
+};
+
+void PrintTo(const RowCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DrawnRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(DrawnRow, LatinCellStaysInItsColumn) {
+    const RowCase& row = GetParam();
+    const std::vector<Placed> line = RowLine(row.cells, {20, 8}, row.alignments);
+    ASSERT_FALSE(line.empty());
+    for (const Placed& placed : line) {
+        EXPECT_NE(placed.piece.kind, "align") << "no alignment of its own for the row";
+    }
+    const auto [left, right] = TextAt(line, row.latin);
+    EXPECT_EQ(left, row.startColumn * ColumnDots);
+    EXPECT_EQ(right, row.endColumn * ColumnDots);
+    EXPECT_EQ(LineEnd(line), 29 * ColumnDots) << "the row is as wide as its columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DrawnRow,
+    ::testing::Values(RowCase{"HebrewThenPriceLeft", {Shalom, "12.50"}, {0, 0}, "12.50", 21, 26},
+                      RowCase{"HebrewThenPriceRight", {Shalom, "12.50"}, {0, 2}, "12.50", 24, 29},
+                      RowCase{"HebrewRightThenPrice", {Shalom, "12.50"}, {2, 1}, "12.50", 22, 27},
+                      RowCase{"SmileThenWord", {"a \xe2\x98\xba b", "ok"}, {1, 0}, "ok", 21, 23},
+                      RowCase{"PriceThenHebrew", {"12.50", Shalom}, {2, 0}, "12.50", 15, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whether inner's dots stand somewhere in outer, row for row.
+bool Holds(const Band& outer, const Band& inner) {
+    const std::size_t width = inner.front().size();
+    for (std::size_t x = 0; x + width <= outer.front().size(); ++x) {
+        bool all = true;
+        for (std::size_t row = 0; row < BandRows && all; ++row)
+            all = outer[row].compare(x, width, inner[row]) == 0;
+        if (all) return true;
+    }
+    return false;
+}
+
+TEST(DrawnRow, TwoHebrewCellsKeepTheirOrder) {
+    const std::vector<Placed> line = RowLine({Shalom, Toda}, {20, 8}, {0, 0});
+    std::vector<Placed> bands;
+    for (const Placed& placed : line) {
+        if (placed.piece.kind == "band" && HasInk(placed.piece.band)) bands.push_back(placed);
+    }
+    ASSERT_EQ(bands.size(), 2u) << "one band of ink a cell";
+    EXPECT_LT(bands[0].left, 20 * ColumnDots) << "the first cell's word in the first column";
+    EXPECT_GE(bands[1].left, 21 * ColumnDots) << "the second cell's word in the second column";
+    EXPECT_TRUE(Holds(bands[0].piece.band, BandOf(Shalom)));
+    EXPECT_TRUE(Holds(bands[1].piece.band, BandOf(Toda)));
+}
+
+TEST(DrawnRow, DrawnCellWiderThanItsColumnIsCutToIt) {
+    ASSERT_GT(BandOf("\xe2\x98\xba").front().size(), ColumnDots);
+    const std::vector<Placed> line = RowLine({"\xe2\x98\xba", "ok"}, {1, 8}, {0, 0});
+    const auto [left, right] = TextAt(line, "ok");
+    EXPECT_EQ(left, 2 * ColumnDots);
+    EXPECT_EQ(right, 4 * ColumnDots);
+    EXPECT_EQ(LineEnd(line), 10 * ColumnDots);
 }
 
 }  // namespace

@@ -12,13 +12,15 @@
 #include "moxprint/InputFiles.h"
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PrintJob.h"
+#include "moxprint/ProfileCodeTables.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "platform/Terminal.h"
 
 namespace mox::print {
 namespace {
 
-constexpr const char* Help = R"(Usage: moxprint render FILE [--png OUT] [--width 58|80]
+constexpr const char* Help =
+    R"(Usage: moxprint render FILE [--profile NAME] [--png OUT] [--width 58|80]
        moxprint render --job FILE.json [--profile NAME] [--png OUT] [--width 58|80]
 
 Renders a job kept in a file (its raw bytes, as serve --raw keeps them) without a printer: as the
@@ -29,10 +31,13 @@ and barcodes drawn from their data, and the cuts.
   --png OUT     draw the picture into the PNG file OUT instead of showing text (not in the
                 Windows build)
   --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
-                with --job, the paper and print line of the profile unless given
+                with --job or --profile, the paper and print line of the profile unless
+                given
   --job FILE    instead of a file of bytes, a JSON job file (docs/job-files.md), built as
                 moxprint print --job builds it
-  --profile NAME  the printer profile the job file is built for (default: the generic printer)
+  --profile NAME  the printer profile (moxprint profiles lists them; default: the generic
+                printer): the job file is built for it, and either job is drawn and shown as
+                its model prints it, with the code tables its ESC t selects
 
 Exit status: 1 the picture could not be written, 2 the command line was wrong, FILE cannot be
 read or the job file is wrong (the message names the item and key, or the line and column).
@@ -41,11 +46,15 @@ read or the job file is wrong (the message names the item and key, or the line a
 constexpr KnownOption Known[] = {
     {"--png", true}, {"--width", true}, {"--job", true}, {"--profile", true}};
 
-// The paper and print line of the job file's profile.
-picture::PaperSize PaperOfProfile(const Options& options) {
+// The profile --profile names, or the generic printer's; nothing for an unknown name.
+const profiles::PrinterProfile* ProfileOfOptions(const Options& options) {
     const auto name = options.Value("--profile");
-    const profiles::PrinterProfile* profile =
-        name ? profiles::FindProfile(*name) : &profiles::DefaultProfile();
+    return name ? profiles::FindProfile(*name) : &profiles::DefaultProfile();
+}
+
+// The paper and print line of the profile.
+picture::PaperSize PaperOfProfile(const Options& options) {
+    const profiles::PrinterProfile* profile = ProfileOfOptions(options);
     if (profile == nullptr) return picture::Paper80mm;  // the builder names the mistake
     int columns = 0;
     for (const profiles::FontColumns& font : profile->fonts)
@@ -58,7 +67,8 @@ picture::PaperSize PaperOfProfile(const Options& options) {
 
 picture::PaperSize PaperOfMillimetres(const Options& options) {
     const auto width = options.Value("--width");
-    if (!width && options.Has("--job")) return PaperOfProfile(options);
+    if (!width && (options.Has("--job") || options.Has("--profile")))
+        return PaperOfProfile(options);
     if (!width || *width == "80") return picture::Paper80mm;
     if (*width == "58") return picture::Paper58mm;
     throw UsageError("--width takes the paper's width in millimetres, 58 or 80, not '" + *width +
@@ -78,8 +88,10 @@ int RunRender(const Arguments& args) {
         throw UsageError(
             "give the file of the job, of bytes or with --job of items: moxprint render FILE, "
             "e.g. moxprint render job.bin --png job.png, or moxprint render --job receipt.json");
-    if (options.Has("--profile") && !jobFile)
-        throw UsageError("--profile is for --job files; a file of bytes is printed as it is");
+    // A job file's builder names an unknown profile itself, with the profiles it knows.
+    if (!jobFile && ProfileOfOptions(options) == nullptr)
+        throw UsageError("--profile " + *options.Value("--profile") +
+                         ": no such profile; moxprint profiles lists them");
     const picture::PaperSize paper = PaperOfMillimetres(options);
     const auto png = options.Value("--png");
     if (png) RequirePictures("--png");
@@ -89,9 +101,11 @@ int RunRender(const Arguments& args) {
     }();
     const std::string name = jobFile ? *options.Value("--job") : *options.Operand();
     const auto commands = escpos::DecodeAll(job);
+    const escpos::CodeTableSet codeTables = CodeTablesOf(*ProfileOfOptions(options));
 
     if (png) {
-        const auto picture = picture::StartJobPicture(paper);
+        const auto picture =
+            picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis, codeTables);
         for (const escpos::Command& command : commands) picture->Apply(command);
         bool written = false;
         const std::string where = WritePicture(*png, picture->Finish(), paper, written);
@@ -102,7 +116,8 @@ int RunRender(const Arguments& args) {
     const int columns = paper.columns;
     const bool styled = tools::StandardOutputIsTerminal();
     std::printf("%s\n", PaperTop(columns).c_str());
-    for (const escpos::ReceiptLine& line : escpos::RenderReceipt(commands, columns))
+    for (const escpos::ReceiptLine& line :
+         escpos::RenderReceipt(commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables))
         std::printf("%s\n", PaperLine(line, columns, styled).c_str());
     return ExitSuccess;
 }

@@ -280,6 +280,55 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
               std::string::npos);
 }
 
+// What render shows of ESC t 1 then byte F4: the character of table 1 of the profile it
+// draws for, the default printer's Katakana page unless --profile names another.
+struct ProfileTablesCase {
+    const char* name;
+    std::vector<std::string> profile;
+    const char* shown;
+};
+
+TEST(RenderJobTest, ShowsTextInTheProfilesTables) {
+    const TempFile bytes("mox-render-table1.bin", "\x1b@\x1bt\x01\xf4\n");
+    const ProfileTablesCase cases[] = {
+        {"the default printer", {}, "|\u65e5 "},
+        {"named default", {"--profile", "default"}, "|\u65e5 "},
+        {"table 1 is CP850", {"--profile", "TH230"}, "|\u00b6 "},
+        {"no table 1", {"--profile", "simple"}, "|<F4> "},
+    };
+    for (const ProfileTablesCase& c : cases) {
+        std::vector<std::string> args{bytes.Path()};
+        args.insert(args.end(), c.profile.begin(), c.profile.end());
+        testing::internal::CaptureStdout();
+        const int status = RunRender(args);
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << c.name << "\n" << shown;
+    }
+    EXPECT_NE(UsageWords(RunRender, {bytes.Path(), "--profile", "no-such"})
+                  .find("--profile no-such: no such profile"),
+              std::string::npos);
+}
+
+// The picture of a job file's 日, which the builder puts in table 1, is not a '?'.
+TEST(RenderJobTest, DrawsTextInTheProfilesTables) {
+    const auto picture = [](const char* text) {
+        const TempFile job("mox-render-text.json", std::string(R"([{"text": ")") + text + "\"}]");
+        const std::string png = testing::TempDir() + "mox-render-text.png";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RunRender({"--job", job.Path(), "--png", png}), 0) << text;
+        testing::internal::GetCapturedStdout();
+        std::ifstream file(png, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        std::remove(png.c_str());
+        return bytes;
+    };
+    const std::string day = picture("\u65e5");
+    ASSERT_FALSE(day.empty());
+    EXPECT_NE(day, picture("?"));
+    EXPECT_NE(day, picture(" "));
+}
+
 // The example that docs/job-files.md shows builds, with its logo beside it.
 TEST(RenderJobTest, TheDocumentedExampleBuilds) {
     const std::string example =
