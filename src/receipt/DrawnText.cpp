@@ -16,7 +16,36 @@ constexpr char32_t LastInFirstPlane = 0xFFFF;
 constexpr std::pair<char32_t, char32_t> RightToLeftBlocks[] = {
     {0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF}};
 
+// The blocks of East Asian Width W and F: Hangul Jamo, the CJK radicals to Yi, Hangul
+// syllables, the compatibility ideographs, the vertical and small forms, the fullwidth forms,
+// and the ideographs of planes 2 and 3.
+constexpr std::pair<char32_t, char32_t> EastAsianWideBlocks[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF},  {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},  {0xFE10, 0xFE19}, {0xFE30, 0xFE6F},
+    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD}};
+
 }  // namespace
+
+bool IsEastAsianWide(char32_t c) {
+    if (c < EastAsianWideBlocks[0].first) return false;
+    return std::any_of(std::begin(EastAsianWideBlocks), std::end(EastAsianWideBlocks),
+                       [c](const auto& block) { return c >= block.first && c <= block.second; });
+}
+
+ScriptsHeld ScriptsOf(std::u32string_view text) {
+    static_assert(RightToLeftBlocks[0].first < EastAsianWideBlocks[0].first);
+    ScriptsHeld held;
+    for (const char32_t c : text) {
+        // Latin, Greek and Cyrillic, most of what receipts hold, are below both.
+        if (c < RightToLeftBlocks[0].first) continue;
+        if (IsRightToLeftLetter(c)) {
+            held.rightToLeft = true;
+        } else if (IsEastAsianWide(c)) {
+            held.eastAsianWide = true;
+        }
+    }
+    return held;
+}
 
 bool IsRightToLeftLetter(char32_t c) {
     if (c < RightToLeftBlocks[0].first) return false;

@@ -18,6 +18,15 @@ namespace mox::receipt {
 // from a table it would come out unjoined and backwards.
 bool IsRightToLeftLetter(char32_t c);
 bool HasRightToLeftLetter(std::u32string_view text);
+// A character East Asian text gives two columns (Unicode's East Asian Width W and F): drawn, it
+// is as wide as two of the printer's characters.
+bool IsEastAsianWide(char32_t c);
+// Which of those a text holds, found in one pass: the text calls ask it of all their text.
+struct ScriptsHeld {
+    bool rightToLeft = false;
+    bool eastAsianWide = false;
+};
+ScriptsHeld ScriptsOf(std::u32string_view text);
 // Characters that print as '?' whatever the tables and fonts.
 bool IsControl(char32_t c);
 bool HeldByTables(const TextTables& tables, char32_t c);

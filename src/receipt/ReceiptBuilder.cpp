@@ -1,5 +1,6 @@
 #include "receipt/ReceiptBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "MoxReceipt.h"
@@ -105,8 +106,12 @@ std::int32_t ReceiptBuilder::SetAlignment(std::int32_t alignment) {
 
 std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
     std::u32string withoutReturns;
-    const std::uint32_t replaced = AddLines(
-        WrapWords(WithoutReturns(text, withoutReturns), Columns(), KanjiCharacters()), wanted_);
+    // One look at the whole text spares its lines theirs.
+    const ScriptsHeld scripts = ScriptsOf(text);
+    const std::uint32_t replaced =
+        AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns(),
+                           DoubleColumns(scripts.eastAsianWide)),
+                 wanted_, scripts.rightToLeft);
     return Succeed(static_cast<std::int32_t>(replaced));
 }
 
@@ -156,8 +161,12 @@ std::int32_t ReceiptBuilder::AddRow(const std::vector<std::u32string>& cells) {
     }
     const PrintModes modes = SpanningModes();
     std::uint32_t replaced = 0;
-    for (const std::vector<std::u32string>& pieces : WrapRow(table_, cells, KanjiCharacters())) {
-        const std::u32string line = RowLine(table_, pieces, KanjiCharacters());
+    const WideCharacters wide =
+        DoubleColumns(std::any_of(cells.begin(), cells.end(), [](const std::u32string& cell) {
+            return ScriptsOf(cell).eastAsianWide;
+        }));
+    for (const std::vector<std::u32string>& pieces : WrapRow(table_, cells, wide)) {
+        const std::u32string line = RowLine(table_, pieces, wide);
         replaced += drawText_ && NeedsDrawing(profile_.codeTables, line, KanjiCharacters())
                         ? AddDrawnRowLine(pieces, modes)
                         : AddLines({line}, modes);
@@ -297,7 +306,7 @@ std::uint32_t ReceiptBuilder::Columns() const {
 }
 
 std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& lines,
-                                       const PrintModes& modes) {
+                                       const PrintModes& modes, bool rightToLeftPossible) {
     std::uint32_t replaced = 0;
     for (const std::u32string_view line : lines) {
         if (drawText_ && kanji_.Enabled() &&
@@ -313,7 +322,8 @@ std::uint32_t ReceiptBuilder::AddLines(const std::vector<std::u32string_view>& l
         ChangeModes(modes);
         const std::uint32_t lineReplaced =
             kanji_.Append(profile_.codeTables, printerTable_, line, job_);
-        if (drawText_ && !kanji_.Enabled() && (lineReplaced > 0 || HasRightToLeftLetter(line)) &&
+        if (drawText_ && !kanji_.Enabled() &&
+            (lineReplaced > 0 || (rightToLeftPossible && HasRightToLeftLetter(line))) &&
             NeedsDrawing(profile_.codeTables, line)) {
             job_.resize(lineStart);
             printerTable_ = tableBefore;
@@ -450,6 +460,16 @@ TextDrawing& ReceiptBuilder::Drawing() {
 void ReceiptBuilder::ChangeModes(const PrintModes& modes) {
     job_ += ModeChanges(printerHas_, modes);
     printerHas_ = modes;
+}
+
+WideCharacters ReceiptBuilder::DoubleColumns(bool eastAsianWideHeld) {
+    // Asked only where it can answer yes: a predicate makes wrapping count every character.
+    const bool drawnWide = drawText_ && eastAsianWideHeld;
+    if (!kanji_.Enabled() && !drawnWide) return {};
+    return [this, drawnWide](char32_t c) {
+        if (kanji_.Enabled() && kanji_.Takes(profile_.codeTables, c)) return true;
+        return drawnWide && IsEastAsianWide(c) && !HeldByTables(profile_.codeTables, c);
+    };
 }
 
 std::function<bool(char32_t)> ReceiptBuilder::KanjiCharacters() {

@@ -69,8 +69,10 @@ class ReceiptBuilder {
     // Characters a line holds in the wanted font and width.
     std::uint32_t Columns() const;
     // Lines of text, each in the modes given, put in the code tables and ended; returns how many
-    // characters no table held.
-    std::uint32_t AddLines(const std::vector<std::u32string_view>& lines, const PrintModes& modes);
+    // characters no table held. rightToLeftPossible: false where the caller knows the lines hold
+    // no right-to-left letter.
+    std::uint32_t AddLines(const std::vector<std::u32string_view>& lines, const PrintModes& modes,
+                           bool rightToLeftPossible = true);
     // A line with drawn parts, ended; returns how many characters were '?'.
     std::uint32_t AddDrawnLine(std::u32string_view line, const PrintModes& modes);
     // A line of a table row with drawn cells, ended: each cell ordered on its own and exactly
@@ -94,6 +96,9 @@ class ReceiptBuilder {
     PrintModes SpanningModes() const;
     // The characters that go in Kanji mode: printed as text, two columns wide.
     std::function<bool(char32_t)> KanjiCharacters();
+    // The characters that take two columns: Kanji mode's, and where the text holds East Asian
+    // wide ones, those that are drawn (as wide as two columns); empty where every one takes one.
+    WideCharacters DoubleColumns(bool eastAsianWideHeld);
     // A symbol as the printer's own command, after the wanted alignment and no other mode.
     void AddNativeSymbol(std::string_view commands);
     // A drawn symbol as an image between lines of text (none when empty); MOX_RECEIPT_BAD_SIZE

@@ -209,6 +209,19 @@ TEST(DrawnText, HebrewIsInVisualOrder) {
     EXPECT_NE(BandOf("\xd7\x90\xd7\x91\xd7\x92"), SideBySide({alef, bet, gimel}));
 }
 
+// Drawn, a Hangul syllable is as wide as two of the printer's characters: wrapped by one column
+// each, 30 of them would make a band past the paper's edge, where the printer drops it.
+TEST(DrawnText, WideDrawnCharactersWrapAtTwoColumnsEach) {
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "\xed\x95\x9c";  // U+D55C
+    const std::vector<Piece> pieces = PiecesOf(nullptr, thirty.c_str());
+    ASSERT_EQ(Kinds(pieces), "band end band end");
+    constexpr std::size_t GenericPrintWidthDots = 512;
+    for (const std::size_t i : {0, 2}) EXPECT_LE(pieces[i].band[0].size(), GenericPrintWidthDots);
+    // 42 columns hold 21 of them, so the second line has the other 9.
+    EXPECT_GT(pieces[0].band[0].size(), 2 * pieces[2].band[0].size());
+}
+
 TEST(DrawnText, MagnifiedLineIsOnePictureOfItsHeight) {
     Builder builder;
     ASSERT_EQ(MoxReceiptSetSize(builder, 2, 2), MOX_RECEIPT_OK);
