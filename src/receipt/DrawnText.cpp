@@ -37,7 +37,10 @@ ScriptsHeld ScriptsOf(std::u32string_view text) {
     ScriptsHeld held;
     for (const char32_t c : text) {
         // Latin, Greek and Cyrillic, most of what receipts hold, are below both.
-        if (c < RightToLeftBlocks[0].first) continue;
+        if (c < RightToLeftBlocks[0].first) {
+            held.carriageReturn |= c == U'\r';
+            continue;
+        }
         if (IsRightToLeftLetter(c)) {
             held.rightToLeft = true;
         } else if (IsEastAsianWide(c)) {

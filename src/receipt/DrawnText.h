@@ -25,6 +25,8 @@ bool IsEastAsianWide(char32_t c);
 struct ScriptsHeld {
     bool rightToLeft = false;
     bool eastAsianWide = false;
+    // Not a script, but found in the same pass: the text calls drop carriage returns.
+    bool carriageReturn = false;
 };
 ScriptsHeld ScriptsOf(std::u32string_view text);
 // Characters that print as '?' whatever the tables and fonts.

@@ -132,7 +132,14 @@ int32_t MOX_API MoxReceiptAddText(MoxReceipt* receipt, const char* utf8Text) {
 }
 
 int32_t MOX_API MoxReceiptAddTextW(MoxReceipt* receipt, const MoxWideChar* utf16Text) {
-    return AddDecodedText(receipt, utf16Text, DecodeWide);
+    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
+        if (utf16Text == nullptr)
+            return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the text is null");
+        std::u32string& decoded = builder.TextRoom();
+        return mox::receipt::DecodeUtf16Into(mox::receipt::WideTextView(utf16Text), decoded)
+                   ? builder.AddText(decoded)
+                   : BadText(builder);
+    });
 }
 
 int32_t MOX_API MoxReceiptSetTextDrawing(MoxReceipt* receipt, int32_t enabled) {

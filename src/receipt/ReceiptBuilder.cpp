@@ -109,8 +109,8 @@ std::int32_t ReceiptBuilder::AddText(std::u32string_view text) {
     // One look at the whole text spares its lines theirs.
     const ScriptsHeld scripts = ScriptsOf(text);
     const std::uint32_t replaced =
-        AddLines(WrapWords(WithoutReturns(text, withoutReturns), Columns(),
-                           DoubleColumns(scripts.eastAsianWide)),
+        AddLines(WrapWords(scripts.carriageReturn ? WithoutReturns(text, withoutReturns) : text,
+                           Columns(), DoubleColumns(scripts.eastAsianWide)),
                  wanted_, scripts.rightToLeft);
     return Succeed(static_cast<std::int32_t>(replaced));
 }

@@ -39,6 +39,8 @@ class ReceiptBuilder {
                             const std::int32_t* alignments);
     std::int32_t AddRow(const std::vector<std::u32string>& cells);
     std::size_t ColumnCount() const { return table_.size(); }
+    // Room the text calls decode into, kept so that a long text is not fresh pages each call.
+    std::u32string& TextRoom() { return textRoom_; }
     std::int32_t AddRule(std::int32_t kind);
     std::int32_t Feed(std::uint32_t lines);
     std::int32_t Cut(std::int32_t mode);
@@ -117,6 +119,7 @@ class ReceiptBuilder {
     KanjiMode kanji_;
     std::vector<TableColumn> table_;
     std::string lastError_;
+    std::u32string textRoom_;
     bool drawText_ = true;
     // Made when a line is first drawn.
     std::unique_ptr<TextDrawing> drawing_;

@@ -51,16 +51,22 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text) {
 }
 
 std::optional<std::u32string> DecodeUtf16(std::u16string_view text) {
+    std::u32string out;
+    if (!DecodeUtf16Into(text, out)) return std::nullopt;
+    return out;
+}
+
+bool DecodeUtf16Into(std::u16string_view text, std::u32string& out) {
     // Written in place rather than pushed: the text calls take this for every character.
-    std::u32string out(text.size(), U'\0');
+    out.resize(text.size());
     std::size_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t unit = text[i];
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 == text.size()) return std::nullopt;
+            if (i + 1 == text.size()) return false;
             const char32_t low = text[i + 1];
-            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            if (low < 0xDC00 || low > 0xDFFF) return false;
             out[length++] = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
             ++i;
         } else {
@@ -68,7 +74,7 @@ std::optional<std::u32string> DecodeUtf16(std::u16string_view text) {
         }
     }
     out.resize(length);
-    return out;
+    return true;
 }
 
 std::u16string_view WideTextView(const MoxWideChar* text) {
