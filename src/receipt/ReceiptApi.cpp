@@ -34,12 +34,14 @@ int32_t BadText(ReceiptBuilder& builder) {
     return builder.Fail(MOX_RECEIPT_BAD_TEXT, "the text is not well formed");
 }
 
-template <typename Text, typename Decode>
-int32_t AddDecodedText(MoxReceipt* receipt, const Text* text, Decode decode) {
+// decodeInto(text, room) fills the builder's room with the text's code points, false when the
+// text is not well formed.
+template <typename Text, typename DecodeInto>
+int32_t AddDecodedText(MoxReceipt* receipt, const Text* text, DecodeInto decodeInto) {
     return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
         if (text == nullptr) return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the text is null");
-        const auto decoded = decode(text);
-        return decoded ? builder.AddText(*decoded) : BadText(builder);
+        std::u32string& decoded = builder.TextRoom();
+        return decodeInto(text, decoded) ? builder.AddText(decoded) : BadText(builder);
     });
 }
 
@@ -85,6 +87,14 @@ auto DecodeNarrow(const char* text) {
 auto DecodeWide(const MoxWideChar* text) {
     return mox::receipt::DecodeUtf16(mox::receipt::WideTextView(text));
 }
+bool DecodeNarrowInto(const char* text, std::u32string& room) {
+    auto decoded = mox::receipt::DecodeUtf8(text);
+    if (decoded) room = std::move(*decoded);
+    return decoded.has_value();
+}
+bool DecodeWideInto(const MoxWideChar* text, std::u32string& room) {
+    return mox::receipt::DecodeUtf16Into(mox::receipt::WideTextView(text), room);
+}
 
 }  // namespace
 
@@ -128,18 +138,11 @@ int32_t MOX_API MoxReceiptSetAlignment(MoxReceipt* receipt, int32_t alignment) {
 }
 
 int32_t MOX_API MoxReceiptAddText(MoxReceipt* receipt, const char* utf8Text) {
-    return AddDecodedText(receipt, utf8Text, DecodeNarrow);
+    return AddDecodedText(receipt, utf8Text, DecodeNarrowInto);
 }
 
 int32_t MOX_API MoxReceiptAddTextW(MoxReceipt* receipt, const MoxWideChar* utf16Text) {
-    return OnBuilder(receipt, [&](ReceiptBuilder& builder) {
-        if (utf16Text == nullptr)
-            return builder.Fail(MOX_RECEIPT_NULL_ARGUMENT, "the text is null");
-        std::u32string& decoded = builder.TextRoom();
-        return mox::receipt::DecodeUtf16Into(mox::receipt::WideTextView(utf16Text), decoded)
-                   ? builder.AddText(decoded)
-                   : BadText(builder);
-    });
+    return AddDecodedText(receipt, utf16Text, DecodeWideInto);
 }
 
 int32_t MOX_API MoxReceiptSetTextDrawing(MoxReceipt* receipt, int32_t enabled) {
