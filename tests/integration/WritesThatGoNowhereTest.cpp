@@ -2,7 +2,12 @@
 // opens a parallel port once per receipt can go on doing so for ever.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +66,21 @@ TEST_F(WritesThatGoNowhereTest, ANameThatDoesNotConvertExactlyOpensNothing) {
     EXPECT_FALSE(Exists(name));
 }
 
+// Why an open of `path` fails now, as the system says: a rare failure under load is otherwise
+// only "-1".
+std::string WhyAnOpenFails(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    std::string why = fd < 0 ? std::string("open: ") + std::strerror(errno) : "open succeeds";
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
+        why += std::string(", flock: ") + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    std::error_code error;
+    const auto descriptors =
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd", error),
+                      std::filesystem::directory_iterator{});
+    return why + ", " + std::to_string(descriptors) + " descriptors open";
+}
+
 // A program that opens and closes LPT1 once per receipt, until the table is full. The parallel
 // table is the process's own, so the case runs in a child process and leaves this one's table
 // alone; the entries the tests before left are all closed.
@@ -68,7 +88,10 @@ std::string OpenAndCloseBeyondAFullTable(const std::string& path, const std::str
     for (int32_t port = 0; port < 65535;) {
         const int32_t previous = port;
         port = OpenLptW(path.c_str());
-        if (port <= previous) return "an open gave " + std::to_string(port);
+        if (port <= previous) {
+            return "open " + std::to_string(previous + 1) + " gave " + std::to_string(port) + " (" +
+                   WhyAnOpenFails(path) + ")";
+        }
         if (CloseLpt(port) != 1) return "close " + std::to_string(port);
     }
     if (OpenLptW(path.c_str()) != 1) return "the first closed entry was not taken";
