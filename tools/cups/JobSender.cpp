@@ -111,32 +111,42 @@ std::uint64_t Stream(std::FILE* input, print::PrinterPort& port) {
     }
 }
 
-BackendStatus Confirmed(const JobRequest& request, print::PrinterPort& port,
+// What the printer says of the job, asked again while it does not answer, up to the wait: behind
+// a job it has not read yet (its paper out), or printing a long one, it cannot answer at once.
+BackendStatus Confirmed(const DeviceUri& device, print::PrinterPort& port,
                         print::TroubleWait* trouble, SpoolerMessages& messages) {
-    const DeviceUri& device = request.device;
     if (device.confirm == Confirm::Off) return BackendOk;
     if (!port.ReadsBack()) {
         messages.Info("sent; a parallel port gives nothing back, so printing is not confirmed");
         return BackendOk;
     }
     messages.Info("sent; asking the printer whether it printed the job");
-    try {
-        print::ConfirmJob(port, device.confirmTimeout, trouble);
-    } catch (const print::JobOutcome& outcome) {
-        if (outcome.ExitStatus() == print::ExitNoConfirmation && device.confirm == Confirm::Auto) {
-            messages.Info(std::string(outcome.what()) +
-                          ": it could not confirm, so the job counts as printed once sent");
+    const auto deadline = Clock::now() + device.wait;
+    for (bool askedAgain = false;; askedAgain = true) {
+        try {
+            print::ConfirmJob(port, device.confirmTimeout, trouble);
+            messages.LowerAll();
+            messages.Info("printed");
             return BackendOk;
+        } catch (const print::JobOutcome& outcome) {
+            const int exit = outcome.ExitStatus();
+            if (exit == print::ExitNoAnswer && trouble && Clock::now() < deadline) {
+                if (!askedAgain)
+                    messages.Info("the printer has not answered yet; asking again for up to " +
+                                  std::to_string(device.wait.count()) + " s");
+                continue;
+            }
+            if (exit == print::ExitNoConfirmation && device.confirm == Confirm::Auto) {
+                messages.Info(std::string(outcome.what()) +
+                              ": it could not confirm, so the job counts as printed once sent");
+                return BackendOk;
+            }
+            messages.Error(
+                std::string(outcome.what()) +
+                (exit == print::ExitNoConfirmation ? "; confirm=require needs one that does" : ""));
+            return StatusForOutcome(exit);
         }
-        if (outcome.ExitStatus() == print::ExitNoConfirmation)
-            messages.Error(std::string(outcome.what()) + "; confirm=require needs one that does");
-        else
-            messages.Error(outcome.what());
-        return StatusForOutcome(outcome.ExitStatus());
     }
-    messages.LowerAll();
-    messages.Info("printed");
-    return BackendOk;
 }
 
 }  // namespace
@@ -173,7 +183,7 @@ BackendStatus SendJob(const JobRequest& request, SpoolerMessages& messages) {
         }
         ThrowIfCancelled();
         messages.Info("sent " + std::to_string(sent) + " bytes");
-        return Confirmed(request, *port, waits ? &trouble : nullptr, messages);
+        return Confirmed(device, *port, waits ? &trouble : nullptr, messages);
     } catch (const Cancelled&) {
         messages.Info("cancelled: nothing more is sent");
         return CancelledStatus;

@@ -120,23 +120,32 @@ case_refused() {
     [ $((SECONDS - started)) -ge 2 ] || fail "gave up before trying for 2 s"
 }
 
-# A printer that answers its status but never the process ID cannot confirm.
+# A printer that answers its status but never the process ID cannot confirm; one that answers
+# nothing is asked again for as long as the wait, then the job goes back to the queue.
 case_confirm() {
-    local mode expected printer_port printer_pid
+    local mode printer printer_port printer_pid started
     make_job "$work/job.bin" 3
-    for mode in require auto; do
-        coproc printer { python3 "$here/answering-printer.py" status-only; }
+    for mode in status-only:require status-only:auto silent:auto; do
+        coproc printer { python3 "$here/answering-printer.py" "${mode%%:*}"; }
         printer_pid=$printer_PID
         read -r printer_port <&"${printer[0]}" || fail "the answering printer named no port"
-        run_backend "moxprint://127.0.0.1:$printer_port?confirm=$mode&wait=0&confirm-timeout=2" <"$work/job.bin"
+        started=$SECONDS
+        run_backend "moxprint://127.0.0.1:$printer_port/?confirm=${mode#*:}&wait=3&confirm-timeout=1" \
+            <"$work/job.bin"
+        kill "$printer_pid" 2>/dev/null || true
         wait "$printer_pid" 2>/dev/null || true
         case $mode in
-            require)
+            status-only:require)
                 expect_status 1
                 expect_text "$work/err" "ERROR: the printer does not confirm printing" ;;
-            auto)
+            status-only:auto)
                 expect_status 0
                 expect_text "$work/err" "it could not confirm, so the job counts as printed once sent" ;;
+            silent:auto)
+                expect_status 1
+                expect_text "$work/err" "INFO: the printer has not answered yet; asking again for up to 3 s"
+                expect_text "$work/err" "ERROR: unknown: the printer did not answer"
+                [ $((SECONDS - started)) -ge 3 ] || fail "gave up before the 3 s wait" ;;
         esac
     done
 }
