@@ -71,6 +71,7 @@ std::unique_ptr<print::PrinterPort> OpenPort(const DeviceUri& device, SpoolerMes
             why = failure.what();
         }
         if (Clock::now() >= deadline) {
+            messages.Lower(ConnectingReason);
             messages.Error("cannot reach the printer at " + PortName(device) + ": " + why);
             return nullptr;
         }

@@ -116,7 +116,9 @@ case_refused() {
     run_backend "moxprint://127.0.0.1:$free?connect=2" <"$work/job.bin"
     expect_status 1
     expect_text "$work/err" "STATE: +connecting-to-device"
+    expect_text "$work/err" "STATE: -connecting-to-device"
     expect_text "$work/err" "ERROR: cannot reach the printer at 127.0.0.1:$free"
+    [ "$(grep -c "STATE: +connecting-to-device" "$work/err")" -eq 1 ] || fail "raised more than once"
     [ $((SECONDS - started)) -ge 2 ] || fail "gave up before trying for 2 s"
 }
 
