@@ -38,7 +38,9 @@ connection. Everything is read and checked before the printer is opened.
 
 Items, each as often as wanted, built into one receipt through MoxReceipt in the order given:
   --text T           text to print, in the profile's code table; it ends its lines and wraps
-                     at the paper's columns, between words where it can
+                     at the paper's columns, between words where it can. A line feed in T
+                     starts a new line; \n is no escape here (it prints as \ and n): in a
+                     shell type --text $'one\ntwo', or give --text once for each line
   --text-file F      the same, read from a UTF-8 file
   --row "A|B|..."    a table row, a cell for each column of --columns; a long cell wraps
   --columns "W[lcr],..."
@@ -80,8 +82,10 @@ Settings, for the whole job:
   --profile NAME     the printer profile the receipt is built for: its columns, code table,
                      paper, cutter, drawer and commands (default: the generic printer, "default"
                      in moxprint profiles); moxprint profiles lists them
-  --codepage N       the code page the text must be in: refused unless it is the profile's.
-                     A character the code page cannot show is named on standard error
+  --codepage N       the code page the text must be in: refused unless it is the profile's
+                     (moxprint profiles NAME shows it); 65001 (UTF-8) and others that no
+                     printer's code table holds are refused. A character printed as '?' is
+                     named on standard error before anything is sent
   --strict           refuse, with exit status 1, a text with characters its code page cannot show
   --paper 80|58      images as wide as the paper: 576 dots for 80 mm, 384 for 58 mm
   --width-dots N     images N dots wide instead. Without either an image keeps its own width;

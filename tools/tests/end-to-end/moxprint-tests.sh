@@ -200,6 +200,16 @@ case_print_net() {
     expect_printed "|Grüße"
     # What was sent, item by item.
     expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: 1 line of text, 2 line feeds, full cut"
+
+    # A character printed as '?' is named by its line and column, on a terminal before the line
+    # that says the job was sent.
+    command -v script >/dev/null || fail "script (bsdutils) is missing"
+    printf 'first\nsecond\tcolumn\n' >"$work/tab.txt"
+    TERM=dumb script -qec "$moxprint print --to net:127.0.0.1:$port --text-file $work/tab.txt" \
+        /dev/null >"$work/out" 2>&1 || fail "print --text-file exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "warning: --text-file $work/tab.txt: 1 character printed as '?': U+0009 (tab) at line 2, column 7"
+    [ "$(grep -oE 'warning|sent to' "$work/out" | tr '\n' ' ')" = "warning sent to " ] ||
+        fail "the warning does not come first: $(cat "$work/out")"
 }
 
 case_print_pty() {
@@ -352,6 +362,12 @@ case_errors() {
         "$moxprint" print --to serial:COM1 --text x
     expect_exit 2 "--hex: 'G' at 5 is not a hex digit" \
         "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4G"
+    expect_exit 2 "--hex: '4' at 4 stands alone; write bytes as pairs" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4"
+    expect_exit 2 "--codepage 65001: no printer's code table holds that code page" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --codepage 65001
+    expect_exit 2 "--codepage 1252: not the code page the text is sent in; --codepage takes the profile's code page, 858" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --codepage 1252
     expect_exit 2 "--file $work/missing.bin: cannot read the file" \
         "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
     expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
