@@ -17,7 +17,10 @@ constexpr const char* Help =
        moxprint print --to PORT --job FILE.json [SETTING...]
 
 Sends one job to a printer through MoxPrinterDll: the items in the order given, through one
-connection. Everything is read and checked before the printer is opened.
+connection. Everything is read and checked before the printer is opened. Where the port reads
+back (net:, com:, usb:), moxprint first asks the printer whether it can print (DLE EOT 1, half a
+second at most) and says on standard error what stops it, such as paper out; the job is sent
+all the same, and the printer prints it once that is fixed.
 
   --to PORT          net:HOST[:PORT]        a network printer; port 9100 when left out
                      com:NAME[:BAUD[:8N1]]  a serial port: com:COM3:9600, com:/dev/ttyUSB0:19200:8N1
@@ -179,6 +182,7 @@ int RunPrint(const Arguments& args) {
     const auto confirmTimeout = options.Has("--timeout") ? timeout : DefaultConfirmTimeout;
 
     const auto port = PrinterPort::Open(address, timeout);
+    SayWhatStopsThePrinter(*port);
     TroubleWait waiting(*port, wait);
     const bool waits = wait.count() > 0 && port->ReadsBack();
     if (waits) port->WatchStalls(waiting);

@@ -5,7 +5,7 @@
 # Usage: moxprint-tests.sh MOXPRINT CASE
 #        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
 #         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
-#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-watch)
+#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-exits, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well; with QR_TEXT,
@@ -88,13 +88,14 @@ wait_for_bytes() {
     fail "the virtual printer received $(stat -c %s "$work/raw.bin") of $1 bytes"
 }
 
-# expect_exit CODE TEXT COMMAND...: COMMAND exits with CODE and says TEXT on standard error.
+# expect_exit CODE TEXT COMMAND...: COMMAND exits with CODE and says TEXT on standard error
+# (TEXT empty: whatever it says).
 expect_exit() {
     local code=$1 text=$2 status=0
     shift 2
     "$@" >"$work/out" 2>"$work/err" || status=$?
     [ "$status" -eq "$code" ] || fail "$* exited $status, not $code: $(cat "$work/err")"
-    expect_text "$work/err" "$text"
+    [ -z "$text" ] || expect_text "$work/err" "$text"
 }
 
 # A job of set-up, styles and text (over 64 KiB, so that it goes in many pieces), and a cut.
@@ -182,8 +183,10 @@ case_print_net() {
         fail "print exited $?: $(cat "$work/err")"
     # Not a terminal: no progress bar.
     [ ! -s "$work/err" ] || fail "print wrote to standard error: $(cat "$work/err")"
-    wait_for_bytes "$(stat -c %s "$work/job.bin")"
-    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received differ from the job"
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 3))
+    # Whether the printer can print (DLE EOT 1), then the job.
+    cmp <(printf '\x10\x04\x01'; cat "$work/job.bin") "$work/raw.bin" ||
+        fail "the bytes received differ from the job"
     expect_printed "|                   End to end                   |"
     expect_printed "|line 1500 café"
     expect_printed "|----------------- partial cut ------------------|"
@@ -193,9 +196,10 @@ case_print_net() {
     "$moxprint" print --to "net:127.0.0.1:$port" --profile "MOX-T80 virtual" --text "Grüße" \
         --codepage 858 --feed 2 --cut full >"$work/out" 2>&1 ||
         fail "print --text exited $?: $(cat "$work/out")"
-    wait_for_bytes $((before + 17))
-    # Reset, code table 19 (code page 858), the text and its line feed, the feed, the cut.
-    printf '\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
+    wait_for_bytes $((before + 20))
+    # DLE EOT 1, reset, code table 19 (code page 858), the text and its line feed, the feed, the
+    # cut.
+    printf '\x10\x04\x01\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
         fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
     expect_printed "|Grüße"
     # What was sent, item by item.
@@ -218,14 +222,16 @@ case_print_pty() {
     make_job "$work/job.bin"
     "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
         fail "print to com:$pty exited $?: $(cat "$work/out")"
-    wait_for_bytes "$(stat -c %s "$work/job.bin")"
-    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received on the COM port differ"
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 3))
+    cmp <(printf '\x10\x04\x01'; cat "$work/job.bin") "$work/raw.bin" ||
+        fail "the bytes received on the COM port differ"
     expect_printed "|           **End to end**           |"
     expect_printed "|--------- partial cut ----------|"
 
     "$moxprint" print --to "lpt:$pty" --hex "1B 40 4C 50 54 0A" >"$work/out" 2>&1 ||
         fail "print to lpt:$pty exited $?: $(cat "$work/out")"
-    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 6))
+    # A parallel port reads nothing back: no status is asked.
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 9))
     printf '\x1b@LPT\n' | cmp - <(tail -c 6 "$work/raw.bin") || fail "the LPT job differs"
     expect_printed "|LPT"
 
@@ -284,37 +290,45 @@ case_status() {
 # standard input that lets it go on. A stopped printer answers the real-time requests (DLE EOT)
 # only: the others wait in its buffer with the jobs.
 case_states() {
-    local state go_on
+    local state go_on go_on_words
     mkfifo "$work/control"
     exec 3<>"$work/control"
     serve_stdin=$work/control
+    local -A exit_of=([paper-out]=8 [cover-open]=9 [offline]=11)
     for state in paper-out cover-open offline; do
         start_serve "--$state" --control -
-        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
-            fail "status of --$state exited $?: $(cat "$work/out")"
+        local status=0
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 || status=$?
+        [ "$status" -eq "${exit_of[$state]}" ] ||
+            fail "status of --$state exited $status, not ${exit_of[$state]}: $(cat "$work/out")"
+        status=0
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 --json >/dev/null 2>&1 || status=$?
+        [ "$status" -eq "${exit_of[$state]}" ] ||
+            fail "status --json of --$state exited $status, not ${exit_of[$state]}"
         expect_text "$work/out" "printer        0x1A  offline"
         expect_text "$work/out" "paper sensor   --"
         expect_text "$work/out" "automatic      --"
         case $state in
             paper-out)
-                go_on="paper in"
+                go_on="paper in" go_on_words="put paper in"
                 expect_text "$work/out" "offline cause  0x32  printing stopped: paper out"
                 expect_text "$work/out" "paper          0x7E  paper near end, paper out"
                 expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end."
                 ;;
             cover-open)
-                go_on="cover closed"
+                go_on="cover closed" go_on_words="close the cover"
                 expect_text "$work/out" "offline cause  0x16  cover open"
                 expect_text "$work/out" "The printer is offline, cover open."
                 ;;
             offline)
-                go_on=online
+                go_on=online go_on_words="put the printer online"
                 expect_text "$work/out" "offline cause  0x12  no cause to be offline"
                 expect_text "$work/out" "The printer is offline."
                 ;;
         esac
-        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>&1 ||
-            fail "print exited $?: $(cat "$work/out")"
+        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>"$work/err" ||
+            fail "print exited $?: $(cat "$work/err")"
+        expect_text "$work/err" "moxprint: before the job, the printer reports ${state/-/ }; $go_on_words to print it"
         expect_printed "|- - stopped: ${state/-/ } -"
         grep -qF "|held" "$work/serve.out" && fail "--$state printed the job"
         echo "$go_on" >&3
@@ -343,8 +357,8 @@ case_control_socket() {
     expect_text "$work/answers" "error: a control line takes at most 256 bytes"
     expect_text "$work/answers" "error: '??? junk ?[2J' is no change; say one of paper out, paper in"
     [ "$(sed -n 4p "$work/answers")" = ok ] || fail "cover open: $(cat "$work/answers")"
-    "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
-        fail "status exited $?: $(cat "$work/out")"
+    # Paper out counts before the cover.
+    expect_exit 8 "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500
     expect_text "$work/out" "offline cause  0x36  cover open, printing stopped: paper out"
     printf 'paper in\ncover closed\n' | node "$here/control-socket.js" "$socket" >"$work/answers" ||
         fail "control-socket.js exited $?"
@@ -670,8 +684,7 @@ case_wait_stall() {
 
 case_status_json() {
     start_serve --paper-out
-    "$moxprint" status --to "net:127.0.0.1:$port" --json >"$work/out" 2>"$work/err" ||
-        fail "status --json exited $?: $(cat "$work/err")"
+    expect_exit 8 "" "$moxprint" status --to "net:127.0.0.1:$port" --json
     python3 - "$work/out" <<'PYTHON' || fail "status --json printed: $(cat "$work/out")"
 import json, sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -683,6 +696,28 @@ assert status["conditions"]["cover_open"] is False, status
 assert len(status["conditions"]) == 10, status
 assert status["raw"][0] == 0x1A and len(status["raw"]) == 4, status
 PYTHON
+}
+
+# Each kind of trouble exits with its own status, as text and as JSON; the changes are made in
+# turn, each undoing the one before.
+case_status_exits() {
+    start_serve --control "$work/control"
+    local change code
+    while read -r code change; do
+        [ "$change" = "-" ] || control "$change"
+        expect_exit "$code" "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500
+        expect_exit "$code" "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 --json
+    done <<'CHANGES'
+0 -
+8 paper out
+0 paper in
+9 cover open
+0 cover closed
+11 offline
+0 online
+10 cutter error
+4 error
+CHANGES
 }
 
 case_status_watch() {

@@ -120,10 +120,10 @@ TEST_F(ReceiptItemsTest, AFileGoesBetweenTheItemsAroundIt) {
         10);
     const TempFile raw("mox-raw.bin", bytes);
     Printed({"--text", "before", "--file", raw.Path(), "--text", "after"});
-    EXPECT_EQ(printer_.Received(),
-              "\x1b@\x1bt\x13"
-              "before\n" +
-                  bytes + "after\n");
+    EXPECT_EQ(printer_.Received(), test::StatusAsked +
+                                       "\x1b@\x1bt\x13"
+                                       "before\n" +
+                                       bytes + "after\n");
     EXPECT_EQ(printer_.MarkedLines(), (std::vector<std::string>{"before", "**RAW**", "after"}));
 }
 
