@@ -10,26 +10,18 @@
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
 #include "moxprint/JobFile.h"
+#include "moxprint/PaperWidth.h"
 #include "picture/JobPicture.h"
 
 namespace mox::print {
 namespace {
 
-constexpr int Paper80Dots = picture::Paper80mm.printDots;
-constexpr int Paper58Dots = picture::Paper58mm.printDots;
-
 // Images as wide as the paper named, or as the dots given; their own width when neither is.
 std::uint32_t ImageDots(const Options& options) {
-    const bool paper = options.Has("--paper");
+    const auto paper = PaperOption(options);
     if (paper && options.Has("--width-dots"))
         throw UsageError("give --paper or --width-dots, not both");
-    if (paper) {
-        const auto value = *options.Value("--paper");
-        if (value == "80") return Paper80Dots;
-        if (value == "58") return Paper58Dots;
-        throw UsageError("--paper takes 80 or 58 (mm), not '" + value +
-                         "'; for another width give --width-dots N");
-    }
+    if (paper) return static_cast<std::uint32_t>(paper->printDots);
     return static_cast<std::uint32_t>(options.Number("--width-dots", 8, 4096, 0));
 }
 

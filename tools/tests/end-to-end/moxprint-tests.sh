@@ -3,8 +3,8 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
-#         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
+#        (CASE: demo, help, option-names, print-net, print-pty, status, states, control-socket,
+#         errors, usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
 #         confirm, confirm-outcomes, wait, wait-stall, status-json, status-exits, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
@@ -156,7 +156,7 @@ case_demo() {
     expect_text "$work/out" "The picture of the receipt: moxprint-demo.png, 640 x"
     [ "$(png_size "$work/moxprint-demo.png" | cut -d' ' -f1)" -eq 640 ] || fail "the demo picture is not 640 dots wide"
     expect_scanned "$work/moxprint-demo.png" "QR-Code:https://example.com/r/0042"
-    "$moxprint" demo --width 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
+    "$moxprint" demo --chars-per-line 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
     expect_text "$work/out" "The picture of the receipt: $work/narrow.png, 464 x"
 }
 
@@ -176,8 +176,41 @@ case_help() {
         fail "moxprint --version printed: $(cat "$work/out")"
 }
 
+# One name for each meaning in every command: --paper MM for the paper, --chars-per-line N for the
+# characters of a line; --width, the old name of either, still works for this release.
+case_option_names() {
+    make_picture_job "$work/job.bin"
+    local args expected
+    while IFS='|' read -r expected args; do
+        # shellcheck disable=SC2086
+        "$moxprint" $args >"$work/out" 2>&1 || fail "moxprint $args exited $?: $(cat "$work/out")"
+        expect_text "$work/out" "$expected"
+    done <<CASES
+drawn in $work/58.png, 464 x|render $work/job.bin --paper 58 --png $work/58.png
+drawn in $work/old.png, 464 x|render $work/job.bin --width 58 --png $work/old.png
+The picture of the receipt: $work/demo-58.png, 464 x|demo --paper 58 --png $work/demo-58.png
+The picture of the receipt: $work/demo-32.png, 464 x|demo --chars-per-line 32 --png $work/demo-32.png
+The picture of the receipt: $work/demo-old.png, 464 x|demo --width 32 --png $work/demo-old.png
+CASES
+    expect_exit 2 "--chars-per-line takes 32, 42 or 48 characters, not '58'" \
+        "$moxprint" serve --chars-per-line 58
+    expect_exit 2 "--paper takes the paper's width in millimetres, 80 or 58, not '48'" \
+        "$moxprint" demo --paper 48
+    expect_exit 2 "give --chars-per-line or --paper, not both" \
+        "$moxprint" serve --chars-per-line 32 --paper 58
+    expect_exit 2 "give --paper or --width, not both" \
+        "$moxprint" render "$work/job.bin" --paper 58 --width 58
+    # Each command's help names the new spelling.
+    local command
+    for command in serve demo render; do
+        "$moxprint" help "$command" >"$work/out" || fail "help $command exited $?"
+        expect_text "$work/out" "--paper MM"
+        expect_text "$work/out" "its old name, works until the next release"
+    done
+}
+
 case_print_net() {
-    start_serve --width 48
+    start_serve --chars-per-line 48
     make_job "$work/job.bin"
     "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/job.bin" >"$work/out" 2>"$work/err" ||
         fail "print exited $?: $(cat "$work/err")"
@@ -217,7 +250,7 @@ case_print_net() {
 }
 
 case_print_pty() {
-    start_serve --pty --width 32 --marks
+    start_serve --pty --paper 58 --marks
     [ -n "$pty" ] || fail "serve --pty named no device"
     make_job "$work/job.bin"
     "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
@@ -406,28 +439,28 @@ case_render() {
     expect_text "$work/out" "drawn in $work/job.png, 640 x"
     expect_scanned "$work/job.png" "QR-Code:https://example.com/r/0042"
     expect_scanned "$work/job.png" "EAN-13:5901234123457"
-    "$moxprint" render --width 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
-        fail "render --width 58 exited $?: $(cat "$work/out")"
+    "$moxprint" render --paper 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
+        fail "render --paper 58 exited $?: $(cat "$work/out")"
     [ "$(png_size "$work/narrow.png" | cut -d' ' -f1)" -eq 464 ] || fail "58 mm paper is not 464 dots wide"
     expect_scanned "$work/narrow.png" "QR-Code:https://example.com/r/0042"
     # Without --png, the receipt as text, as serve shows it.
     "$moxprint" render "$work/job.bin" >"$work/out" 2>&1 || fail "render exited $?"
     expect_text "$work/out" "|                 P i c t u r e                  |"
     expect_text "$work/out" "|| QR code, 4-dot modules, error correction M"
-    "$moxprint" render "$work/job.bin" --width 58 >"$work/out" 2>&1 || fail "render exited $?"
+    "$moxprint" render "$work/job.bin" --paper 58 >"$work/out" 2>&1 || fail "render exited $?"
     expect_text "$work/out" "|=========== full cut ===========|"
 
     expect_exit 2 "give the file of the job" "$moxprint" render --png "$work/x.png"
     expect_exit 2 "render $work/missing.bin: cannot read the file" "$moxprint" render "$work/missing.bin"
-    expect_exit 2 "--width takes the paper's width in millimetres, 58 or 80, not '48'" \
-        "$moxprint" render "$work/job.bin" --width 48
+    expect_exit 2 "--paper takes the paper's width in millimetres, 80 or 58, not '48'; type --paper 80" \
+        "$moxprint" render "$work/job.bin" --paper 48
     expect_exit 2 "unexpected argument second.bin" "$moxprint" render "$work/job.bin" second.bin
     expect_exit 1 "cannot write $work/no/such/folder.png" \
         "$moxprint" render "$work/job.bin" --png "$work/no/such/folder.png"
 }
 
 case_serve_png() {
-    start_serve --png "$work/pictures" --width 32
+    start_serve --png "$work/pictures" --chars-per-line 32
     make_picture_job "$work/job.bin"
     local job
     for job in 1 2; do

@@ -258,7 +258,7 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
               std::string::npos)
         << shown;
 
-    // Without --width, the paper of the profile: the generic printer's line holds 42 columns.
+    // Without --paper, the paper of the profile: the generic printer's line holds 42 columns.
     testing::internal::CaptureStdout();
     ASSERT_EQ(RunRender({"--job", job.Path()}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 44),
