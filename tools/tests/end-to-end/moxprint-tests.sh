@@ -405,6 +405,35 @@ case_errors() {
         "$moxprint" print --to net:127.0.0.1:1 --text x --timeout 500
     expect_exit 1 "ConnectNetPort returned -3" \
         "$moxprint" status --to net:127.0.0.1:1 --timeout 500
+    # A device that does not open is told of as the system says why.
+    mkfifo "$work/fifo"
+    mkdir "$work/folder"
+    : >"$work/held"
+    flock "$work/held" sleep 30 &
+    local holder=$! to why
+    while read -r to why; do
+        expect_exit 1 "cannot open $to: " "$moxprint" print --to "$to" --text x
+        expect_text "$work/err" "$why"
+    done <<DEVICES
+lpt:$work/missing the device could not be opened; $work/missing: no such device
+com:COM200 the port does not exist, is in use or is refused; /dev/ttyS199: no such device
+lpt:$work/fifo $work/fifo: no program reads this FIFO
+com:$work/folder $work/folder: a folder, not a device
+lpt:$work/held $work/held: in use by another program
+DEVICES
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    # Root opens everything: the denial is tried as nobody.
+    local as_user=()
+    [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    install -m 600 /dev/null "$work/denied"
+    chmod 755 "$work"
+    if "${as_user[@]}" "$moxprint" --version >/dev/null 2>&1; then
+        expect_exit 1 "$work/denied: permission denied: this user may not open it" \
+            "${as_user[@]}" "$moxprint" print --to "lpt:$work/denied" --text x
+    else
+        echo "skipped: the permission case ($moxprint does not run as nobody)"
+    fi
     expect_exit 2 "unknown port kind 'serial'; type net:HOST[:PORT]" \
         "$moxprint" print --to serial:COM1 --text x
     expect_exit 2 "--hex: 'G' at 5 is not a hex digit" \

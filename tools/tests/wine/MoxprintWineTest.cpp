@@ -235,6 +235,13 @@ TEST(MoxprintTest, RefusedPortExitsWithTheLibrarysResult) {
     EXPECT_NE(job.output.find("ConnectNetPort returned -3"), std::string::npos) << job.output;
 }
 
+TEST(MoxprintTest, AMissingSerialPortIsToldOfAsWindowsSaysWhy) {
+    const Finished job = RunMoxprint(L"print --to com:COM99 --text x");
+    EXPECT_EQ(job.exitCode, 1u) << job.output;
+    EXPECT_NE(job.output.find("OpenComW returned -1"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("; COM99: no such device"), std::string::npos) << job.output;
+}
+
 TEST(MoxprintTest, UsageErrorExitsTwo) {
     const Finished job = RunMoxprint(L"print --to serial:COM1 --text x");
     EXPECT_EQ(job.exitCode, 2u) << job.output;
