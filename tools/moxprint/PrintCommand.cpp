@@ -105,9 +105,11 @@ Settings, for the whole job:
   --hri none|above|below|both
                      where the barcode's digits are printed (default below)
 
-Example: moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold
-                       --size 2x2 --text "Thank you" --plain --columns 30l,8r
-                       --row "Coffee|2.50" --rule --qr https://example.com/r/42 --cut partial
+Examples, as typed in a shell:
+  moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold --size 2x2 \
+      --text "Thank you" --plain --columns 30l,8r --row "Coffee|2.50" --rule \
+      --qr https://example.com/r/42 --cut partial
+  moxprint print --to net:192.168.1.100 --text $'Two lines:\nthe second' --cut full
 
 Exit status: 0 sent (with --confirm: printed), 1 the printer or port failed (with the library's
 result) or --strict refused the text, 2 the command line or the job file was wrong (nothing was

@@ -3,7 +3,7 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, option-names, print-net, print-pty, status, states, control-socket,
+#        (CASE: demo, help, help-examples, option-names, print-net, print-pty, status, states, control-socket,
 #         errors, usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
 #         confirm, confirm-outcomes, wait, wait-stall, status-json, status-exits, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
@@ -207,6 +207,43 @@ CASES
         expect_text "$work/out" "--paper MM"
         expect_text "$work/out" "its old name, works until the next release"
     done
+}
+
+# The examples in help and in the tool's README work as typed in a shell, each with a printer of
+# 192.168.1.100 replaced by the virtual printer.
+case_help_examples() {
+    start_serve
+    cp "$here/../fixtures/logo.png" "$work/logo.png"
+    local command
+    for command in "" print; do
+        # shellcheck disable=SC2086
+        "$moxprint" $command --help
+    done >"$work/help"
+    # A fenced sh block's commands, as typed: lines that begin with moxprint, and the lines their
+    # backslashes continue them on.
+    sed -n '/^```sh$/,/^```$/p' "$here/../../moxprint/README.md" >>"$work/help"
+    awk -v dir="$work" '
+        /^ *moxprint print --to net:192\.168\.1\.100/ {
+            sub(/^ */, ""); example = $0
+            while (example ~ /\\$/ && (getline line) > 0) example = example "\n" line
+            print example > (dir "/example-" ++count ".sh")
+        }
+        END { print count + 0 > (dir "/examples") }' "$work/help"
+    [ "$(cat "$work/examples")" -ge 4 ] || fail "only $(cat "$work/examples") examples found"
+    local example
+    for example in "$work"/example-*.sh; do
+        sed -i "s|^moxprint |\"\$MOXPRINT\" |; s|net:192\.168\.1\.100|net:127.0.0.1:$port|" "$example"
+        # Those that name a file the test does not have are only read: the rest must print.
+        if grep -qE -- '--(file|job|image) (receipt|[a-z]+\.(bin|json))' "$example"; then
+            (cd "$work" && MOXPRINT=$moxprint bash -n "$example") || fail "$(cat "$example") is no shell command"
+            continue
+        fi
+        (cd "$work" && MOXPRINT=$moxprint bash "$example") >"$work/out" 2>&1 ||
+            fail "$(cat "$example") exited $?: $(cat "$work/out")"
+    done
+    expect_printed "|the second"
+    expect_printed "|Coffee"
+    ! grep -qF 'Two lines:\n' "$work/serve.out" || fail "a \\n printed as it was typed"
 }
 
 case_print_net() {
