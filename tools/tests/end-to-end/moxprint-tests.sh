@@ -445,9 +445,10 @@ case_errors() {
     # A device that does not open is told of as the system says why.
     mkfifo "$work/fifo"
     mkdir "$work/folder"
-    : >"$work/held"
-    flock "$work/held" sleep 30 &
-    local holder=$! to why
+    # Held by this shell, as another program would hold it.
+    exec 4>"$work/held"
+    flock 4
+    local to why
     while read -r to why; do
         expect_exit 1 "cannot open $to: " "$moxprint" print --to "$to" --text x
         expect_text "$work/err" "$why"
@@ -458,8 +459,7 @@ lpt:$work/fifo $work/fifo: no program reads this FIFO
 com:$work/folder $work/folder: a folder, not a device
 lpt:$work/held $work/held: in use by another program
 DEVICES
-    kill "$holder"
-    wait "$holder" 2>/dev/null || true
+    exec 4>&-
     # Root opens everything: the denial is tried as nobody.
     local as_user=()
     [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
