@@ -34,6 +34,9 @@ constexpr int Rounds = 15;
 constexpr std::uint64_t MemoryJobBytes[] = {1ull << 20, 64ull << 20, 256ull << 20, 1ull << 30};
 
 // Takes every connection and throws its bytes away, as a fast printer would.
+// The answer to DLE EOT 1 of a printer that can print.
+constexpr std::uint8_t Online[] = {0x12};
+
 class DiscardingPrinter {
   public:
     DiscardingPrinter() {
@@ -43,8 +46,15 @@ class DiscardingPrinter {
         thread_ = std::thread([this] {
             std::vector<std::uint8_t> buffer(1 << 20);
             while (auto connection = listener_->Accept()) {
-                while (connection->Read(buffer, std::chrono::seconds(10)).outcome ==
-                       mox::tools::ReadResult::Outcome::Data) {
+                bool first = true;
+                for (;;) {
+                    const mox::tools::ReadResult read =
+                        connection->Read(buffer, std::chrono::seconds(10));
+                    if (read.outcome != mox::tools::ReadResult::Outcome::Data) break;
+                    // moxprint asks whether the printer can print before the job: online.
+                    if (first && read.count >= 3 && buffer[0] == 0x10 && buffer[1] == 0x04)
+                        connection->Write(Online, std::chrono::seconds(1));
+                    first = false;
                 }
             }
         });

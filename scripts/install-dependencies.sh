@@ -25,9 +25,11 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                libharfbuzz-bin
                # The Windows moxprint's picture decoder (the Linux one uses libpng and libjpeg)
                libstb-dev
-               # The binding tests: Debian's python3 with pip, and the Free Pascal sources that
-               # make the i386-win32 cross-compiler Debian does not ship
-               python3 python3-pip python3-setuptools python3-wheel fp-units-rtl fpc-source
+               # The binding tests: Debian's python3 with pip and venv (the package installs
+               # offline into a venv), and the Free Pascal sources that make the i386-win32
+               # cross-compiler Debian does not ship
+               python3 python3-pip python3-venv python3-setuptools python3-wheel fp-units-rtl
+               fpc-source
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries

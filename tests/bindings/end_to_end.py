@@ -20,6 +20,7 @@ Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   python BUILD_DIR PYTHON        the package installed with pip, run with that python (Linux)
   pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
   pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
+  pascal-readme BUILD_DIR FPC    bindings/README.md's Free Pascal program, compiled and run as shown
   python-receipt BUILD_DIR PYTHON, csharp-receipt BUILD_DIR MCS MONO, pascal-receipt BUILD_DIR FPC
 """
 
@@ -312,6 +313,35 @@ def pascal(build_dir, work, fpc):
                  lambda port: run([example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
 
+def readme_block(heading, language):
+    """The first LANGUAGE block of bindings/README.md's section HEADING, as the reader sees it."""
+    with open(os.path.join(BINDINGS, "README.md"), encoding="utf-8") as readme:
+        text = readme.read()
+    section = text[text.index("\n## %s\n" % heading):]
+    return re.search(r"```%s\n(.*?)```" % language, section, re.S).group(1)
+
+
+def pascal_readme(build_dir, work, fpc):
+    """The README's Free Pascal program, compiled and run as the README says: its accented total
+    arrives in code page 1252."""
+    source = os.path.join(work, "total.dpr")
+    with open(source, "w", encoding="utf-8") as program:
+        program.write(readme_block("Delphi and Free Pascal", "pascal"))
+    run([fpc, "-Mdelphi", "-Sew", "-vw", "-Fu" + os.path.join(BINDINGS, "pascal"), "-Fl" + build_dir,
+         "-FE" + work, source])
+    raw = os.path.join(work, "raw.bin")
+    printer = VirtualPrinter(linux_serve(build_dir)(raw), raw, os.path.join(work, "serve.log"))
+    expected = b"\x1b@\x1bt\x10" + "TOTAL 7,70 €\n".encode(CODE_PAGE) + b"\x10\x04\x01"
+    try:
+        run([os.path.join(work, "total"), str(printer.port)], env=library_env(build_dir))
+        received = printer.received(len(expected))
+    finally:
+        printer.stop()
+    if received != expected:
+        fail("the README's program sent\n  %s\nnot\n  %s" % (received.hex(" "), expected.hex(" ")))
+    print("passed: the README's program sent its total in code page 1252")
+
+
 def pascal_wine(build_dir, work):
     toolchain = os.path.join(build_dir, "fpc-i386-win32")
     run(["bash", os.path.join(SOURCE, "tests", "bindings", "fpc-win32-toolchain.sh"), toolchain])
@@ -348,6 +378,7 @@ LANGUAGES = {
     "python": python,
     "pascal": pascal,
     "pascal-wine": pascal_wine,
+    "pascal-readme": pascal_readme,
     "python-receipt": python_receipt,
     "csharp-receipt": csharp_receipt,
     "pascal-receipt": pascal_receipt,

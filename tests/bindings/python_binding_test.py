@@ -69,6 +69,24 @@ class TextConversion(FilePort):
             self.assertEqual(library.CloseLpt(handle), 1)
         self.assertEqual(self.written(), b"\x1b@\x1dV\x01abcdefgh")
 
+    def test_refused_hex_text_names_where_it_goes_wrong(self):
+        cases = [
+            ("1B 4G", "'G' at 5 is not a hex digit"),
+            ("1B\t40", "'\\t' at 3 is not a hex digit"),
+            ("0x1B", "'x' at 2 is not a hex digit"),
+            ("1B 40 é", "'é' at 7 is not a hex digit"),
+            ("  \r\n", "it has no hex digits"),
+        ]
+        for hex_text, fault in cases:
+            with self.subTest(hex_text=hex_text):
+                with moxprinter.ParallelPort(self.path) as port:
+                    with self.assertRaises(moxprinter.MoxPrinterError) as raised:
+                        port.send_hex(hex_text)
+                error = raised.exception
+                self.assertEqual((error.call, error.code), ("SendHexByStringA", moxprinter.codes.HEX_NO_BYTES))
+                self.assertEqual(str(error), "SendHexByStringA returned -2: the hex text yields no bytes: " + fault)
+                self.assertEqual(self.written(), b"")
+
     def test_an_unknown_kind_raises_with_its_meaning(self):
         with moxprinter.ParallelPort(self.path) as port:
             port.kind = 9

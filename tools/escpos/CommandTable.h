@@ -11,6 +11,8 @@
 namespace mox::escpos {
 
 inline constexpr std::uint8_t Dle = 0x10;
+// DLE EOT n: a real-time status request.
+inline constexpr std::uint8_t Eot = 0x04;
 inline constexpr std::uint8_t Esc = 0x1B;
 inline constexpr std::uint8_t Fs = 0x1C;
 inline constexpr std::uint8_t Gs = 0x1D;

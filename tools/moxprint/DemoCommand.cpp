@@ -21,7 +21,8 @@
 namespace mox::print {
 namespace {
 
-constexpr const char* Help = R"(Usage: moxprint demo [--width 32|42|48] [--png FILE]
+constexpr const char* Help =
+    R"(Usage: moxprint demo [--chars-per-line 32|42|48 | --paper 58|80] [--png FILE]
 
 Starts the virtual printer on a free loopback port inside moxprint, prints a sample receipt to it
 through MoxPrinterDll (start-up, connect, hex commands for set-up and styles, UTF-16 text with
@@ -30,13 +31,16 @@ shows each call with its result and the receipt as the virtual printer printed i
 the receipt as a picture, moxprint-demo.png in the current folder. It needs no printer and no
 network.
 
-  --width N   the paper's width in characters: 32, 42 or 48 (default 48)
-  --png FILE  draw the picture into FILE instead (the Windows build draws none)
+  --chars-per-line N  the characters a line of the paper holds: 32, 42 or 48 (default 48;
+                      --width N, its old name, works until the next release)
+  --paper MM          the same by the paper's width: 80 (48 characters) or 58 (32)
+  --png FILE          draw the picture into FILE instead (the Windows build draws none)
 
 Exit status: 0 every call did what it should, 1 a call failed.
 )";
 
-constexpr KnownOption Known[] = {{"--width", true}, {"--png", true}};
+constexpr KnownOption Known[] = {
+    {"--chars-per-line", true}, {"--paper", true}, {"--width", true}, {"--png", true}};
 constexpr const char* DefaultPictureFile = "moxprint-demo.png";
 
 constexpr std::uint32_t Loopback = 0x7F000001;
@@ -283,7 +287,7 @@ int RunDemo(const Arguments& args) {
         std::fputs(Help, stdout);
         return ExitSuccess;
     }
-    const int columns = PaperWidth(options);
+    const int columns = CharsPerLine(options);
     tools::ListenError error;
     const auto listener = tools::ListenTcp(Loopback, 0, error);
     if (!listener) throw PrinterFailure("cannot start the virtual printer: " + error.reason);

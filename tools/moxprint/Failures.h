@@ -1,6 +1,7 @@
 #pragma once
 // The ways a command fails, each with its exit code: the printer or port failed (1), the command
-// line was wrong (2), and what a confirmed or waited-out job ended with (3 to 7).
+// line was wrong (2), what a confirmed or waited-out job ended with (3 to 7), and what stops a
+// printer whose status was asked (4, 8 to 11).
 
 #include <cstdint>
 #include <stdexcept>
@@ -19,6 +20,12 @@ inline constexpr int ExitNoAnswer = 5;
 inline constexpr int ExitConnectionLost = 6;
 // The printer answers status but not the process ID.
 inline constexpr int ExitNoConfirmation = 7;
+// What stops the printer, as status reports it (and ExitUnrecoverableError): each its own status.
+inline constexpr int ExitPaperOut = 8;
+inline constexpr int ExitCoverOpen = 9;
+// A cutter error, an error that clears by itself, or another error that stops printing.
+inline constexpr int ExitPrinterError = 10;
+inline constexpr int ExitOffline = 11;
 
 // The message says what was wrong and what to type instead.
 class UsageError : public std::runtime_error {

@@ -34,7 +34,8 @@ Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
 Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command,
 moxprint --version for the version.
-Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong.
+Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong; print and
+status have one for each way a job ends or a printer is stopped (see their help).
 )";
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {

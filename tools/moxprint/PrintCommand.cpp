@@ -17,7 +17,10 @@ constexpr const char* Help =
        moxprint print --to PORT --job FILE.json [SETTING...]
 
 Sends one job to a printer through MoxPrinterDll: the items in the order given, through one
-connection. Everything is read and checked before the printer is opened.
+connection. Everything is read and checked before the printer is opened. Where the port reads
+back (net:, com:, usb:), moxprint first asks the printer whether it can print (DLE EOT 1, half a
+second at most) and says on standard error what stops it, such as paper out; the job is sent
+all the same, and the printer prints it once that is fixed.
 
   --to PORT          net:HOST[:PORT]        a network printer; port 9100 when left out
                      com:NAME[:BAUD[:8N1]]  a serial port: com:COM3:9600, com:/dev/ttyUSB0:19200:8N1
@@ -38,7 +41,9 @@ connection. Everything is read and checked before the printer is opened.
 
 Items, each as often as wanted, built into one receipt through MoxReceipt in the order given:
   --text T           text to print, in the profile's code table; it ends its lines and wraps
-                     at the paper's columns, between words where it can
+                     at the paper's columns, between words where it can. A line feed in T
+                     starts a new line; \n is no escape here (it prints as \ and n): in a
+                     shell type --text $'one\ntwo', or give --text once for each line
   --text-file F      the same, read from a UTF-8 file
   --row "A|B|..."    a table row, a cell for each column of --columns; a long cell wraps
   --columns "W[lcr],..."
@@ -80,8 +85,10 @@ Settings, for the whole job:
   --profile NAME     the printer profile the receipt is built for: its columns, code table,
                      paper, cutter, drawer and commands (default: the generic printer, "default"
                      in moxprint profiles); moxprint profiles lists them
-  --codepage N       the code page the text must be in: refused unless it is the profile's.
-                     A character the code page cannot show is named on standard error
+  --codepage N       the code page the text must be in: refused unless it is the profile's
+                     (moxprint profiles NAME shows it); 65001 (UTF-8) and others that no
+                     printer's code table holds are refused. A character printed as '?' is
+                     named on standard error before anything is sent
   --strict           refuse, with exit status 1, a text with characters its code page cannot show
   --paper 80|58      images as wide as the paper: 576 dots for 80 mm, 384 for 58 mm
   --width-dots N     images N dots wide instead. Without either an image keeps its own width;
@@ -98,9 +105,11 @@ Settings, for the whole job:
   --hri none|above|below|both
                      where the barcode's digits are printed (default below)
 
-Example: moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold
-                       --size 2x2 --text "Thank you" --plain --columns 30l,8r
-                       --row "Coffee|2.50" --rule --qr https://example.com/r/42 --cut partial
+Examples, as typed in a shell:
+  moxprint print --to net:192.168.1.100 --image logo.png --align centre --bold --size 2x2 \
+      --text "Thank you" --plain --columns 30l,8r --row "Coffee|2.50" --rule \
+      --qr https://example.com/r/42 --cut partial
+  moxprint print --to net:192.168.1.100 --text $'Two lines:\nthe second' --cut full
 
 Exit status: 0 sent (with --confirm: printed), 1 the printer or port failed (with the library's
 result) or --strict refused the text, 2 the command line or the job file was wrong (nothing was
@@ -175,6 +184,7 @@ int RunPrint(const Arguments& args) {
     const auto confirmTimeout = options.Has("--timeout") ? timeout : DefaultConfirmTimeout;
 
     const auto port = PrinterPort::Open(address, timeout);
+    SayWhatStopsThePrinter(*port);
     TroubleWait waiting(*port, wait);
     const bool waits = wait.count() > 0 && port->ReadsBack();
     if (waits) port->WatchStalls(waiting);

@@ -4,31 +4,24 @@
 #include <functional>
 #include <map>
 
+#include "PrinterProfiles.h"
 #include "escpos/CodeTables.h"
 #include "moxprint/CodePageCheck.h"
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
 #include "moxprint/JobFile.h"
+#include "moxprint/PaperWidth.h"
 #include "picture/JobPicture.h"
 
 namespace mox::print {
 namespace {
 
-constexpr int Paper80Dots = picture::Paper80mm.printDots;
-constexpr int Paper58Dots = picture::Paper58mm.printDots;
-
 // Images as wide as the paper named, or as the dots given; their own width when neither is.
 std::uint32_t ImageDots(const Options& options) {
-    const bool paper = options.Has("--paper");
+    const auto paper = PaperOption(options);
     if (paper && options.Has("--width-dots"))
         throw UsageError("give --paper or --width-dots, not both");
-    if (paper) {
-        const auto value = *options.Value("--paper");
-        if (value == "80") return Paper80Dots;
-        if (value == "58") return Paper58Dots;
-        throw UsageError("--paper takes 80 or 58 (mm), not '" + value +
-                         "'; for another width give --width-dots N");
-    }
+    if (paper) return static_cast<std::uint32_t>(paper->printDots);
     return static_cast<std::uint32_t>(options.Number("--width-dots", 8, 4096, 0));
 }
 
@@ -49,8 +42,10 @@ const std::map<std::string, OptionItem>& OptionItems() {
     static const std::map<std::string, OptionItem> items = {
         {"--text",
          [](ReceiptJob& job, const std::string& n, const std::string& v) { job.Text(n, v); }},
-        {"--text-file", [](ReceiptJob& job, const std::string& n,
-                           const std::string& v) { job.Text(n + " " + v, ReadInputFile(n, v)); }},
+        {"--text-file",
+         [](ReceiptJob& job, const std::string& n, const std::string& v) {
+             job.Text(n + " " + v, ReadInputFile(n, v), Placing::ByLine);
+         }},
         {"--hex",
          [](ReceiptJob& job, const std::string& n, const std::string& v) { job.Hex(n, v); }},
         {"--file",
@@ -91,19 +86,34 @@ const std::map<std::string, OptionItem>& OptionItems() {
     return items;
 }
 
+bool AnyCodeTableHolds(std::uint32_t codePage) {
+    for (const profiles::PrinterProfile& profile : profiles::AllProfiles())
+        for (const profiles::CodeTable& table : profile.codeTables)
+            if (table.windowsCodePage == codePage) return true;
+    return false;
+}
+
 // --codepage names the code page the text must be in: the profile's.
 void CheckCodePage(const Options& options, const ReceiptJob& job) {
     if (!options.Has("--codepage")) return;
-    // The builder converts with its own tables: whether this system knows the code page does
-    // not matter when it is the profile's.
     const auto codePage = static_cast<std::uint32_t>(options.Number("--codepage", 1, 65535, 0));
-    if (codePage != job.CodePage()) CheckCodePageKnown(codePage);
-    if (codePage != job.CodePage())
+    if (codePage == job.CodePage()) return;
+    const std::string accepted = "; --codepage takes the profile's code page, " +
+                                 std::to_string(job.CodePage()) +
+                                 " (text in other scripts is converted or drawn for it without "
+                                 "--codepage): leave --codepage out, or choose a profile with "
+                                 "--profile";
+    // A printer shown UTF-8 as one of its tables prints each byte as a character ("h├⌐llo").
+    if (!AnyCodeTableHolds(codePage))
         throw UsageError("--codepage " + std::to_string(codePage) +
-                         ": the profile's printer takes text in code page " +
-                         std::to_string(job.CodePage()) +
-                         "; choose a profile for that code page with --profile, or leave "
-                         "--codepage out");
+                         ": no printer's code table holds that code page, so a printer "
+                         "would show its bytes as other characters" +
+                         accepted);
+    // The builder converts with its own tables: whether this system knows the code page matters
+    // only for a code page that is not the profile's.
+    CheckCodePageKnown(codePage);
+    throw UsageError("--codepage " + std::to_string(codePage) +
+                     ": not the code page the text is sent in" + accepted);
 }
 
 }  // namespace

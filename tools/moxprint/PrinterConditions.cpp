@@ -1,5 +1,7 @@
 #include "moxprint/PrinterConditions.h"
 
+#include "moxprint/Failures.h"
+
 namespace mox::print {
 namespace {
 
@@ -7,15 +9,18 @@ struct Trouble {
     std::uint32_t bit;
     const char* words;
     const char* remedy;
+    int exitStatus;
 };
 
 // Most telling first.
 constexpr Trouble Explained[] = {
-    {MOX_CONDITION_UNRECOVERABLE_ERROR, "unrecoverable error", "switch the printer off and on"},
-    {MOX_CONDITION_PAPER_OUT, "paper out", "put paper in"},
-    {MOX_CONDITION_COVER_OPEN, "cover open", "close the cover"},
-    {MOX_CONDITION_CUTTER_ERROR, "cutter error", "clear the cutter"},
-    {MOX_CONDITION_RECOVERABLE_ERROR, "error that clears by itself", "let the printer recover"},
+    {MOX_CONDITION_UNRECOVERABLE_ERROR, "unrecoverable error", "switch the printer off and on",
+     ExitUnrecoverableError},
+    {MOX_CONDITION_PAPER_OUT, "paper out", "put paper in", ExitPaperOut},
+    {MOX_CONDITION_COVER_OPEN, "cover open", "close the cover", ExitCoverOpen},
+    {MOX_CONDITION_CUTTER_ERROR, "cutter error", "clear the cutter", ExitPrinterError},
+    {MOX_CONDITION_RECOVERABLE_ERROR, "error that clears by itself", "let the printer recover",
+     ExitPrinterError},
 };
 
 }  // namespace
@@ -40,6 +45,14 @@ std::string Remedy(std::uint32_t conditions) {
         if ((conditions & trouble.bit) != 0) return trouble.remedy;
     if ((conditions & MOX_CONDITION_ERROR) != 0) return "clear the error";
     return "put the printer online";
+}
+
+int TroubleExitStatus(std::uint32_t conditions) {
+    for (const Trouble& trouble : Explained)
+        if ((conditions & trouble.bit) != 0) return trouble.exitStatus;
+    if ((conditions & MOX_CONDITION_ERROR) != 0) return ExitPrinterError;
+    if ((conditions & MOX_CONDITION_ONLINE) == 0) return ExitOffline;
+    return ExitSuccess;
 }
 
 }  // namespace mox::print

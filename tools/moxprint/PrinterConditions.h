@@ -31,6 +31,8 @@ inline constexpr ConditionName ConditionNames[] = {
 // nothing stops it. "offline" and "error" only when nothing more precise explains them.
 std::string Troubles(std::uint32_t conditions);
 bool IsUnrecoverable(std::uint32_t conditions);
+// The exit status of the first trouble, in the order Troubles names them; ExitSuccess for none.
+int TroubleExitStatus(std::uint32_t conditions);
 // What a person does about the first trouble: "put paper in".
 std::string Remedy(std::uint32_t conditions);
 

@@ -5,6 +5,7 @@
 
 #include "MoxPrinterDll.h"
 #include "moxprint/Failures.h"
+#include "platform/DeviceProblems.h"
 
 namespace mox::print {
 namespace {
@@ -103,12 +104,16 @@ class UsbPort final : public PrinterPort {
     const char* WriteCall() const override { return "WriteUsb"; }
 };
 
-// The handle, or the open call's failure naming the port.
+// The handle, or the open call's failure naming the port, and for a device what the system
+// says of it.
 std::uint32_t Opened(const PortAddress& address, const char* call, std::int32_t result) {
-    if (result <= 0)
-        throw PrinterFailure("cannot open " + address.text + ": " +
-                             CallFailure(call, result).what());
-    return static_cast<std::uint32_t>(result);
+    if (result > 0) return static_cast<std::uint32_t>(result);
+    std::string failure = "cannot open " + address.text + ": " + CallFailure(call, result).what();
+    if (address.kind == PortKind::Com || address.kind == PortKind::Lpt) {
+        const std::string problem = tools::DeviceOpenProblem(address.name);
+        if (!problem.empty()) failure += "; " + problem;
+    }
+    throw PrinterFailure(failure);
 }
 
 }  // namespace

@@ -75,17 +75,6 @@ std::string ImageSize(std::span<const std::uint8_t> bytes) {
     return "image " + std::to_string(width) + " x " + std::to_string(height) + " dots";
 }
 
-// The characters the builder printed as '?', named where this system knows the code page.
-std::string MissingCharacters(const std::u32string& text, std::uint32_t codePage,
-                              std::int32_t count) {
-    try {
-        return CharactersNotShown(text, codePage);
-    } catch (const UsageError&) {
-        return Plural(static_cast<std::size_t>(count), "character") + " not in code page " +
-               std::to_string(codePage) + " printed as '?'";
-    }
-}
-
 }  // namespace
 
 std::int32_t ParseAlignment(const std::string& what, std::string_view value) {
@@ -258,7 +247,7 @@ void ReceiptJob::Added(std::string description, std::size_t begin, bool raw, Cou
     if (!raw) onlyRaw_ = false;
 }
 
-void ReceiptJob::Text(const std::string& what, const std::string& utf8) {
+void ReceiptJob::Text(const std::string& what, const std::string& utf8, Placing placing) {
     const auto characters = Utf8ToCodePoints(utf8);
     if (!characters) throw UsageError(what + ": the text is not valid UTF-8; save it as UTF-8");
     if (characters->empty()) throw UsageError(what + " is empty; give the text to print");
@@ -266,7 +255,9 @@ void ReceiptJob::Text(const std::string& what, const std::string& utf8) {
     const std::size_t begin = Size();
     if (const std::int32_t missing = Check(what, MoxReceiptAddText(builder_, utf8.c_str()));
         missing > 0)
-        warnings_.push_back(what + ": " + MissingCharacters(*characters, CodePage(), missing));
+        warnings_.push_back(what + ": " +
+                            CharactersReplaced(*characters, CodePage(),
+                                               static_cast<std::size_t>(missing), placing));
     Added({}, begin, false, Counted::Lines);
 }
 

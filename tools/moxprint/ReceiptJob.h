@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MoxReceipt.h"
+#include "moxprint/CodePageCheck.h"
 #include "moxprint/PrinterPort.h"
 #include "moxprint/RawFile.h"
 
@@ -103,8 +104,9 @@ class ReceiptJob {
     // The look of what follows; items take it as it is when they are added.
     TextLook& Look() { return look_; }
 
-    // Each throws UsageError naming `what` for a value the item cannot take.
-    void Text(const std::string& what, const std::string& utf8);
+    // Each throws UsageError naming `what` for a value the item cannot take. A warning names a
+    // character printed as '?' by its line and column where `placing` says so.
+    void Text(const std::string& what, const std::string& utf8, Placing placing = Placing::InText);
     // "W[lcr],W[lcr],...": columns W characters wide, aligned left (the default), centre or
     // right.
     void Columns(const std::string& what, std::string_view layout);

@@ -10,6 +10,7 @@
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
+#include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PrintJob.h"
 #include "moxprint/ProfileCodeTables.h"
@@ -20,8 +21,8 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help =
-    R"(Usage: moxprint render FILE [--profile NAME] [--png OUT] [--width 58|80]
-       moxprint render --job FILE.json [--profile NAME] [--png OUT] [--width 58|80]
+    R"(Usage: moxprint render FILE [--profile NAME] [--png OUT] [--paper 58|80]
+       moxprint render --job FILE.json [--profile NAME] [--png OUT] [--paper 58|80]
 
 Renders a job kept in a file (its raw bytes, as serve --raw keeps them) without a printer: as the
 receipt on the terminal, like serve shows it, or with --png as a picture of what a thermal
@@ -30,9 +31,9 @@ and barcodes drawn from their data, and the cuts.
 
   --png OUT     draw the picture into the PNG file OUT instead of showing text (not in the
                 Windows build)
-  --width MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
+  --paper MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
                 with --job or --profile, the paper and print line of the profile unless
-                given
+                given (--width MM, its old name, works until the next release)
   --job FILE    instead of a file of bytes, a JSON job file (docs/job-files.md), built as
                 moxprint print --job builds it
   --profile NAME  the printer profile (moxprint profiles lists them; default: the generic
@@ -44,7 +45,7 @@ read or the job file is wrong (the message names the item and key, or the line a
 )";
 
 constexpr KnownOption Known[] = {
-    {"--png", true}, {"--width", true}, {"--job", true}, {"--profile", true}};
+    {"--png", true}, {"--paper", true}, {"--width", true}, {"--job", true}, {"--profile", true}};
 
 // The profile --profile names, or the generic printer's; nothing for an unknown name.
 const profiles::PrinterProfile* ProfileOfOptions(const Options& options) {
@@ -65,14 +66,10 @@ picture::PaperSize PaperOfProfile(const Options& options) {
             columns > 0 ? columns : picture::Paper80mm.columns};
 }
 
-picture::PaperSize PaperOfMillimetres(const Options& options) {
-    const auto width = options.Value("--width");
-    if (!width && (options.Has("--job") || options.Has("--profile")))
-        return PaperOfProfile(options);
-    if (!width || *width == "80") return picture::Paper80mm;
-    if (*width == "58") return picture::Paper58mm;
-    throw UsageError("--width takes the paper's width in millimetres, 58 or 80, not '" + *width +
-                     "'; type --width 80 or --width 58");
+picture::PaperSize PaperOfOptions(const Options& options) {
+    if (const auto paper = PaperOption(options, "--width")) return *paper;
+    if (options.Has("--job") || options.Has("--profile")) return PaperOfProfile(options);
+    return picture::Paper80mm;
 }
 
 }  // namespace
@@ -92,7 +89,7 @@ int RunRender(const Arguments& args) {
     if (!jobFile && ProfileOfOptions(options) == nullptr)
         throw UsageError("--profile " + *options.Value("--profile") +
                          ": no such profile; moxprint profiles lists them");
-    const picture::PaperSize paper = PaperOfMillimetres(options);
+    const picture::PaperSize paper = PaperOfOptions(options);
     const auto png = options.Value("--png");
     if (png) RequirePictures("--png");
     const std::vector<std::uint8_t> job = jobFile ? PrintJob(options).AllBytes() : [&] {

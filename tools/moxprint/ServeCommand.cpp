@@ -25,7 +25,8 @@ namespace mox::print {
 namespace {
 
 constexpr const char* Help =
-    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR] [--width 32|42|48]
+    R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR]
+                     [--chars-per-line 32|42|48 | --paper 58|80]
                      [--max-clients N] [--idle-timeout S] [--paper-out] [--cover-open]
                      [--offline] [--model NAME] [--firmware VERSION]
                      [--kanji shift-jis|gb18030|big5] [--marks] [--buffer BYTES]
@@ -51,7 +52,9 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --png DIR           also draw each job as a picture of the printed receipt, DIR/job-N.png
                       (N counts the jobs from 1; the folder is made if missing; not in the
                       Windows build)
-  --width N           the paper's width in Font A characters: 32, 42 or 48 (default 48)
+  --chars-per-line N  the Font A characters a line of the paper holds: 32, 42 or 48 (default
+                      48; --width N, its old name, works until the next release)
+  --paper MM          the same by the paper's width: 80 (48 characters) or 58 (32)
   --max-clients N     connections served at once; more are closed at once (default 64)
   --idle-timeout S    close a connection that sends nothing, or takes none of its answers,
                       for S seconds (default 60)
@@ -84,13 +87,13 @@ Exit status: 1 the port could not be opened, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {
-    {"--listen", true},       {"--pty", false},         {"--raw", true},
-    {"--png", true},          {"--width", true},        {"--max-clients", true},
-    {"--idle-timeout", true}, {"--paper-out", false},   {"--cover-open", false},
-    {"--offline", false},     {"--model", true},        {"--firmware", true},
-    {"--kanji", true},        {"--marks", false},       {"--buffer", true},
-    {"--speed", true},        {"--paper-length", true}, {"--control", true},
-    {"--profile", true}};
+    {"--listen", true},       {"--pty", false},           {"--raw", true},
+    {"--png", true},          {"--chars-per-line", true}, {"--paper", true},
+    {"--width", true},        {"--max-clients", true},    {"--idle-timeout", true},
+    {"--paper-out", false},   {"--cover-open", false},    {"--offline", false},
+    {"--model", true},        {"--firmware", true},       {"--kanji", true},
+    {"--marks", false},       {"--buffer", true},         {"--speed", true},
+    {"--paper-length", true}, {"--control", true},        {"--profile", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
@@ -165,7 +168,7 @@ escpos::KanjiEncoding KanjiOption(const Options& options, const profiles::Printe
 
 PrinterSettings Settings(const Options& options) {
     PrinterSettings settings;
-    settings.columns = PaperWidth(options);
+    settings.columns = CharsPerLine(options);
     const profiles::PrinterProfile* profile = ProfileOption(options);
     settings.kanji = KanjiOption(options, profile);
     if (profile != nullptr) settings.codeTables = CodeTablesOf(*profile);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
+#include "escpos/CommandTable.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
 #include "moxprint/Interruption.h"
+#include "moxprint/PrinterConditions.h"
 #include "moxprint/PrinterPort.h"
 #include "moxprint/StatusJson.h"
 #include "moxprint/StatusReport.h"
@@ -39,16 +41,22 @@ button, paper near end or out, errors, the drawer, what model it is; or that it 
                  (the four answers)}; with --watch one object per change and line, with "time"
                  first and "raw" the four bytes of the automatic status
 
-Exit status: 0 the printer answered (--watch: ended by Ctrl+C), 1 it answered nothing or the port
-failed, 2 the command line was wrong.
+Exit status: 0 the printer answered and nothing stops it (paper near end does not; --watch:
+ended by Ctrl+C), 1 it answered nothing or the port failed, 2 the command line was wrong, and
+for what stops it, the first that holds in this order:
+  4   unrecoverable error
+  8   paper out
+  9   cover open
+  10  cutter error, an error that clears by itself, or another error
+  11  offline, for no reason more precise
 )";
 
 constexpr KnownOption Known[] = {
     {"--to", true}, {"--wait", true}, {"--timeout", true}, {"--watch", false}, {"--json", false}};
 
-constexpr std::uint8_t Dle = 0x10;
-constexpr std::uint8_t Eot = 0x04;
-constexpr std::uint8_t Gs = 0x1D;
+using escpos::Dle;
+using escpos::Eot;
+using escpos::Gs;
 constexpr std::uint8_t InkStatus = 7;
 constexpr std::uint8_t AllAutomaticStatus = 0x0F;
 // GS I 65 to 69 answer "_", text and a NUL.
@@ -186,14 +194,15 @@ std::string LocalTime(const char* format) {
     return text;
 }
 
-void PrintJsonStatus(PrinterPort& port, const std::string& address,
-                     std::chrono::milliseconds wait) {
+// The exit status of what stops the printer.
+int PrintJsonStatus(PrinterPort& port, const std::string& address, std::chrono::milliseconds wait) {
     MoxPrinterStatus status{};
     // The call awaits four answers.
     const std::int32_t result = QueryPrinterStatus(
         KindOf(port), port.Handle(), static_cast<std::uint32_t>(wait.count() * 4), &status);
     if (result != MOX_REPLY_READ) throw CallFailure("QueryPrinterStatus", result);
     std::printf("%s\n", StatusJson(address, status).c_str());
+    return TroubleExitStatus(status.conditions);
 }
 
 void WatchStatus(PrinterPort& port, const std::string& address, bool json) {
@@ -246,15 +255,14 @@ int RunStatus(const Arguments& args) {
         WatchStatus(*port, address.text, options.Has("--json"));
         return ExitSuccess;
     }
-    if (options.Has("--json")) {
-        PrintJsonStatus(*port, address.text, wait);
-        return ExitSuccess;
-    }
+    if (options.Has("--json")) return PrintJsonStatus(*port, address.text, wait);
     Asker ask(*port, wait);
     std::printf("Status of %s:\n", address.text.c_str());
     int answered = 0;
     std::optional<std::string> state;
     std::string troubles;
+    // Online until the printer says otherwise: no answer to DLE EOT 1 is no news of it.
+    std::uint32_t conditions = MOX_CONDITION_ONLINE;
     for (const StatusRequest& request : StatusRequests) {
         const auto reply = ask.Byte({Dle, Eot, request.n});
         if (!reply) {
@@ -266,7 +274,11 @@ int RunStatus(const Arguments& args) {
             IsStatusByte(*reply) ? DescribeStatus(request.n, *reply) : "not a status byte";
         ByteLine(request.topic, *reply, words);
         if (!IsStatusByte(*reply)) continue;
-        if (request.n == 1) state = words;
+        if (request.n == 1) {
+            state = words;
+            conditions &= ~static_cast<std::uint32_t>(MOX_CONDITION_ONLINE);
+        }
+        conditions |= StatusConditions(request.n, *reply);
         const bool healthy = words == DescribeStatus(request.n, 0x12);
         if (request.n > 1 && !healthy) AddTroubles(troubles, words);
     }
@@ -279,7 +291,7 @@ int RunStatus(const Arguments& args) {
     ReportMore(ask, wait);
     std::printf("The printer is %s%s.\n", state.value_or("of unknown state").c_str(),
                 troubles.c_str());
-    return ExitSuccess;
+    return TroubleExitStatus(conditions);
 }
 
 }  // namespace mox::print

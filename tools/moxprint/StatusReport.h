@@ -23,6 +23,9 @@ bool IsStatusByte(std::uint8_t byte);
 // status of DLE EOT 7 1.
 std::string DescribeStatus(std::uint8_t n, std::uint8_t byte);
 
+// The MOX_CONDITION_ bits that the byte reports for request n (1 to 4).
+std::uint32_t StatusConditions(std::uint8_t n, std::uint8_t byte);
+
 // GS r 1: the roll paper sensors.
 std::string DescribePaperSensor(std::uint8_t byte);
 // GS r 2: the drawer kick-out connector.

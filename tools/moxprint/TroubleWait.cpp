@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "escpos/CommandTable.h"
 #include "moxprint/PrinterConditions.h"
+#include "moxprint/StatusReport.h"
 
 namespace mox::print {
 namespace {
@@ -17,6 +19,10 @@ constexpr milliseconds PollInterval{500};
 // A status request that timed out may still be answered: the answers are dropped before the
 // next, which would otherwise take them for its own.
 constexpr milliseconds LateAnswers{300};
+// A printer answers DLE EOT at once, ahead of what it is printing; a serial line takes a
+// millisecond a byte.
+constexpr milliseconds AnswerBeforeJob{500};
+constexpr std::uint8_t PrinterStatus = 1;
 
 void DropInput(PrinterPort& port, milliseconds wait) {
     std::uint8_t late[64];
@@ -29,6 +35,21 @@ void DropInput(PrinterPort& port, milliseconds wait) {
 std::int32_t QueryStatus(PrinterPort& port, milliseconds timeout, MoxPrinterStatus& status) {
     return QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), port.Handle(),
                               static_cast<std::uint32_t>(timeout.count()), &status);
+}
+
+void SayWhatStopsThePrinter(PrinterPort& port) {
+    if (!port.ReadsBack()) return;
+    const std::uint8_t request[] = {escpos::Dle, escpos::Eot, PrinterStatus};
+    port.WriteAll(request);
+    std::uint8_t reply = 0;
+    if (port.ReadWithin({&reply, 1}, AnswerBeforeJob) == 0 || !IsStatusByte(reply) ||
+        (StatusConditions(PrinterStatus, reply) & MOX_CONDITION_ONLINE) != 0)
+        return;
+    MoxPrinterStatus status{};
+    const bool told = QueryStatus(port, AnswerBeforeJob, status) == MOX_REPLY_READ;
+    const std::uint32_t conditions = told ? status.conditions : 0;
+    std::fprintf(stderr, "moxprint: before the job, the printer reports %s; %s to print it\n",
+                 Troubles(conditions).c_str(), Remedy(conditions).c_str());
 }
 
 MoxPrinterStatus FullStatus(PrinterPort& port, const MoxPrinterStatus& known) {

@@ -49,6 +49,11 @@ class TroubleWait final : public StallWatcher {
     bool answersMayBeLate_ = false;
 };
 
+// Where the port reads back, asks the printer once, briefly, whether it can print (DLE EOT 1) and,
+// when it is offline, why; says on standard error what stops it. Nothing when it does not
+// answer at once: a printer without status is not held up.
+void SayWhatStopsThePrinter(PrinterPort& port);
+
 // QueryPrinterStatus on the port.
 std::int32_t QueryStatus(PrinterPort& port, std::chrono::milliseconds timeout,
                          MoxPrinterStatus& status);

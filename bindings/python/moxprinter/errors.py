@@ -91,13 +91,30 @@ def describe(call, code, kind=None):
     return "a result this call does not document"
 
 
+_HEX_BLANKS = " \r\n"
+_HEX_DIGITS = "0123456789abcdefABCDEF"
+
+
+def hex_text_fault(hex_text):
+    """Where the library's hex reading stops: "'G' at 5 is not a hex digit" (from 1, in
+    characters), "it has no hex digits", or None when it reads the whole text."""
+    for at, character in enumerate(hex_text, 1):
+        if character not in _HEX_BLANKS and character not in _HEX_DIGITS:
+            return "%r at %d is not a hex digit" % (character, at)
+    if all(character in _HEX_BLANKS for character in hex_text):
+        return "it has no hex digits"
+    return None
+
+
 class MoxPrinterError(Exception):
     """A library call failed: call is its name, code its result, meaning what that says."""
 
-    def __init__(self, call, code, kind=None):
+    def __init__(self, call, code, kind=None, detail=None):
         self.call = call
         self.code = code
         self.meaning = describe(call, code, kind)
+        if detail:
+            self.meaning += ": " + detail
         super().__init__("%s returned %d: %s" % (call, code, self.meaning))
 
 

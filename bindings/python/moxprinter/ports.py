@@ -9,8 +9,8 @@ import socket
 import time
 
 from ._library import MoxPrinterStatus, load
-from .codes import NET_NO_DATA, REPLY_READ, ConfirmOutcome, PortKind
-from .errors import MoxPrinterError, error_for
+from .codes import HEX_NO_BYTES, NET_NO_DATA, REPLY_READ, ConfirmOutcome, PortKind
+from .errors import MoxPrinterError, error_for, hex_text_fault
 from .status import Confirmation, PrinterStatus
 
 _open_ports = {kind: [] for kind in PortKind}
@@ -69,10 +69,10 @@ class Port:
             raise ValueError("the port is closed")
         return self.handle
 
-    def _checked(self, call, result, expects_bytes=True):
+    def _checked(self, call, result, expects_bytes=True, detail=None):
         # A negative result is a failure code; 0 is one too when there was something to send.
         if result < 0 or (result == 0 and expects_bytes):
-            raise MoxPrinterError(call, result, self.kind)
+            raise MoxPrinterError(call, result, self.kind, detail)
         return result
 
     def write(self, data):
@@ -96,7 +96,8 @@ class Port:
     def send_hex(self, hex_text):
         """Bytes written as hex text, such as "1B 40" or "1b40\\r\\n1D5601"."""
         result = self._library.SendHexByStringA(self.kind, self._handle(), hex_text)
-        return self._checked("SendHexByStringA", result)
+        detail = hex_text_fault(hex_text) if result == HEX_NO_BYTES else None
+        return self._checked("SendHexByStringA", result, detail=detail)
 
     def cut(self, partial=False):
         """GS V: a full cut, or a partial one."""

@@ -3,9 +3,9 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, print-net, print-pty, status, states, control-socket, errors,
-#         usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
-#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-watch)
+#        (CASE: demo, help, help-examples, option-names, print-net, print-pty, status, states, control-socket,
+#         errors, usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
+#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-exits, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well; with QR_TEXT,
@@ -68,13 +68,14 @@ wait_for_bytes() {
     fail "the virtual printer received $(stat -c %s "$work/raw.bin") of $1 bytes"
 }
 
-# expect_exit CODE TEXT COMMAND...: COMMAND exits with CODE and says TEXT on standard error.
+# expect_exit CODE TEXT COMMAND...: COMMAND exits with CODE and says TEXT on standard error
+# (TEXT empty: whatever it says).
 expect_exit() {
     local code=$1 text=$2 status=0
     shift 2
     "$@" >"$work/out" 2>"$work/err" || status=$?
     [ "$status" -eq "$code" ] || fail "$* exited $status, not $code: $(cat "$work/err")"
-    expect_text "$work/err" "$text"
+    [ -z "$text" ] || expect_text "$work/err" "$text"
 }
 
 # A job of set-up, styles and text (over 64 KiB, so that it goes in many pieces), and a cut.
@@ -135,7 +136,7 @@ case_demo() {
     expect_text "$work/out" "The picture of the receipt: moxprint-demo.png, 640 x"
     [ "$(png_size "$work/moxprint-demo.png" | cut -d' ' -f1)" -eq 640 ] || fail "the demo picture is not 640 dots wide"
     expect_scanned "$work/moxprint-demo.png" "QR-Code:https://example.com/r/0042"
-    "$moxprint" demo --width 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
+    "$moxprint" demo --chars-per-line 32 --png "$work/narrow.png" >"$work/out" 2>&1 || fail "demo --png exited $?"
     expect_text "$work/out" "The picture of the receipt: $work/narrow.png, 464 x"
 }
 
@@ -155,15 +156,87 @@ case_help() {
         fail "moxprint --version printed: $(cat "$work/out")"
 }
 
+# One name for each meaning in every command: --paper MM for the paper, --chars-per-line N for the
+# characters of a line; --width, the old name of either, still works for this release.
+case_option_names() {
+    make_picture_job "$work/job.bin"
+    local args expected
+    while IFS='|' read -r expected args; do
+        # shellcheck disable=SC2086
+        "$moxprint" $args >"$work/out" 2>&1 || fail "moxprint $args exited $?: $(cat "$work/out")"
+        expect_text "$work/out" "$expected"
+    done <<CASES
+drawn in $work/58.png, 464 x|render $work/job.bin --paper 58 --png $work/58.png
+drawn in $work/old.png, 464 x|render $work/job.bin --width 58 --png $work/old.png
+The picture of the receipt: $work/demo-58.png, 464 x|demo --paper 58 --png $work/demo-58.png
+The picture of the receipt: $work/demo-32.png, 464 x|demo --chars-per-line 32 --png $work/demo-32.png
+The picture of the receipt: $work/demo-old.png, 464 x|demo --width 32 --png $work/demo-old.png
+CASES
+    expect_exit 2 "--chars-per-line takes 32, 42 or 48 characters, not '58'" \
+        "$moxprint" serve --chars-per-line 58
+    expect_exit 2 "--paper takes the paper's width in millimetres, 80 or 58, not '48'" \
+        "$moxprint" demo --paper 48
+    expect_exit 2 "give --chars-per-line or --paper, not both" \
+        "$moxprint" serve --chars-per-line 32 --paper 58
+    expect_exit 2 "give --paper or --width, not both" \
+        "$moxprint" render "$work/job.bin" --paper 58 --width 58
+    # Each command's help names the new spelling.
+    local command
+    for command in serve demo render; do
+        "$moxprint" help "$command" >"$work/out" || fail "help $command exited $?"
+        expect_text "$work/out" "--paper MM"
+        expect_text "$work/out" "its old name, works until the next release"
+    done
+}
+
+# The examples in help and in the tool's README work as typed in a shell, each with a printer of
+# 192.168.1.100 replaced by the virtual printer.
+case_help_examples() {
+    start_serve
+    cp "$here/../fixtures/logo.png" "$work/logo.png"
+    local command
+    for command in "" print; do
+        # shellcheck disable=SC2086
+        "$moxprint" $command --help
+    done >"$work/help"
+    # A fenced sh block's commands, as typed: lines that begin with moxprint, and the lines their
+    # backslashes continue them on.
+    sed -n '/^```sh$/,/^```$/p' "$here/../../moxprint/README.md" >>"$work/help"
+    awk -v dir="$work" '
+        /^ *moxprint print --to net:192\.168\.1\.100/ {
+            sub(/^ */, ""); example = $0
+            while (example ~ /\\$/ && (getline line) > 0) example = example "\n" line
+            print example > (dir "/example-" ++count ".sh")
+        }
+        END { print count + 0 > (dir "/examples") }' "$work/help"
+    [ "$(cat "$work/examples")" -ge 4 ] || fail "only $(cat "$work/examples") examples found"
+    local example
+    for example in "$work"/example-*.sh; do
+        sed -i "s|^moxprint |\"\$MOXPRINT\" |; s|net:192\.168\.1\.100|net:127.0.0.1:$port|" "$example"
+        # Those that name a file the test does not have are only read: the rest must print.
+        if grep -qE -- '--(file|job|image) (receipt|[a-z]+\.(bin|json))' "$example"; then
+            (cd "$work" && MOXPRINT=$moxprint bash -n "$example") || fail "$(cat "$example") is no shell command"
+            continue
+        fi
+        (cd "$work" && MOXPRINT=$moxprint bash "$example") >"$work/out" 2>&1 ||
+            fail "$(cat "$example") exited $?: $(cat "$work/out")"
+    done
+    expect_printed "|the second"
+    expect_printed "|Coffee"
+    ! grep -qF 'Two lines:\n' "$work/serve.out" || fail "a \\n printed as it was typed"
+}
+
 case_print_net() {
-    start_serve --width 48
+    start_serve --chars-per-line 48
     make_job "$work/job.bin"
     "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/job.bin" >"$work/out" 2>"$work/err" ||
         fail "print exited $?: $(cat "$work/err")"
     # Not a terminal: no progress bar.
     [ ! -s "$work/err" ] || fail "print wrote to standard error: $(cat "$work/err")"
-    wait_for_bytes "$(stat -c %s "$work/job.bin")"
-    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received differ from the job"
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 3))
+    # Whether the printer can print (DLE EOT 1), then the job.
+    cmp <(printf '\x10\x04\x01'; cat "$work/job.bin") "$work/raw.bin" ||
+        fail "the bytes received differ from the job"
     expect_printed "|                   End to end                   |"
     expect_printed "|line 1500 café"
     expect_printed "|----------------- partial cut ------------------|"
@@ -173,29 +246,42 @@ case_print_net() {
     "$moxprint" print --to "net:127.0.0.1:$port" --profile "MOX-T80 virtual" --text "Grüße" \
         --codepage 858 --feed 2 --cut full >"$work/out" 2>&1 ||
         fail "print --text exited $?: $(cat "$work/out")"
-    wait_for_bytes $((before + 17))
-    # Reset, code table 19 (code page 858), the text and its line feed, the feed, the cut.
-    printf '\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
+    wait_for_bytes $((before + 20))
+    # DLE EOT 1, reset, code table 19 (code page 858), the text and its line feed, the feed, the
+    # cut.
+    printf '\x10\x04\x01\x1b@\x1bt\x13Gr\x81\xe1e\n\x1bd\x02\x1dV\x00' | cmp - <(tail -c +$((before + 1)) "$work/raw.bin") ||
         fail "the text job arrived as $(tail -c +$((before + 1)) "$work/raw.bin" | xxd)"
     expect_printed "|Grüße"
     # What was sent, item by item.
     expect_text "$work/out" "moxprint: sent to net:127.0.0.1:$port: 1 line of text, 2 line feeds, full cut"
+
+    # A character printed as '?' is named by its line and column, on a terminal before the line
+    # that says the job was sent.
+    command -v script >/dev/null || fail "script (bsdutils) is missing"
+    printf 'first\nsecond\tcolumn\n' >"$work/tab.txt"
+    TERM=dumb script -qec "$moxprint print --to net:127.0.0.1:$port --text-file $work/tab.txt" \
+        /dev/null >"$work/out" 2>&1 || fail "print --text-file exited $?: $(cat "$work/out")"
+    expect_text "$work/out" "warning: --text-file $work/tab.txt: 1 character printed as '?': U+0009 (tab) at line 2, column 7"
+    [ "$(grep -oE 'warning|sent to' "$work/out" | tr '\n' ' ')" = "warning sent to " ] ||
+        fail "the warning does not come first: $(cat "$work/out")"
 }
 
 case_print_pty() {
-    start_serve --pty --width 32 --marks
+    start_serve --pty --paper 58 --marks
     [ -n "$pty" ] || fail "serve --pty named no device"
     make_job "$work/job.bin"
     "$moxprint" print --to "com:$pty:115200:8N1" --file "$work/job.bin" >"$work/out" 2>&1 ||
         fail "print to com:$pty exited $?: $(cat "$work/out")"
-    wait_for_bytes "$(stat -c %s "$work/job.bin")"
-    cmp "$work/job.bin" "$work/raw.bin" || fail "the bytes received on the COM port differ"
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 3))
+    cmp <(printf '\x10\x04\x01'; cat "$work/job.bin") "$work/raw.bin" ||
+        fail "the bytes received on the COM port differ"
     expect_printed "|           **End to end**           |"
     expect_printed "|--------- partial cut ----------|"
 
     "$moxprint" print --to "lpt:$pty" --hex "1B 40 4C 50 54 0A" >"$work/out" 2>&1 ||
         fail "print to lpt:$pty exited $?: $(cat "$work/out")"
-    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 6))
+    # A parallel port reads nothing back: no status is asked.
+    wait_for_bytes $(($(stat -c %s "$work/job.bin") + 9))
     printf '\x1b@LPT\n' | cmp - <(tail -c 6 "$work/raw.bin") || fail "the LPT job differs"
     expect_printed "|LPT"
 
@@ -254,37 +340,45 @@ case_status() {
 # standard input that lets it go on. A stopped printer answers the real-time requests (DLE EOT)
 # only: the others wait in its buffer with the jobs.
 case_states() {
-    local state go_on
+    local state go_on go_on_words
     mkfifo "$work/control"
     exec 3<>"$work/control"
     serve_stdin=$work/control
+    local -A exit_of=([paper-out]=8 [cover-open]=9 [offline]=11)
     for state in paper-out cover-open offline; do
         start_serve "--$state" --control -
-        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
-            fail "status of --$state exited $?: $(cat "$work/out")"
+        local status=0
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 || status=$?
+        [ "$status" -eq "${exit_of[$state]}" ] ||
+            fail "status of --$state exited $status, not ${exit_of[$state]}: $(cat "$work/out")"
+        status=0
+        "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 --json >/dev/null 2>&1 || status=$?
+        [ "$status" -eq "${exit_of[$state]}" ] ||
+            fail "status --json of --$state exited $status, not ${exit_of[$state]}"
         expect_text "$work/out" "printer        0x1A  offline"
         expect_text "$work/out" "paper sensor   --"
         expect_text "$work/out" "automatic      --"
         case $state in
             paper-out)
-                go_on="paper in"
+                go_on="paper in" go_on_words="put paper in"
                 expect_text "$work/out" "offline cause  0x32  printing stopped: paper out"
                 expect_text "$work/out" "paper          0x7E  paper near end, paper out"
                 expect_text "$work/out" "The printer is offline, printing stopped: paper out, paper near end."
                 ;;
             cover-open)
-                go_on="cover closed"
+                go_on="cover closed" go_on_words="close the cover"
                 expect_text "$work/out" "offline cause  0x16  cover open"
                 expect_text "$work/out" "The printer is offline, cover open."
                 ;;
             offline)
-                go_on=online
+                go_on=online go_on_words="put the printer online"
                 expect_text "$work/out" "offline cause  0x12  no cause to be offline"
                 expect_text "$work/out" "The printer is offline."
                 ;;
         esac
-        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>&1 ||
-            fail "print exited $?: $(cat "$work/out")"
+        "$moxprint" print --to "net:127.0.0.1:$port" --text "held" >"$work/out" 2>"$work/err" ||
+            fail "print exited $?: $(cat "$work/err")"
+        expect_text "$work/err" "moxprint: before the job, the printer reports ${state/-/ }; $go_on_words to print it"
         expect_printed "|- - stopped: ${state/-/ } -"
         grep -qF "|held" "$work/serve.out" && fail "--$state printed the job"
         echo "$go_on" >&3
@@ -313,8 +407,8 @@ case_control_socket() {
     expect_text "$work/answers" "error: a control line takes at most 256 bytes"
     expect_text "$work/answers" "error: '??? junk ?[2J' is no change; say one of paper out, paper in"
     [ "$(sed -n 4p "$work/answers")" = ok ] || fail "cover open: $(cat "$work/answers")"
-    "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 >"$work/out" 2>&1 ||
-        fail "status exited $?: $(cat "$work/out")"
+    # Paper out counts before the cover.
+    expect_exit 8 "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500
     expect_text "$work/out" "offline cause  0x36  cover open, printing stopped: paper out"
     printf 'paper in\ncover closed\n' | node "$here/control-socket.js" "$socket" >"$work/answers" ||
         fail "control-socket.js exited $?"
@@ -328,10 +422,45 @@ case_errors() {
         "$moxprint" print --to net:127.0.0.1:1 --text x --timeout 500
     expect_exit 1 "ConnectNetPort returned -3" \
         "$moxprint" status --to net:127.0.0.1:1 --timeout 500
+    # A device that does not open is told of as the system says why.
+    mkfifo "$work/fifo"
+    mkdir "$work/folder"
+    # Held by this shell, as another program would hold it.
+    exec 4>"$work/held"
+    flock 4
+    local to why
+    while read -r to why; do
+        expect_exit 1 "cannot open $to: " "$moxprint" print --to "$to" --text x
+        expect_text "$work/err" "$why"
+    done <<DEVICES
+lpt:$work/missing the device could not be opened; $work/missing: no such device
+com:COM200 the port does not exist, is in use or is refused; /dev/ttyS199: no such device
+lpt:$work/fifo $work/fifo: no program reads this FIFO
+com:$work/folder $work/folder: a folder, not a device
+lpt:$work/held $work/held: in use by another program
+DEVICES
+    exec 4>&-
+    # Root opens everything: the denial is tried as nobody.
+    local as_user=()
+    [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    install -m 600 /dev/null "$work/denied"
+    chmod 755 "$work"
+    if "${as_user[@]}" "$moxprint" --version >/dev/null 2>&1; then
+        expect_exit 1 "$work/denied: permission denied: this user may not open it" \
+            "${as_user[@]}" "$moxprint" print --to "lpt:$work/denied" --text x
+    else
+        echo "skipped: the permission case ($moxprint does not run as nobody)"
+    fi
     expect_exit 2 "unknown port kind 'serial'; type net:HOST[:PORT]" \
         "$moxprint" print --to serial:COM1 --text x
     expect_exit 2 "--hex: 'G' at 5 is not a hex digit" \
         "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4G"
+    expect_exit 2 "--hex: '4' at 4 stands alone; write bytes as pairs" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --hex "1B 4"
+    expect_exit 2 "--codepage 65001: no printer's code table holds that code page" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --codepage 65001
+    expect_exit 2 "--codepage 1252: not the code page the text is sent in; --codepage takes the profile's code page, 858" \
+        "$moxprint" print --to "net:127.0.0.1:$port" --text x --codepage 1252
     expect_exit 2 "--file $work/missing.bin: cannot read the file" \
         "$moxprint" print --to "net:127.0.0.1:$port" --file "$work/missing.bin"
     expect_exit 2 "give the printer with --to PORT" "$moxprint" print --text x
@@ -356,28 +485,28 @@ case_render() {
     expect_text "$work/out" "drawn in $work/job.png, 640 x"
     expect_scanned "$work/job.png" "QR-Code:https://example.com/r/0042"
     expect_scanned "$work/job.png" "EAN-13:5901234123457"
-    "$moxprint" render --width 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
-        fail "render --width 58 exited $?: $(cat "$work/out")"
+    "$moxprint" render --paper 58 --png "$work/narrow.png" "$work/job.bin" >"$work/out" 2>&1 ||
+        fail "render --paper 58 exited $?: $(cat "$work/out")"
     [ "$(png_size "$work/narrow.png" | cut -d' ' -f1)" -eq 464 ] || fail "58 mm paper is not 464 dots wide"
     expect_scanned "$work/narrow.png" "QR-Code:https://example.com/r/0042"
     # Without --png, the receipt as text, as serve shows it.
     "$moxprint" render "$work/job.bin" >"$work/out" 2>&1 || fail "render exited $?"
     expect_text "$work/out" "|                 P i c t u r e                  |"
     expect_text "$work/out" "|| QR code, 4-dot modules, error correction M"
-    "$moxprint" render "$work/job.bin" --width 58 >"$work/out" 2>&1 || fail "render exited $?"
+    "$moxprint" render "$work/job.bin" --paper 58 >"$work/out" 2>&1 || fail "render exited $?"
     expect_text "$work/out" "|=========== full cut ===========|"
 
     expect_exit 2 "give the file of the job" "$moxprint" render --png "$work/x.png"
     expect_exit 2 "render $work/missing.bin: cannot read the file" "$moxprint" render "$work/missing.bin"
-    expect_exit 2 "--width takes the paper's width in millimetres, 58 or 80, not '48'" \
-        "$moxprint" render "$work/job.bin" --width 48
+    expect_exit 2 "--paper takes the paper's width in millimetres, 80 or 58, not '48'; type --paper 80" \
+        "$moxprint" render "$work/job.bin" --paper 48
     expect_exit 2 "unexpected argument second.bin" "$moxprint" render "$work/job.bin" second.bin
     expect_exit 1 "cannot write $work/no/such/folder.png" \
         "$moxprint" render "$work/job.bin" --png "$work/no/such/folder.png"
 }
 
 case_serve_png() {
-    start_serve --png "$work/pictures" --width 32
+    start_serve --png "$work/pictures" --chars-per-line 32
     make_picture_job "$work/job.bin"
     local job
     for job in 1 2; do
@@ -611,8 +740,7 @@ case_wait_stall() {
 
 case_status_json() {
     start_serve --paper-out
-    "$moxprint" status --to "net:127.0.0.1:$port" --json >"$work/out" 2>"$work/err" ||
-        fail "status --json exited $?: $(cat "$work/err")"
+    expect_exit 8 "" "$moxprint" status --to "net:127.0.0.1:$port" --json
     python3 - "$work/out" <<'PYTHON' || fail "status --json printed: $(cat "$work/out")"
 import json, sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -624,6 +752,28 @@ assert status["conditions"]["cover_open"] is False, status
 assert len(status["conditions"]) == 10, status
 assert status["raw"][0] == 0x1A and len(status["raw"]) == 4, status
 PYTHON
+}
+
+# Each kind of trouble exits with its own status, as text and as JSON; the changes are made in
+# turn, each undoing the one before.
+case_status_exits() {
+    start_serve --control "$work/control"
+    local change code
+    while read -r code change; do
+        [ "$change" = "-" ] || control "$change"
+        expect_exit "$code" "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500
+        expect_exit "$code" "" "$moxprint" status --to "net:127.0.0.1:$port" --wait 500 --json
+    done <<'CHANGES'
+0 -
+8 paper out
+0 paper in
+9 cover open
+0 cover closed
+11 offline
+0 online
+10 cutter error
+4 error
+CHANGES
 }
 
 case_status_watch() {

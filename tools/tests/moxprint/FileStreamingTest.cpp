@@ -46,7 +46,10 @@ std::string MakeFile(const std::string& name, std::uint64_t size) {
     return path;
 }
 
-// Takes one connection and checks every byte against the pattern as it comes.
+constexpr std::uint8_t StatusRequest[] = {0x10, 0x04, 0x01};
+constexpr std::uint8_t Online[] = {0x12};
+
+// Takes one connection and checks every byte of the job against the pattern as it comes.
 class CheckingSink {
   public:
     CheckingSink() {
@@ -60,11 +63,18 @@ class CheckingSink {
             for (;;) {
                 const tools::ReadResult read = connection->Read(buffer, std::chrono::seconds(10));
                 if (read.outcome != tools::ReadResult::Outcome::Data) break;
-                for (std::size_t i = 0; i < read.count; ++i) {
-                    if (buffer[i] != PatternByte(received_ + i) && firstWrong_ < 0)
-                        firstWrong_ = static_cast<std::int64_t>(received_ + i);
+                std::size_t i = 0;
+                // The status request moxprint asks before the job, answered as a printer that
+                // can print does.
+                for (; i < read.count && asked_ < sizeof StatusRequest; ++i, ++asked_) {
+                    if (buffer[i] != StatusRequest[asked_] && firstWrong_ < 0) firstWrong_ = 0;
+                    if (asked_ + 1 == sizeof StatusRequest)
+                        connection->Write(Online, std::chrono::seconds(1));
                 }
-                received_ += read.count;
+                for (; i < read.count; ++i, ++received_) {
+                    if (buffer[i] != PatternByte(received_) && firstWrong_ < 0)
+                        firstWrong_ = static_cast<std::int64_t>(received_);
+                }
             }
         });
     }
@@ -83,6 +93,7 @@ class CheckingSink {
   private:
     std::unique_ptr<tools::TcpListener> listener_;
     std::thread reader_;
+    std::size_t asked_ = 0;
     std::uint64_t received_ = 0;
     std::int64_t firstWrong_ = -1;
 };

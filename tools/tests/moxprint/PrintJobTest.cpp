@@ -48,13 +48,16 @@ std::vector<std::string> RasterRows(const Command& raster, int width) {
     return rows;
 }
 
-// What follows the reset and the code table that a receipt job starts with.
+// What follows the question whether the printer can print, and the reset and the code table
+// that a receipt job starts with.
 std::vector<Command> AfterJobStart(const std::vector<Command>& commands) {
-    EXPECT_GE(commands.size(), 2u);
-    if (commands.size() < 2) return {};
-    EXPECT_EQ(escpos::CommandName(commands[0]), "ESC @");
-    EXPECT_EQ(escpos::CommandName(commands[1]), "ESC t");
-    return {commands.begin() + 2, commands.end()};
+    EXPECT_GE(commands.size(), 3u);
+    if (commands.size() < 3) return {};
+    EXPECT_EQ(escpos::CommandName(commands[0]), "DLE EOT");
+    EXPECT_EQ(commands[0].At(2), 1);
+    EXPECT_EQ(escpos::CommandName(commands[1]), "ESC @");
+    EXPECT_EQ(escpos::CommandName(commands[2]), "ESC t");
+    return {commands.begin() + 3, commands.end()};
 }
 
 class PrintJobTest : public testing::Test {
@@ -246,9 +249,9 @@ TEST_F(PrintJobTest, UnmappableCharactersAreNamedAndStrictRefusesThem) {
     testing::internal::CaptureStderr();
     Print({"--text", "Total 12,70 \u20ac \u0378"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "moxprint: warning: --text: 1 character not in code page 858: '\u0378' at 15\n");
+              "moxprint: warning: --text: 1 character printed as '?': '\u0378' at 15\n");
     // The library sends it as a question mark.
-    EXPECT_EQ(printer_.Received(), "\x1b@\x1bt\x13Total 12,70 \xd5 ?\n");
+    EXPECT_EQ(printer_.Received(), test::StatusAsked + "\x1b@\x1bt\x13Total 12,70 \xd5 ?\n");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(PrintExitStatus({"--to", printer_.To(), "--profile", test::VirtualProfile, "--text",
@@ -294,7 +297,7 @@ TEST_F(PrintJobTest, AWrongItemIsAUsageErrorAndNothingReachesThePrinter) {
     // A good job after them is the only one that arrives: raw bytes alone, as they are.
     ASSERT_EQ(PrintExitStatus({"--to", printer_.To(), "--hex", "4F 4B"}), 0);
     printer_.WaitForJobs(1);
-    EXPECT_EQ(printer_.Received(), "OK");
+    EXPECT_EQ(printer_.Received(), test::StatusAsked + "OK");
     EXPECT_EQ(printer_.Connections(), 1);
 }
 

@@ -120,10 +120,10 @@ TEST_F(ReceiptItemsTest, AFileGoesBetweenTheItemsAroundIt) {
         10);
     const TempFile raw("mox-raw.bin", bytes);
     Printed({"--text", "before", "--file", raw.Path(), "--text", "after"});
-    EXPECT_EQ(printer_.Received(),
-              "\x1b@\x1bt\x13"
-              "before\n" +
-                  bytes + "after\n");
+    EXPECT_EQ(printer_.Received(), test::StatusAsked +
+                                       "\x1b@\x1bt\x13"
+                                       "before\n" +
+                                       bytes + "after\n");
     EXPECT_EQ(printer_.MarkedLines(), (std::vector<std::string>{"before", "**RAW**", "after"}));
 }
 
@@ -258,7 +258,7 @@ TEST(RenderJobTest, ShowsAndDrawsAJobFileWithoutAPrinter) {
               std::string::npos)
         << shown;
 
-    // Without --width, the paper of the profile: the generic printer's line holds 42 columns.
+    // Without --paper, the paper of the profile: the generic printer's line holds 42 columns.
     testing::internal::CaptureStdout();
     ASSERT_EQ(RunRender({"--job", job.Path()}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 44),

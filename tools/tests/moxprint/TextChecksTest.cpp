@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "moxprint/CodePageCheck.h"
 #include "moxprint/Failures.h"
 #include "moxprint/HexTextCheck.h"
@@ -31,25 +34,75 @@ TEST(CodePageCheckTest, ATextFullOfThemNamesTheFirstFew) {
     EXPECT_NE(warning.find("' at 10, ..."), std::string::npos) << warning;
 }
 
+// What the builder printed as '?' is named where it stands: in a file by line and column, with
+// its number for a character that shows nothing.
+TEST(CodePageCheckTest, NamesTheCharactersPrintedAsQuestionMarks) {
+    const struct {
+        const char* text;
+        std::size_t count;  // as the builder counted them
+        Placing placing;
+        const char* warning;
+    } cases[] = {
+        {"a\tb", 1, Placing::InText, "1 character printed as '?': U+0009 (tab) at 2"},
+        {"ab\ncd\tx\n\x02\r\n", 2, Placing::ByLine,
+         "2 characters printed as '?': U+0009 (tab) at line 2, column 3, U+0002 at line 3, "
+         "column 1"},
+        {"\x7f", 1, Placing::ByLine, "1 character printed as '?': U+007F at line 1, column 1"},
+        // Where the builder could not draw a character the code page lacks.
+        {"caf\xc3\xa9 \xe2\x82\xac\n\t", 2, Placing::ByLine,
+         "2 characters printed as '?': '\xe2\x82\xac' at line 1, column 6, U+0009 (tab) at line "
+         "2, column 1"},
+        // Counts that do not match what this system can tell are only counted.
+        {"plain", 3, Placing::InText, "3 characters printed as '?'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CharactersReplaced(Characters(c.text), 437, c.count, c.placing), c.warning)
+            << c.text;
+}
+
 TEST(CodePageCheckTest, RefusesACodePageTheSystemDoesNotKnow) {
     EXPECT_THROW(CheckCodePageKnown(12345), UsageError);
     EXPECT_NO_THROW(CheckCodePageKnown(1252));
 }
 
-TEST(HexTextCheckTest, TakesWhatTheLibraryReads) {
-    for (const char* good : {"1B 40", "1b40\r\n1D5601", "A", " 0 1 "})
-        EXPECT_NO_THROW(CheckHexText(good)) << good;
+TEST(HexTextCheckTest, TakesPairsBetweenBlanks) {
+    const struct {
+        const char* text;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"1B 40", {0x1B, 0x40}},
+        {"1b40\r\n1D5601", {0x1B, 0x40, 0x1D, 0x56, 0x01}},
+        {" 0a ", {0x0A}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HexTextBytes("--hex", c.text), c.bytes) << c.text;
 }
 
-TEST(HexTextCheckTest, NamesTheFirstCharacterTheLibraryWouldRefuse) {
-    try {
-        CheckHexText("1B 4G");
-        ADD_FAILURE();
-    } catch (const UsageError& error) {
-        EXPECT_NE(std::string(error.what()).find("'G' at 5 is not a hex digit"), std::string::npos);
+// Each refused with the character and its place, where there is one.
+TEST(HexTextCheckTest, NamesTheFirstCharacterItRefuses) {
+    const struct {
+        const char* text;
+        const char* words;
+    } cases[] = {
+        {"1B 4G", "--hex: 'G' at 5 is not a hex digit"},
+        {"1B\t40", "--hex: '\t' at 3 is not a hex digit"},
+        {"0x1B", "--hex: 'x' at 2 is not a hex digit"},
+        // The library would send 04 for "1B 4": a lone digit is a typing slip.
+        {"1B 4", "--hex: '4' at 4 stands alone"},
+        {"A", "--hex: 'A' at 1 stands alone"},
+        {" 0 1 ", "--hex: '0' at 2 stands alone"},
+        {"1B4 40", "--hex: '4' at 3 stands alone"},
+        {"1B 40 123\n", "--hex: '3' at 9 stands alone"},
+        {"", "--hex is empty"},
+        {"  \r\n", "--hex has no bytes"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CheckHexText(c.text);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.words, 0), 0u) << error.what();
+        }
     }
-    for (const char* bad : {"", "  \r\n", "1B\t40", "0x1B"})
-        EXPECT_THROW(CheckHexText(bad), UsageError) << bad;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace mox::print::test {
 
 // The printer profile of the virtual printer: 576 dots, 48 columns in font A, 64 in font B.
 inline constexpr const char* VirtualProfile = "MOX-T80 virtual";
+// DLE EOT 1: print asks whether the printer can print before a job on a port that reads back.
+inline const std::string StatusAsked("\x10\x04\x01", 3);
 
 class VirtualPrinterFixture : private ReceiptSink {
   public:

@@ -63,6 +63,9 @@ Finished RunMoxprint(const std::wstring& arguments) {
     return finished;
 }
 
+// DLE EOT 1, which moxprint asks before a job.
+const std::string StatusAsked("\x10\x04\x01", 3);
+
 // What a healthy printer answers to the requests in `received` from `at` on: a status byte for
 // each DLE EOT n, the process ID answer for each GS ( H 48. Moves `at` past what it answered.
 std::string Answers(const std::string& received, std::size_t& at) {
@@ -148,9 +151,10 @@ TEST(MoxprintTest, PrintsANetworkJobByteForByte) {
         L"print --to net:127.0.0.1:" + std::to_wstring(printer.Port()) +
         L" --profile \"MOX-T80 virtual\" --text \"Gr\u00fc\u00dfe\" --codepage 858 --cut partial");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
-    // Reset, code table 19 (code page 858), the text and its line feed, the cut.
-    EXPECT_EQ(printer.Received(), std::string("\x1b@\x1bt\x13Gr\x81\xe1"
-                                              "e\n\x1dV\x01"));
+    // Whether the printer can print (unanswered here), reset, code table 19 (code page 858), the
+    // text and its line feed, the cut.
+    EXPECT_EQ(printer.Received(), StatusAsked + std::string("\x1b@\x1bt\x13Gr\x81\xe1"
+                                                            "e\n\x1dV\x01"));
 }
 
 // A job and the bytes the Linux build sends for it (tools/tests/fixtures, held to the Linux build
@@ -199,11 +203,12 @@ TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
                                      std::to_wstring(printer.Port()) + L" --text x --confirm");
     EXPECT_EQ(job.exitCode, 0u) << job.output;
     EXPECT_NE(job.output.find("moxprint: printed"), std::string::npos) << job.output;
-    // The job (reset, code table, the text), then the process ID request it was confirmed with.
-    const std::string request(
-        "\x1b@\x1bt\x13x\n\x1d(H\x06\x00"
-        "00",
-        14);
+    // Whether the printer can print, the job (reset, code table, the text), then the process ID
+    // request it was confirmed with.
+    const std::string request = StatusAsked + std::string(
+                                                  "\x1b@\x1bt\x13x\n\x1d(H\x06\x00"
+                                                  "00",
+                                                  14);
     EXPECT_EQ(printer.Received().substr(0, request.size()), request);
 }
 
@@ -228,6 +233,13 @@ TEST(MoxprintTest, RefusedPortExitsWithTheLibrarysResult) {
     const Finished job = RunMoxprint(L"print --to net:127.0.0.1:1 --text x --timeout 300");
     EXPECT_EQ(job.exitCode, 1u) << job.output;
     EXPECT_NE(job.output.find("ConnectNetPort returned -3"), std::string::npos) << job.output;
+}
+
+TEST(MoxprintTest, AMissingSerialPortIsToldOfAsWindowsSaysWhy) {
+    const Finished job = RunMoxprint(L"print --to com:COM99 --text x");
+    EXPECT_EQ(job.exitCode, 1u) << job.output;
+    EXPECT_NE(job.output.find("OpenComW returned -1"), std::string::npos) << job.output;
+    EXPECT_NE(job.output.find("; COM99: no such device"), std::string::npos) << job.output;
 }
 
 TEST(MoxprintTest, UsageErrorExitsTwo) {
