@@ -19,6 +19,8 @@ inline constexpr int ExitNoAnswer = 5;
 inline constexpr int ExitConnectionLost = 6;
 // The printer answers status but not the process ID.
 inline constexpr int ExitNoConfirmation = 7;
+// discover found no printer.
+inline constexpr int ExitNothingFound = 8;
 
 // The message says what was wrong and what to type instead.
 class UsageError : public std::runtime_error {
