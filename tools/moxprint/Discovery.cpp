@@ -49,7 +49,11 @@ std::optional<Finding> AskOpenPort(PrinterPort& port, const std::string& to, mil
     finding.kind = port.Kind();
     finding.to = to;
     finding.status = AskStatus(port, wait);
-    AskIds(ask, finding.identity);
+    // A stopped printer takes GS I only once it prints again.
+    if (finding.status && (finding.status->conditions & MOX_CONDITION_ONLINE) == 0)
+        finding.note = "offline: its model was not asked";
+    else
+        AskIds(ask, finding.identity);
     return finding;
 }
 

@@ -58,6 +58,7 @@ nlohmann::ordered_json Printer(const Finding& f) {
             ids[std::to_string(n)] = text;
     }
     printer["ids"] = std::move(ids);
+    if (!f.note.empty()) printer["note"] = f.note;
     if (f.vendorId) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", *f.vendorId);

@@ -29,9 +29,10 @@ void PrintFindings(const std::vector<Finding>& findings) {
         if (f.outcome != Outcome::Printer) continue;
         if (!any) std::printf("Printers:\n");
         any = true;
-        std::printf("  %-28s %-14s %-22s profile %-16s %s\n", f.to.c_str(),
+        std::printf("  %-28s %-14s %-22s profile %-16s %s%s%s\n", f.to.c_str(),
                     OrDash(f.identity.Maker()).c_str(), OrDash(f.identity.Model()).c_str(),
-                    ProfileName(f).c_str(), StatusInWords(f).c_str());
+                    ProfileName(f).c_str(), StatusInWords(f).c_str(), f.note.empty() ? "" : "; ",
+                    f.note.c_str());
     }
     if (!any) std::printf("No printer found.\n");
     for (const Group& group : NotPrinters) {
