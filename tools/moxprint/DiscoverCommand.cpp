@@ -70,8 +70,8 @@ std::vector<tools::LocalPort> PortsToAsk(const Options& options) {
     std::vector<tools::LocalPort> ports;
     if (!options.Has("--only-given")) ports = tools::MachinePorts();
     for (const GivenOption& given : options.InOrder()) {
-        if (given.name == "--serial") ports.push_back({given.value, false});
-        if (given.name == "--lpt") ports.push_back({given.value, true});
+        if (given.name == "--serial") ports.push_back({given.value, false, true});
+        if (given.name == "--lpt") ports.push_back({given.value, true, true});
     }
     return ports;
 }

@@ -21,7 +21,7 @@ constexpr std::uint8_t PrinterStatus = 1;
 // GS I n asked, a byte each: model ID, type ID, ROM version.
 constexpr std::uint8_t ByteIds[] = {1, 2, 3};
 // Asked when the model's name came: maker, firmware, serial number.
-constexpr std::uint8_t MoreTextIds[] = {MakerNameId, 65, 68};
+constexpr std::uint8_t MoreTextIds[] = {MakerNameId, FirmwareId, SerialNumberId};
 constexpr char TextHeader = '_';
 
 void AskIds(Asker& ask, PrinterIdentity& identity) {
@@ -161,7 +161,8 @@ std::optional<Finding> AskLocalPort(const tools::LocalPort& port, milliseconds w
     const std::string to = (port.parallel ? "lpt:" : "com:") + port.name;
     switch (tools::LookAtPort(port.name)) {
         case tools::PortState::Absent:
-            return std::nullopt;
+            if (!port.named) return std::nullopt;
+            return NotAsked(Outcome::NotOpened, kind, to, "no device answers to this name");
         case tools::PortState::InUse:
             return NotAsked(Outcome::InUse, kind, to, "another program has it open");
         case tools::PortState::Refused:

@@ -51,8 +51,8 @@ std::string StatusInWords(const Finding& finding);
 std::vector<Finding> AskUsbPrinters(const std::vector<tools::UsbInterface>& printers,
                                     std::chrono::milliseconds wait);
 
-// Nothing for a port that is absent. A serial port is asked at each of SerialRates in turn and
-// found at the first that answers.
+// Nothing for a port of the machine's that is absent. A serial port is asked at each of SerialRates
+// in turn and found at the first that answers.
 std::optional<Finding> AskLocalPort(const tools::LocalPort& port, std::chrono::milliseconds wait);
 
 struct NetScan {

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::uint8_t ModelByteId = 1;
 constexpr char TextHeader = '_';
-// The answers a model gives alike on every printer: not GS I 65 (firmware) or 68 (serial).
-constexpr std::uint8_t ModelWideIds[] = {1, 2, 3, MakerNameId, ModelNameId, 69};
+// The answers a model gives alike on every printer: not its firmware or serial number.
+constexpr std::uint8_t ModelWideIds[] = {1, 2, 3, MakerNameId, ModelNameId, FontsId};
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

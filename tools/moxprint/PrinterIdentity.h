@@ -21,8 +21,11 @@ struct PrinterIdentity {
     std::string Model() const;
 };
 
+inline constexpr std::uint8_t FirmwareId = 65;
 inline constexpr std::uint8_t MakerNameId = 66;
 inline constexpr std::uint8_t ModelNameId = 67;
+inline constexpr std::uint8_t SerialNumberId = 68;
+inline constexpr std::uint8_t FontsId = 69;
 
 // The profile whose GS I answers agree with the printer's (the firmware version and serial
 // number aside, which differ between printers of one model), the most agreeing first; else a

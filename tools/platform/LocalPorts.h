@@ -10,6 +10,8 @@ namespace mox::tools {
 struct LocalPort {
     std::string name;  // what OpenComW or OpenLptW takes
     bool parallel = false;
+    // Named by the user, not found on the machine.
+    bool named = false;
 };
 
 // Linux: the device nodes /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*, /dev/lp* and /dev/usb/lp*

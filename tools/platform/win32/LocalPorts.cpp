@@ -7,6 +7,7 @@ namespace {
 
 constexpr int LastCom = 256;
 constexpr int LastLpt = 9;
+constexpr const char* DevicePrefix = "\\\\.\\";
 
 }  // namespace
 
@@ -18,7 +19,7 @@ std::vector<LocalPort> MachinePorts() {
 }
 
 PortState LookAtPort(const std::string& name) {
-    const std::string path = "\\\\.\\" + name;
+    const std::string path = name.rfind(DevicePrefix, 0) == 0 ? name : DevicePrefix + name;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

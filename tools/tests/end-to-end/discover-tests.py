@@ -256,7 +256,8 @@ def case_serial():
     quiet, keep2, _ = pty_printer(None, "never")
     held, keep3, held_received = pty_printer(termios.B9600, "80-V-UL", exclusive=True)
     run, took = discover("--serial", virtual, "--serial", at_38400, "--serial", quiet,
-                         "--serial", held, "--lpt", quiet, "--wait", "300", "--json")
+                         "--serial", held, "--lpt", quiet, "--serial", "/dev/no-such-port",
+                         "--wait", "300", "--json")
     check(run.returncode == 0, "serial: exit %d: %s" % (run.returncode, run.stderr))
     document = parsed(run, "serial")
     printers = by_address(document, "printers")
@@ -275,6 +276,8 @@ def case_serial():
           "serial: in use %s" % document["inUse"])
     check(list(by_address(document, "statusUnknown")) == ["lpt:" + quiet],
           "serial: status unknown %s" % document["statusUnknown"])
+    check(list(by_address(document, "notOpened")) == ["com:/dev/no-such-port"],
+          "serial: not opened %s" % document["notOpened"])
     check(not held_received, "serial: the port in use received %r" % bytes(held_received))
     # Four rates of the silent port and its parallel look, each one wait, and the rest quick.
     check(took < 5 * 0.3 + 3.0, "serial: took %.1f s" % took)
