@@ -53,8 +53,7 @@ A port another program has open (or holds the lock of) is listed as in use and l
 
 On a terminal a progress bar of the network scan is drawn on standard error.
 
-Exit status: 0 a printer was found, 8 none was, 1 the USB devices could not be listed, 2 the
-command line was wrong.
+Exit status: 0 a printer was found, 8 none was, 2 the command line was wrong.
 )";
 
 constexpr KnownOption Known[] = {{"--net", true},         {"--port", true},   {"--timeout", true},
@@ -74,6 +73,20 @@ std::vector<tools::LocalPort> PortsToAsk(const Options& options) {
         if (given.name == "--lpt") ports.push_back({given.value, true, true});
     }
     return ports;
+}
+
+// A machine whose USB devices cannot be listed still has its other ports looked at.
+std::vector<Finding> UsbFindings(std::chrono::milliseconds wait) {
+    try {
+        return AskUsbPrinters(UsbPrintersToAsk(ListUsb()), wait);
+    } catch (const PrinterFailure& failure) {
+        Finding finding;
+        finding.outcome = Outcome::NotOpened;
+        finding.kind = PortKind::Usb;
+        finding.to = "usb";
+        finding.note = failure.what();
+        return {finding};
+    }
 }
 
 std::vector<Finding> ScanWithBar(const NetScan& scan) {
@@ -102,7 +115,7 @@ int RunDiscover(const Arguments& args) {
     const std::vector<tools::LocalPort> ports = PortsToAsk(options);
 
     std::vector<Finding> findings;
-    if (!options.Has("--only-given")) findings = AskUsbPrinters(UsbPrintersToAsk(ListUsb()), wait);
+    if (!options.Has("--only-given")) findings = UsbFindings(wait);
     for (const tools::LocalPort& port : ports)
         if (auto finding = AskLocalPort(port, wait)) findings.push_back(std::move(*finding));
     if (!scan.addresses.empty()) {

@@ -32,14 +32,14 @@ def check(condition, what):
 
 
 def free_port():
-    """One port free on every address of HOSTS."""
+    """One port free on every address of HOSTS and the two beside them."""
     for _ in range(50):
         probe = socket.socket()
         probe.bind((HOSTS[0], 0))
         port = probe.getsockname()[1]
         probe.close()
         try:
-            for host in HOSTS:
+            for host in ["127.0.0.1", *HOSTS, "127.0.0.10"]:
                 s = socket.socket()
                 s.bind((host, port))
                 s.close()
@@ -120,6 +120,15 @@ def silent_listener(listener):
             return
 
 
+def counting_listener(listener, accepted):
+    while True:
+        try:
+            listener.accept()[0].close()
+        except OSError:
+            return
+        accepted.append(1)
+
+
 def listen(host, port, backlog=8):
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -190,6 +199,11 @@ def case_network():
     late = listen(HOSTS[6], port)
     threading.Thread(target=late_printer, args=(late, 0.8, "80-V-UL"), daemon=True).start()
     serve("--listen", "%s:%d" % (HOSTS[7], port), "--profile", "NT-80-V-UL")
+    # Just outside the range: never to be tried.
+    outside, outside_accepted = [listen(h, port) for h in ("127.0.0.1", "127.0.0.10")], []
+    for listener in outside:
+        threading.Thread(target=counting_listener, args=(listener, outside_accepted),
+                         daemon=True).start()
 
     timeout_s, wait_s = 1.0, 2.0
     run, took = discover("--net", "127.0.0.2-9", "--port", str(port), "--timeout", "1000",
@@ -232,6 +246,10 @@ def case_network():
           "network: the text output names no TUP500 at %s:\n%s" % (HOSTS[1], text.stdout))
     check("Answered nothing:" in text.stdout and net(HOSTS[4]) in text.stdout,
           "network: the text output lists no silent address:\n%s" % text.stdout)
+
+    check(not outside_accepted, "network: %d connections outside the range" % len(outside_accepted))
+    for listener in outside:
+        listener.close()
 
     # Nothing answers on this port anywhere in the block: ends within its time-outs.
     run, took = discover("--net", "127.0.1.0/24", "--port", str(free_port()), "--timeout", "300",
