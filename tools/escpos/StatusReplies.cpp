@@ -63,6 +63,8 @@ std::vector<std::uint8_t> TextReply(const std::string& text) {
 }
 
 std::vector<std::uint8_t> PrinterId(std::uint8_t n, const PrinterCondition& c) {
+    if (const auto answer = c.idAnswers.find(n); answer != c.idAnswers.end())
+        return {answer->second.begin(), answer->second.end()};
     switch (n) {
         case 1:
         case 49:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct PrinterCondition {
     std::string serial = "VP0000001";
     // Of GS I 69: the double-byte font the model has, if any.
     std::string fonts = "KANJI JAPANESE";
+    // GS I n answers, as sent, that stand in for the ones above: a printer profile's own.
+    std::map<std::uint8_t, std::string> idAnswers;
 
     bool Failed() const { return unrecoverableError || cutterError; }
     // Paper in, cover shut, online, no error: it prints.

@@ -13,6 +13,7 @@ int RunDemo(const Arguments& args);
 int RunPrint(const Arguments& args);
 int RunStatus(const Arguments& args);
 int RunUsbList(const Arguments& args);
+int RunDiscover(const Arguments& args);
 int RunServe(const Arguments& args);
 int RunRender(const Arguments& args);
 int RunProfiles(const Arguments& args);

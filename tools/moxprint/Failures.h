@@ -26,6 +26,8 @@ inline constexpr int ExitCoverOpen = 9;
 // A cutter error, an error that clears by itself, or another error that stops printing.
 inline constexpr int ExitPrinterError = 10;
 inline constexpr int ExitOffline = 11;
+// discover found no printer.
+inline constexpr int ExitNothingFound = 12;
 
 // The message says what was wrong and what to type instead.
 class UsageError : public std::runtime_error {

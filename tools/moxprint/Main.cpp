@@ -24,7 +24,10 @@ Commands:
   print      send text, images, QR codes, barcodes, hex text or a file to a printer:
              moxprint print --to net:192.168.1.100 --text "Hello" --cut partial
   status     ask a printer whether it is online, has paper, its cover closed
-  usb-list   list the USB printers and devices the library's discovery sees
+  discover   find the USB, serial, parallel and (with --net) network printers this machine
+             reaches, with their models and profiles: moxprint discover --net 192.168.1.0/24
+  usb-list   list the USB printers and devices the library's discovery sees, and ask each
+             printer what it is (the USB part of discover)
   serve      run the virtual printer: it takes jobs on TCP (and a pseudo-terminal)
              and shows each as a receipt
   render     show a job kept in a file as its receipt, or draw it as a picture (PNG)
@@ -35,14 +38,15 @@ Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 Run moxprint help COMMAND (or moxprint COMMAND --help) for the options of a command,
 moxprint --version for the version.
 Exit status: 0 success, 1 the printer or port failed, 2 the command line was wrong; print and
-status have one for each way a job ends or a printer is stopped (see their help).
+status have one for each way a job ends or a printer is stopped, discover 12 for no printer
+found (see their help).
 )";
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"demo", RunDemo},         {"print", RunPrint}, {"status", RunStatus},
-        {"usb-list", RunUsbList},  {"serve", RunServe}, {"render", RunRender},
-        {"profiles", RunProfiles},
+        {"demo", RunDemo},         {"print", RunPrint},       {"status", RunStatus},
+        {"usb-list", RunUsbList},  {"serve", RunServe},       {"render", RunRender},
+        {"profiles", RunProfiles}, {"discover", RunDiscover},
     };
     return commands;
 }
@@ -62,8 +66,8 @@ int Run(const Arguments& args) {
     if (command == CommandTable().end()) {
         throw UsageError(
             "unknown command '" + args[0] +
-            "'; type one of demo, print, status, usb-list, serve, render, profiles (see moxprint "
-            "--help)");
+            "'; type one of demo, print, status, discover, usb-list, serve, render, profiles (see "
+            "moxprint --help)");
     }
     return command->second(Arguments(args.begin() + 1, args.end()));
 }

@@ -12,8 +12,8 @@ constexpr int BarWidth = 40;
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::uint64_t total)
-    : total_(total), shown_(total > ShownAbove && tools::StandardErrorIsTerminal()) {}
+ProgressBar::ProgressBar(std::uint64_t total, std::uint64_t shownAbove)
+    : total_(total), shown_(total > shownAbove && tools::StandardErrorIsTerminal()) {}
 
 ProgressBar::~ProgressBar() {
     if (shown_ && drawnPercent_ >= 0) std::fputc('\n', stderr);

@@ -12,7 +12,8 @@ class ProgressBar {
     // Jobs above this size (bytes, or characters of text) get a bar.
     static constexpr std::uint64_t ShownAbove = 64 * 1024;
 
-    explicit ProgressBar(std::uint64_t total);
+    // Bars of another kind of count (addresses scanned) say from which total they are shown.
+    explicit ProgressBar(std::uint64_t total, std::uint64_t shownAbove = ShownAbove);
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
     ~ProgressBar();

@@ -14,6 +14,7 @@
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PortAddress.h"
+#include "moxprint/PrinterIdentity.h"
 #include "moxprint/ProfileCodeTables.h"
 #include "moxprint/ReceiptPresenter.h"
 #include "moxprint/TerminalReceipt.h"
@@ -74,8 +75,9 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --model NAME        the model name GS I 67 answers (default "MOX-T80 virtual")
   --firmware VERSION  the firmware version GS I 65 answers (default "1.00")
   --profile NAME      print as this printer profile's model (moxprint profiles lists them): the
-                      code tables its ESC t n selects, and its Kanji text unless --kanji says
-                      (default: the virtual printer's own tables)
+                      code tables its ESC t n selects, its Kanji text unless --kanji says, and
+                      its GS I answers (its maker and model at least; --model still names the
+                      model) (default: the virtual printer's own tables and answers)
   --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
                       FS C 0), gb18030 or big5
   --marks             where standard output is no terminal, show bold, underline and reverse
@@ -185,7 +187,18 @@ PrinterSettings Settings(const Options& options) {
     condition.paperOut = options.Has("--paper-out");
     condition.coverOpen = options.Has("--cover-open");
     condition.offline = options.Has("--offline");
-    condition.model = IdText(options, "--model", condition.model);
+    if (profile != nullptr) {
+        // GS I answers as the profile's model would give them; a profile that lists none still
+        // names its maker and model.
+        condition.maker = profile->maker;
+        condition.model = profile->model;
+        for (const profiles::IdAnswer& answer : profile->idAnswers)
+            condition.idAnswers[answer.n] = std::string(answer.bytes);
+    }
+    if (options.Has("--model")) {
+        condition.model = IdText(options, "--model", condition.model);
+        condition.idAnswers.erase(ModelNameId);
+    }
     condition.firmware = IdText(options, "--firmware", condition.firmware);
     static constexpr const char* Fonts[] = {"KANJI JAPANESE", "CHINA GB18030", "TAIWAN BIG-5"};
     condition.fonts = Fonts[static_cast<int>(settings.kanji)];

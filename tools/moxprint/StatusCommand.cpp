@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "moxprint/Interruption.h"
 #include "moxprint/PrinterConditions.h"
 #include "moxprint/PrinterPort.h"
+#include "moxprint/PrinterQuestions.h"
 #include "moxprint/StatusJson.h"
 #include "moxprint/StatusReport.h"
 
@@ -59,9 +59,6 @@ using escpos::Eot;
 using escpos::Gs;
 constexpr std::uint8_t InkStatus = 7;
 constexpr std::uint8_t AllAutomaticStatus = 0x0F;
-// GS I 65 to 69 answer "_", text and a NUL.
-constexpr std::uint8_t TextReplyHeader = 0x5F;
-constexpr std::size_t MaxTextReply = 80;
 // How long a wait for automatic status lasts before Ctrl+C is looked at again.
 constexpr std::chrono::milliseconds WatchSlice{200};
 
@@ -72,50 +69,6 @@ struct IdRequest {
 
 constexpr IdRequest TextIds[] = {
     {65, "firmware"}, {66, "maker"}, {67, "model"}, {68, "serial number"}, {69, "fonts"}};
-
-// Asks and waits for the answer, a bounded time for each byte.
-class Asker {
-  public:
-    Asker(PrinterPort& port, std::chrono::milliseconds wait) : port_(port), wait_(wait) {}
-
-    void Send(std::initializer_list<std::uint8_t> request) {
-        port_.WriteAll(std::vector<std::uint8_t>(request));
-    }
-
-    std::optional<std::uint8_t> Byte(std::initializer_list<std::uint8_t> request) {
-        Send(request);
-        std::uint8_t reply = 0;
-        if (port_.ReadWithin({&reply, 1}, wait_) == 0) return std::nullopt;
-        return reply;
-    }
-
-    bool Bytes(std::initializer_list<std::uint8_t> request, std::span<std::uint8_t> reply) {
-        Send(request);
-        for (std::size_t got = 0; got < reply.size();) {
-            const std::size_t count = port_.ReadWithin(reply.subspan(got), wait_);
-            if (count == 0) return false;
-            got += count;
-        }
-        return true;
-    }
-
-    // "_" text NUL; nothing when no answer or another form came.
-    std::optional<std::string> Text(std::initializer_list<std::uint8_t> request) {
-        const auto header = Byte(request);
-        if (header != TextReplyHeader) return std::nullopt;
-        std::string text;
-        std::uint8_t byte = 0;
-        while (text.size() < MaxTextReply && port_.ReadWithin({&byte, 1}, wait_) == 1) {
-            if (byte == 0) return text;
-            text += static_cast<char>(byte);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    PrinterPort& port_;
-    std::chrono::milliseconds wait_;
-};
 
 void NoAnswer(const char* topic, std::chrono::milliseconds wait) {
     std::printf("  %-14s --    no answer within %lld ms\n", topic,
@@ -196,13 +149,10 @@ std::string LocalTime(const char* format) {
 
 // The exit status of what stops the printer.
 int PrintJsonStatus(PrinterPort& port, const std::string& address, std::chrono::milliseconds wait) {
-    MoxPrinterStatus status{};
-    // The call awaits four answers.
-    const std::int32_t result = QueryPrinterStatus(
-        KindOf(port), port.Handle(), static_cast<std::uint32_t>(wait.count() * 4), &status);
-    if (result != MOX_REPLY_READ) throw CallFailure("QueryPrinterStatus", result);
-    std::printf("%s\n", StatusJson(address, status).c_str());
-    return TroubleExitStatus(status.conditions);
+    const auto status = AskStatus(port, wait);
+    if (!status) throw CallFailure("QueryPrinterStatus", MOX_REPLY_NO_ANSWER);
+    std::printf("%s\n", StatusJson(address, *status).c_str());
+    return TroubleExitStatus(status->conditions);
 }
 
 void WatchStatus(PrinterPort& port, const std::string& address, bool json) {

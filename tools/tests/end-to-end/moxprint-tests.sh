@@ -142,12 +142,12 @@ case_demo() {
 
 case_help() {
     local command
-    for command in "" demo print status usb-list serve render; do
+    for command in "" demo print status discover usb-list serve render; do
         # shellcheck disable=SC2086
         "$moxprint" $command --help >"$work/out" 2>&1 || fail "moxprint $command --help exited $?"
         expect_text "$work/out" "Usage: moxprint ${command:-COMMAND}"
     done
-    for command in demo print status usb-list serve render; do
+    for command in demo print status discover usb-list serve render; do
         "$moxprint" help "$command" >"$work/out" 2>&1 || fail "moxprint help $command exited $?"
         expect_text "$work/out" "Usage: moxprint $command"
     done
@@ -543,6 +543,10 @@ case_usb_list() {
     expect_text "$work/out" "0416:5011  /dev/bus/usb/001/002                     <- --to usb:0416:5011"
     expect_text "$work/out" "046D:C52B  /dev/bus/usb/001/003                     <- --to usb:046D:C52B"
     [ "$(grep -c 'OpenUsb takes' "$work/out")" -eq 1 ] || fail "more than one printer marked"
+    # Then the printer is asked by its IDs; umockdev plays no printer behind the node, so it
+    # cannot be opened, and says so.
+    expect_text "$work/out" "Could not be opened:"
+    expect_text "$work/out" "  usb:0416:5011                cannot open usb:0416:5011: OpenUsbEx returned -4"
 }
 
 # 1,100 connections that send nothing, against a server limited to 1,024 descriptors: a cap of

@@ -66,14 +66,37 @@ Finished RunMoxprint(const std::wstring& arguments) {
 // DLE EOT 1, which moxprint asks before a job.
 const std::string StatusAsked("\x10\x04\x01", 3);
 
+// GS I n of the virtual printer's model: its model, type and ROM IDs, maker and model names.
+std::string IdAnswer(unsigned char n) {
+    switch (n) {
+        case 1:
+            return "\x20";
+        case 2:
+            return "\x02";
+        case 3:
+            return "\x10";
+        case 66:
+            return std::string("_MoxPrinter", 11) + '\0';
+        case 67:
+            return std::string("_MOX-T80 virtual", 16) + '\0';
+        default:
+            return "";
+    }
+}
+
 // What a healthy printer answers to the requests in `received` from `at` on: a status byte for
-// each DLE EOT n, the process ID answer for each GS ( H 48. Moves `at` past what it answered.
+// each DLE EOT n, its IDs for GS I n, the process ID answer for each GS ( H 48. Moves `at` past
+// what it answered.
 std::string Answers(const std::string& received, std::size_t& at) {
     std::string answers;
     while (at < received.size()) {
         if (received.compare(at, 2, "\x10\x04") == 0) {
             if (received.size() < at + 3) break;
             answers += '\x12';
+            at += 3;
+        } else if (received.compare(at, 2, "\x1dI") == 0) {
+            if (received.size() < at + 3) break;
+            answers += IdAnswer(static_cast<unsigned char>(received[at + 2]));
             at += 3;
         } else if (received.compare(at, 3, "\x1d(H") == 0) {
             if (received.size() < at + 11) break;
@@ -137,8 +160,8 @@ class Listener {
 };
 
 TEST(MoxprintTest, EveryCommandHasHelp) {
-    for (const wchar_t* command :
-         {L"", L"demo ", L"print ", L"status ", L"usb-list ", L"serve ", L"render "}) {
+    for (const wchar_t* command : {L"", L"demo ", L"print ", L"status ", L"discover ", L"usb-list ",
+                                   L"serve ", L"render "}) {
         const Finished help = RunMoxprint(std::wstring(command) + L"--help");
         EXPECT_EQ(help.exitCode, 0u) << help.output;
         EXPECT_NE(help.output.find("Usage: moxprint"), std::string::npos) << help.output;
@@ -210,6 +233,23 @@ TEST(MoxprintTest, ConfirmsWhatThePrinterSaysItPrinted) {
                                                   "00",
                                                   14);
     EXPECT_EQ(printer.Received().substr(0, request.size()), request);
+}
+
+// Only the address given is tried, and not this machine's COM and LPT ports.
+TEST(MoxprintTest, DiscoversANetworkPrinterAndItsProfile) {
+    Listener printer(true);
+    const Finished scan = RunMoxprint(L"discover --only-given --net 127.0.0.1 --port " +
+                                      std::to_wstring(printer.Port()) + L" --json");
+    EXPECT_EQ(scan.exitCode, 0u) << scan.output;
+    const std::string to = "\"to\": \"net:127.0.0.1:" + std::to_string(printer.Port()) + "\"";
+    for (const std::string& member :
+         {to, std::string("\"model\": \"MOX-T80 virtual\""),
+          std::string("\"profile\": \"MOX-T80 virtual\""), std::string("\"status\": \"online\"")})
+        EXPECT_NE(scan.output.find(member), std::string::npos) << member << " in " << scan.output;
+
+    const Finished nothing = RunMoxprint(L"discover --only-given --net 127.0.0.1 --port 1");
+    EXPECT_EQ(nothing.exitCode, 12u) << nothing.output;
+    EXPECT_NE(nothing.output.find("No printer found."), std::string::npos) << nothing.output;
 }
 
 TEST(MoxprintTest, APrinterThatAnswersNothingLeavesItUnknown) {
