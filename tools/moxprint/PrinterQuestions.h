@@ -10,13 +10,14 @@
 #include <string>
 
 #include "MoxPrinterDll.h"
+#include "escpos/CommandTable.h"
 #include "moxprint/PrinterPort.h"
 
 namespace mox::print {
 
-inline constexpr std::uint8_t Dle = 0x10;
-inline constexpr std::uint8_t Eot = 0x04;
-inline constexpr std::uint8_t Gs = 0x1D;
+using escpos::Dle;
+using escpos::Eot;
+using escpos::Gs;
 
 class Asker {
   public:

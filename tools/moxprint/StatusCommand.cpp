@@ -54,9 +54,6 @@ for what stops it, the first that holds in this order:
 constexpr KnownOption Known[] = {
     {"--to", true}, {"--wait", true}, {"--timeout", true}, {"--watch", false}, {"--json", false}};
 
-using escpos::Dle;
-using escpos::Eot;
-using escpos::Gs;
 constexpr std::uint8_t InkStatus = 7;
 constexpr std::uint8_t AllAutomaticStatus = 0x0F;
 // How long a wait for automatic status lasts before Ctrl+C is looked at again.
