@@ -135,7 +135,13 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     if (bytesWritten != nullptr) *bytesWritten = 0;
     if (!Fake().Use("WriteFile", file)) return Failure(ErrorInvalidHandle, 0);
     const Outcome outcome = Fake().TakeOutcome("WriteFile");
-    if (!outcome.succeeds) return Failure(outcome.error, 0);
+    if (!outcome.succeeds) {
+        // A write that fails part-way has still delivered its first bytes, as a full disk does.
+        const Dword written = std::min(outcome.transferred.value_or(0), bytesToWrite);
+        if (buffer != nullptr) Fake().NoteWritten(file, buffer, written);
+        if (bytesWritten != nullptr) *bytesWritten = written;
+        return Failure(outcome.error, 0);
+    }
     if (buffer == nullptr && bytesToWrite != 0) return Failure(ErrorInvalidParameter, 0);
     const Dword written = std::min(outcome.transferred.value_or(bytesToWrite), bytesToWrite);
     Fake().NoteWritten(file, buffer, written);

@@ -103,6 +103,23 @@ TEST_F(PrinterDataTest, LongTextReachesAParallelPortCutToSixteenBitsAndASerialPo
     CloseComPort();
 }
 
+// The text calls hand on the writer's count of a write that failed part-way, so that a caller
+// resends only the rest.
+TEST_F(PrinterDataTest, TextCallsReportTheBytesOfAWriteThatFailedPartWay) {
+    const OsHandle lpt = OpenLptPort();
+    fake.Script("WriteFile", FailsAfter(3, ErrorDiskFull));
+    EXPECT_EQ(SendStringA(MOX_KIND_LPT, 1, "receipt"), 3);
+    fake.Script("WriteFile", FailsAfter(1, ErrorDiskFull));
+    EXPECT_EQ(SendHexByStringA(MOX_KIND_LPT, 1, "1B 40"), 1);
+    EXPECT_EQ(fake.WrittenTo(lpt), "rec\x1B");
+    CloseLptPort();
+    const OsHandle com = OpenComPort();
+    fake.Script("WriteFile", FailsAfter(2, ErrorGenFailure));
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"\u00e9t\u00e9", CpUtf8), 2);
+    EXPECT_EQ(fake.WrittenTo(com), "\xC3\xA9");
+    CloseComPort();
+}
+
 // ---- UTF-16 text ----
 
 TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTerminator) {
