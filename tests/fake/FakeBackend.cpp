@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -202,6 +203,18 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
     const bool exact = fake::Utf8ToUtf16(converted) == text;
     return FinishConversion("NarrowToCodePage", {codePage, converted, unconvertible}, converted,
                             exact, [](const std::string& scripted) { return scripted; });
+}
+
+// The same conversion, recorded and scripted as NarrowToCodePage: what differs is only where the
+// bytes are kept.
+std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
+                                                         std::u16string_view text,
+                                                         Unconvertible unconvertible) {
+    const std::optional<std::string> narrow = NarrowToCodePage(codePage, text, unconvertible);
+    if (!narrow) return std::nullopt;
+    ConvertedBytes bytes{std::make_unique<char[]>(narrow->size()), narrow->size()};
+    std::copy(narrow->begin(), narrow->end(), bytes.data.get());
+    return bytes;
 }
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,

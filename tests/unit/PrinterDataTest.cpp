@@ -156,6 +156,28 @@ TEST_F(PrinterDataTest, WideTextIsSentUpToTheFirstNulOfItsConversion) {
     CloseComPort();
 }
 
+// Wherever the first NUL falls in a long conversion, in a word the search reads whole or in the
+// bytes after the last one, the send stops right before it.
+TEST_F(PrinterDataTest, LongWideTextIsSentUpToTheFirstNulWhereverItFalls) {
+    const OsHandle port = OpenComPort();
+    constexpr std::size_t Length = 45;
+    std::string sent;
+    for (const std::size_t nul : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 40u, 44u, 45u}) {
+        std::string converted(Length, '\x80');
+        for (std::size_t i = 0; i < Length; ++i) converted[i] = static_cast<char>(0x41 + i % 26);
+        sent += converted.substr(0, nul);
+        if (nul < Length) converted[nul] = '\0';
+        // Another NUL later, which must not be the one found.
+        if (nul + 3 < Length) converted[nul + 3] = '\0';
+        fake.ForgetCalls();
+        fake.Script("NarrowToCodePage", ConvertsTo(converted));
+        EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"text", 1252), static_cast<int32_t>(nul)) << nul;
+        EXPECT_EQ(WriteCounts(), (std::vector<Dword>{static_cast<Dword>(nul)})) << nul;
+    }
+    EXPECT_EQ(fake.WrittenTo(port), sent);
+    CloseComPort();
+}
+
 TEST_F(PrinterDataTest, WideTextWithoutMemoryForItsConversionSendsNothing) {
     OpenComPort();
     fake.Script("NarrowToCodePage", Fails(ErrorNotEnoughMemory));

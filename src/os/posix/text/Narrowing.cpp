@@ -171,7 +171,12 @@ std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rul
 std::size_t CodePointsOf(const char16_t* text, std::size_t at, const Run& run,
                          wchar_t* characters) noexcept {
     if (!run.pairs) {
-        for (std::size_t i = at; i < run.end; ++i) characters[i - at] = text[i];
+        // In blocks of a fixed length, so that the copy compiles to vector instructions.
+        std::size_t i = at;
+        for (; i + ScanBlock <= run.end; i += ScanBlock) {
+            for (std::size_t k = 0; k < ScanBlock; ++k) characters[i - at + k] = text[i + k];
+        }
+        for (; i < run.end; ++i) characters[i - at] = text[i];
         return run.end - at;
     }
     std::size_t count = 0;
