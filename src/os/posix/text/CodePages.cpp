@@ -169,7 +169,8 @@ std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::str
     return ConvertWhole<std::u16string>(
         codePage, bytes, unconvertible,
         [&](const CodePage& page, bool exact, ConversionBuffer& output) {
-            const WideningRules rules{.utf8 = IsUtf8Charset(page.charset), .strict = exact};
+            const WideningRules rules{
+                .page = page, .utf8 = IsUtf8Charset(page.charset), .strict = exact};
             return Widen(codePage, page, rules, bytes, output);
         });
 }
