@@ -12,6 +12,7 @@
 
 #include "os/Platform.h"
 #include "tests/codepages/vectors.h"
+#include "tests/codepages/writing.h"
 
 namespace mox::platform {
 namespace {
@@ -95,39 +96,19 @@ TEST(ReadingTable, CoversEveryPageWindowsReadsHere) {
     }
 }
 
-// The conversion for writing gives the same bytes and errors as the one into a string, also for
-// texts whose bytes outgrow the room reserved for them at the start.
-std::optional<std::string> ForWriting(std::uint32_t codePage, std::u16string_view text,
-                                      Unconvertible unconvertible) {
-    std::optional<ConvertedBytes> bytes = NarrowToCodePageForWriting(codePage, text, unconvertible);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->data.get(), bytes->size);
-}
-
+// The conversion for writing against the conversion into a string.
 TEST(ConversionForWriting, AgreesWithTheConversionIntoAString) {
-    std::u16string longMixed;
-    for (int i = 0; i < 3000; ++i) longMixed += u"a\u00E9\u4E2D\U0001F600";
-    struct Case {
-        std::uint32_t codePage;
-        std::u16string text;
-        Unconvertible unconvertible;
-    };
-    std::vector<Case> cases = {
-        {54936, longMixed, Unconvertible::Replace}, {65001, longMixed, Unconvertible::Replace},
-        {65000, longMixed, Unconvertible::Replace}, {936, longMixed, Unconvertible::Replace},
-        {1252, longMixed, Unconvertible::Replace},  {1252, longMixed, Unconvertible::Fail},
-        {65000, u"a", Unconvertible::Fail},         {12345, u"a", Unconvertible::Replace},
-        {1252, u"", Unconvertible::Fail},
-    };
-    for (const CodePageVector& row : CodePageVectors) {
-        cases.push_back({row.codePage, row.text, Unconvertible::Replace});
-    }
-    for (const Case& c : cases) {
+    for (const test::WritingCase& c : test::WritingCases()) {
+        const Unconvertible unconvertible = c.exact ? Unconvertible::Fail : Unconvertible::Replace;
         const std::optional<std::string> expected =
-            NarrowToCodePage(c.codePage, c.text, c.unconvertible);
+            NarrowToCodePage(c.codePage, c.text, unconvertible);
         const Dword expectedError = GetLastError();
-        EXPECT_EQ(ForWriting(c.codePage, c.text, c.unconvertible), expected) << c.codePage;
-        if (!expected) {
+        const std::optional<ConvertedBytes> bytes =
+            NarrowToCodePageForWriting(c.codePage, c.text, unconvertible);
+        ASSERT_EQ(bytes.has_value(), expected.has_value()) << c.codePage;
+        if (bytes) {
+            EXPECT_EQ(std::string(bytes->data.get(), bytes->size), *expected) << c.codePage;
+        } else {
             EXPECT_EQ(GetLastError(), expectedError) << c.codePage;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "../codepages/exactness.h"
 #include "../codepages/vectors.h"
+#include "../codepages/writing.h"
 #include "os/Platform.h"
 
 namespace {
@@ -47,6 +48,26 @@ TEST(BackendConversion, ExactConversionRefusesWhatWouldBeReplaced) {
     EXPECT_EQ(WidenFromCodePage(CP_UTF8, "a\xFF", Unconvertible::Fail), std::nullopt);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     EXPECT_EQ(WidenFromCodePage(CP_UTF8, "a\xFF", Unconvertible::Replace), u"a\uFFFD");
+}
+
+// The conversion for writing, one WideCharToMultiByte call into room of its own, against the
+// conversion into a string.
+TEST(BackendConversion, ConversionForWritingAgreesWithTheConversionIntoAString) {
+    for (const mox::test::WritingCase& c : mox::test::WritingCases()) {
+        if (!WineHas(c.codePage)) continue;
+        const Unconvertible unconvertible = c.exact ? Unconvertible::Fail : Unconvertible::Replace;
+        const std::optional<std::string> expected =
+            NarrowToCodePage(c.codePage, c.text, unconvertible);
+        const DWORD expectedError = ::GetLastError();
+        const std::optional<ConvertedBytes> bytes =
+            NarrowToCodePageForWriting(c.codePage, c.text, unconvertible);
+        ASSERT_EQ(bytes.has_value(), expected.has_value()) << c.codePage;
+        if (bytes) {
+            EXPECT_EQ(std::string(bytes->data.get(), bytes->size), *expected) << c.codePage;
+        } else {
+            EXPECT_EQ(::GetLastError(), expectedError) << c.codePage;
+        }
+    }
 }
 
 TEST(BackendConversion, RefusesWhatWindowsRefuses) {
