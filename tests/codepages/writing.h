@@ -4,9 +4,11 @@
 // bytes a unit in GB18030, two for '+' in UTF-7) and where the page or the flags are refused.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "os/Platform.h"
 #include "vectors.h"
 
 namespace mox::test {
@@ -28,6 +30,22 @@ inline std::vector<WritingCase> WritingCases() {
     for (const CodePageVector& row : CodePageVectors)
         cases.push_back({row.codePage, row.text, false});
     return cases;
+}
+
+// How the conversion for writing parts from the conversion into a string for the case, with the
+// backend's last error read by lastError; nothing where they agree.
+inline std::optional<std::string> WritingDifference(const WritingCase& c,
+                                                    std::uint32_t (*lastError)()) {
+    using namespace platform;
+    const Unconvertible unconvertible = c.exact ? Unconvertible::Fail : Unconvertible::Replace;
+    const std::optional<std::string> expected = NarrowToCodePage(c.codePage, c.text, unconvertible);
+    const std::uint32_t expectedError = lastError();
+    const std::optional<ConvertedBytes> bytes =
+        NarrowToCodePageForWriting(c.codePage, c.text, unconvertible);
+    if (bytes.has_value() != expected.has_value()) return "one converts, the other fails";
+    if (bytes && std::string(bytes->data.get(), bytes->size) != *expected) return "other bytes";
+    if (!bytes && lastError() != expectedError) return "another error";
+    return std::nullopt;
 }
 
 }  // namespace mox::test

@@ -99,18 +99,8 @@ TEST(ReadingTable, CoversEveryPageWindowsReadsHere) {
 // The conversion for writing against the conversion into a string.
 TEST(ConversionForWriting, AgreesWithTheConversionIntoAString) {
     for (const test::WritingCase& c : test::WritingCases()) {
-        const Unconvertible unconvertible = c.exact ? Unconvertible::Fail : Unconvertible::Replace;
-        const std::optional<std::string> expected =
-            NarrowToCodePage(c.codePage, c.text, unconvertible);
-        const Dword expectedError = GetLastError();
-        const std::optional<ConvertedBytes> bytes =
-            NarrowToCodePageForWriting(c.codePage, c.text, unconvertible);
-        ASSERT_EQ(bytes.has_value(), expected.has_value()) << c.codePage;
-        if (bytes) {
-            EXPECT_EQ(std::string(bytes->data.get(), bytes->size), *expected) << c.codePage;
-        } else {
-            EXPECT_EQ(GetLastError(), expectedError) << c.codePage;
-        }
+        EXPECT_EQ(test::WritingDifference(c, [] { return GetLastError(); }), std::nullopt)
+            << c.codePage;
     }
 }
 

@@ -55,18 +55,8 @@ TEST(BackendConversion, ExactConversionRefusesWhatWouldBeReplaced) {
 TEST(BackendConversion, ConversionForWritingAgreesWithTheConversionIntoAString) {
     for (const mox::test::WritingCase& c : mox::test::WritingCases()) {
         if (!WineHas(c.codePage)) continue;
-        const Unconvertible unconvertible = c.exact ? Unconvertible::Fail : Unconvertible::Replace;
-        const std::optional<std::string> expected =
-            NarrowToCodePage(c.codePage, c.text, unconvertible);
-        const DWORD expectedError = ::GetLastError();
-        const std::optional<ConvertedBytes> bytes =
-            NarrowToCodePageForWriting(c.codePage, c.text, unconvertible);
-        ASSERT_EQ(bytes.has_value(), expected.has_value()) << c.codePage;
-        if (bytes) {
-            EXPECT_EQ(std::string(bytes->data.get(), bytes->size), *expected) << c.codePage;
-        } else {
-            EXPECT_EQ(::GetLastError(), expectedError) << c.codePage;
-        }
+        const auto lastError = [] { return static_cast<std::uint32_t>(::GetLastError()); };
+        EXPECT_EQ(mox::test::WritingDifference(c, lastError), std::nullopt) << c.codePage;
     }
 }
 
