@@ -74,7 +74,8 @@ int32_t MOX_API OpenComW(const char* portName, uint32_t baudRate, uint32_t parit
 MoxOsHandle MOX_API OpenComA(const char* portName, uint32_t baudRate);
 /* Bytes read (low 16 bits of count asked for); 0 for a bad handle, a failure or nothing read. */
 int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count);
-/* Bytes written (all 32 bits of count); 0 for a bad handle or a failure. */
+/* Bytes written (all 32 bits of count), also when the write failed part-way: those bytes reached
+ * the port, so send only the rest again. 0 for a bad handle or nothing written. */
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count);
 /* Non-zero when closed; 0 for a bad handle or a failed close. The port leaves the table. */
 int32_t MOX_API CloseCom(uint32_t handle);
@@ -99,7 +100,8 @@ int32_t MOX_API OpenLptW(const char* name);
 MoxOsHandle MOX_API OpenLptA(const char* name);
 /* Bytes read (low 16 bits of size asked for); 0 for a bad handle, a closed port, a failure. */
 int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size);
-/* Bytes written (low 16 bits of length); 0 for a bad handle, a closed port, a failure. */
+/* Bytes written (low 16 bits of length), also when the write failed part-way: those bytes reached
+ * the port, so send only the rest again. 0 for a bad handle, a closed port or nothing written. */
 int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length);
 /* 1 when closed; 0 for a bad handle, an already closed port or a failed close. */
 int32_t MOX_API CloseLpt(uint32_t handle);

@@ -43,11 +43,17 @@ std::uint32_t ReadDevice(OsHandle device, void* buffer, std::uint32_t count) {
     return ReadFile(device, buffer, count, &read, nullptr) ? read : 0;
 }
 
-std::uint32_t DropInputAndWrite(OsHandle device, const void* data, std::uint32_t count) {
-    if (data == nullptr && count != 0) return 0;
+DeviceWrite DropInputAndWrite(OsHandle device, const void* data, std::uint32_t count) {
+    if (data == nullptr && count != 0) return {0, true};
     PurgeComm(device, PurgeRxClear);
     Dword written = 0;
-    return WriteFile(device, data, count, &written, nullptr) ? written : 0;
+    const bool failed = !WriteFile(device, data, count, &written, nullptr);
+    return {written, failed};
+}
+
+std::uint32_t DropInputAndWritePiece(OsHandle device, const void* data, std::uint32_t count) {
+    const DeviceWrite write = DropInputAndWrite(device, data, count);
+    return write.failed ? 0 : write.written;
 }
 
 }  // namespace mox

@@ -29,8 +29,19 @@ void ApplyCommTimeouts(platform::OsHandle device, const platform::CommTimeouts& 
 
 // The bytes transferred; 0 for a failure.
 std::uint32_t ReadDevice(platform::OsHandle device, void* buffer, std::uint32_t count);
+struct DeviceWrite {
+    // The bytes that reached the device, even when the write then failed: a caller that took a
+    // failure for nothing written would send them again.
+    std::uint32_t written;
+    bool failed;
+};
+
 // Unread input goes first, so that the reply to what is written now is not mistaken for a stale
 // one. Output the driver still holds is never dropped: it is the caller's own, on its way.
-std::uint32_t DropInputAndWrite(platform::OsHandle device, const void* data, std::uint32_t count);
+DeviceWrite DropInputAndWrite(platform::OsHandle device, const void* data, std::uint32_t count);
+
+// A piece for WriteInPieces: 0 once a write failed, so that a job stops at the first failure.
+std::uint32_t DropInputAndWritePiece(platform::OsHandle device, const void* data,
+                                     std::uint32_t count);
 
 }  // namespace mox

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,6 +163,18 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
                                             Unconvertible unconvertible);
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
                                                 Unconvertible unconvertible);
+
+// Bytes a conversion wrote, left in the room it wrote them into.
+struct ConvertedBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+// NarrowToCodePage's bytes, results and errors for a text that is converted only to be written:
+// one conversion, straight into the room handed back, never copied into a string.
+std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
+                                                         std::u16string_view text,
+                                                         Unconvertible unconvertible);
 
 // ---- WinSock 1.1 sockets ----
 

@@ -57,7 +57,7 @@ int32_t MOX_API ReadLpt(uint32_t handle, void* buffer, uint32_t size) {
 int32_t MOX_API WriteLpt(uint32_t handle, const void* data, uint32_t length) {
     const SharedHandle port = PortOwner(LptPortTable, handle);
     if (!port) return 0;
-    return static_cast<int32_t>(DropInputAndWrite(port->Get(), data, length & 0xFFFF));
+    return static_cast<int32_t>(DropInputAndWrite(port->Get(), data, length & 0xFFFF).written);
 }
 
 int32_t MOX_API CloseLpt(uint32_t handle) {
@@ -75,7 +75,7 @@ int32_t MOX_API Lptportwrite(const char* name, uint32_t length, const void* data
     // even when the table is too full to name a new entry.
     const bool allWritten =
         WriteInPieces(data, length, [&device](const std::uint8_t* piece, std::uint32_t count) {
-            return DropInputAndWrite(device.Get(), piece, count);
+            return DropInputAndWritePiece(device.Get(), piece, count);
         });
     // No FlushFileBuffers before the close, unlike comportwrite: it knows no time-out, and a
     // printer that stopped taking bytes would hold the call for ever, where each piece's write

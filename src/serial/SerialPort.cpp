@@ -101,7 +101,7 @@ int32_t MOX_API ReadCom(uint32_t handle, void* buffer, uint32_t count) {
 int32_t MOX_API WriteCom(uint32_t handle, const void* buffer, uint32_t count) {
     const SharedHandle port = PortOwner(ComPortTable, handle);
     if (!port) return 0;
-    return static_cast<int32_t>(DropInputAndWrite(port->Get(), buffer, count));
+    return static_cast<int32_t>(DropInputAndWrite(port->Get(), buffer, count).written);
 }
 
 int32_t MOX_API CloseCom(uint32_t handle) {
@@ -128,7 +128,7 @@ int32_t MOX_API comportwrite(const char* portName, uint32_t baudRate, uint32_t p
     const OsHandle device = port->Get();
     const bool allWritten =
         WriteInPieces(data, length, [device](const std::uint8_t* piece, std::uint32_t count) {
-            return DropInputAndWrite(device, piece, count);
+            return DropInputAndWritePiece(device, piece, count);
         });
     // A driver that buffers output would lose the tail of the job at the close.
     FlushFileBuffers(device);

@@ -27,6 +27,12 @@ inline constexpr ExactText ExactTexts[] = {
     {1252, u"caf\u00E9 \u20AC", "caf\xE9 \x80"},
     {437, u"\u00E9\u2591", "\x82\xB0"},
     {65001, u"\U0001F600", "\xF0\x9F\x98\x80"},
+    // Private-use characters a page reads from its undefined bytes or user-defined pairs go back
+    // exactly.
+    {857, u"\xF8BB", "\xD5"},
+    {932, u"\xF8F0", "\xA0"},
+    {936, u"\xE4C6\xE000", "\xA1\x40\xAA\xA1"},
+    {950, u"\xEEB8", "\x81\x40"},
 };
 
 }  // namespace mox::test

@@ -1,11 +1,13 @@
 #pragma once
 // UTF-16 texts and the bytes that Windows' WideCharToMultiByte makes of them with flags 0 and no
-// default character: one table, held against the real conversion under Wine and against the
-// POSIX backend on Linux. Each page has a text of characters particular to it and one it lacks,
-// which becomes '?'. Rows with posixBytes name what the POSIX backend still does otherwise.
+// default character, and the reverse, bytes and what MultiByteToWideChar reads: tables held
+// against the real conversion under Wine and against the POSIX backend on Linux. Each page has a
+// text of characters particular to it and one it lacks, which becomes '?'. Rows with posixBytes
+// name what the POSIX backend still does otherwise.
 
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 
 namespace mox::test {
 
@@ -121,8 +123,211 @@ inline constexpr CodePageVector CodePageVectors[] = {
     {437, u"\u2019\u201C\u2013", "'\"-", "???"},
     {20127, u"\u00E9\u00FC", "eu", "??"},
     {932, u"\u00E9", "e", "?"},
-    // Windows' codes for the private use area, which glibc leaves out.
-    {936, u"\uE000", "\xAA\xA1", "?"},
+    // Windows' codes for the private use area, which glibc leaves out: the user-defined
+    // characters of the double-byte pages, and the bytes a page leaves undefined, which Windows
+    // reads as private-use characters and writes back.
+    {936, u"\uE000", "\xAA\xA1"},
+    {857, u"\xF8BB\xF8BD", "\xD5\xF2"},
+    {864, u"\xF8BE\xF8C0", "\xA6\xFF"},
+    {874, u"\xF8C1\xF8C8", "\xDB\xFF"},
+    {932, u"\xF8F0\xF8F3", "\xA0\xFF"},
+    {936, u"\xE000\xE4C6\xE765", "\xAA\xA1\xA1\x40\xA7\xA0"},
+    {949, u"\xE000\xE05E", "\xC9\xA1\xFE\xA1"},
+    {950, u"\xEEB8\xE000\xE310", "\x81\x40\xFA\x40\xFE\xFE"},
+    {1253, u"\xF8F9\xF8FB", "\xAA\xFF"},
+    {1255, u"\xF88D\xF896", "\xD9\xFF"},
+    {1257, u"\xF8FC\xF8FD", "\xA1\xA5"},
+    {28593, u"\xF7F5\xF7FB", "\xA5\xF0"},
+    {28596, u"\xF7C8\xF7F4", "\xA1\xFF"},
+    {28597, u"\xF7C2\xF7C7", "\xA4\xFF"},
+    {28598, u"\xF79C\xF7C1", "\xA1\xFF"},
+};
+
+// Bytes and the UTF-16 text Windows' MultiByteToWideChar reads from them with flags 0; exact when
+// MB_ERR_INVALID_CHARS reads the same, else it fails with ERROR_NO_UNICODE_TRANSLATION. Every
+// single-byte page has its bytes above 0x7F that are C1 controls, undefined or read otherwise
+// than glibc reads them (0x80 and 0xFF where there are none); the double-byte pages have pairs
+// with an invalid or missing trail byte, pairs their table lacks (Windows' default character,
+// for the two bytes together), undefined single bytes and user-defined characters.
+struct ReadingVector {
+    std::uint32_t codePage;
+    std::string_view bytes;
+    std::u16string_view text;
+    bool exact;
+};
+
+inline void PrintTo(const ReadingVector& row, std::ostream* out) {
+    *out << "code page " << row.codePage;
+}
+
+inline constexpr ReadingVector ReadingVectors[] = {
+    {437, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {737, {"\x80\xFF", 2}, {u"\x0391\x00A0", 2}, true},
+    {775, {"\x80\xFF", 2}, {u"\x0106\x00A0", 2}, true},
+    {850, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {852, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {855, {"\x80\xFF", 2}, {u"\x0452\x00A0", 2}, true},
+    {857, {"\xD5\xE7\xF2", 3}, {u"\xF8BB\xF8BC\xF8BD", 3}, false},
+    {860, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {861, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {862, {"\x80\xFF", 2}, {u"\x05D0\x00A0", 2}, true},
+    {863, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {864, {"\x9B\x9C\x9F", 3}, {u"\x009B\x009C\x009F", 3}, true},
+    {864, {"\xA6\xA7\xFF", 3}, {u"\xF8BE\xF8BF\xF8C0", 3}, false},
+    {865, {"\x80\xFF", 2}, {u"\x00C7\x00A0", 2}, true},
+    {866, {"\x80\xFF", 2}, {u"\x0410\x00A0", 2}, true},
+    {869,
+     {"\x80\x81\x82\x83\x84\x85\x87\x93\x94", 9},
+     {u"\x0080\x0081\x0082\x0083\x0084\x0085\x0087\x0093\x0094", 9},
+     true},
+    {874,
+     {"\x81\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x98\x99\x9A\x9B\x9C\x9D\x9E"
+      "\x9F",
+      23},
+     {u"\x0081\x0082\x0083\x0084\x0086\x0087\x0088\x0089\x008A\x008B\x008C\x008D\x008E\x008F\x0090"
+      u"\x0098\x0099\x009A\x009B\x009C\x009D\x009E\x009F",
+      23},
+     true},
+    {874,
+     {"\xDB\xDC\xDD\xDE\xFC\xFD\xFE\xFF", 8},
+     {u"\xF8C1\xF8C2\xF8C3\xF8C4\xF8C5\xF8C6\xF8C7\xF8C8", 8},
+     false},
+    {1250, {"\x81\x83\x88\x90\x98", 5}, {u"\x0081\x0083\x0088\x0090\x0098", 5}, true},
+    {1251, {"\x98", 1}, {u"\x0098", 1}, true},
+    {1252, {"\x81\x8D\x8F\x90\x9D", 5}, {u"\x0081\x008D\x008F\x0090\x009D", 5}, true},
+    {1253,
+     {"\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F", 14},
+     {u"\x0081\x0088\x008A\x008C\x008D\x008E\x008F\x0090\x0098\x009A\x009C\x009D\x009E\x009F", 14},
+     true},
+    {1253, {"\xAA\xD2\xFF", 3}, {u"\xF8F9\xF8FA\xF8FB", 3}, false},
+    {1254,
+     {"\x81\x8D\x8E\x8F\x90\x9D\x9E", 7},
+     {u"\x0081\x008D\x008E\x008F\x0090\x009D\x009E", 7},
+     true},
+    {1255,
+     {"\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA", 13},
+     {u"\x0081\x008A\x008C\x008D\x008E\x008F\x0090\x009A\x009C\x009D\x009E\x009F\x05BA", 13},
+     true},
+    {1255,
+     {"\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF", 10},
+     {u"\xF88D\xF88E\xF88F\xF890\xF891\xF892\xF893\xF894\xF895\xF896", 10},
+     false},
+    {1256, {"\x80\xFF", 2}, {u"\x20AC\x06D2", 2}, true},
+    {1257,
+     {"\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F", 10},
+     {u"\x0081\x0083\x0088\x008A\x008C\x0090\x0098\x009A\x009C\x009F", 10},
+     true},
+    {1257, {"\xA1\xA5", 2}, {u"\xF8FC\xF8FD", 2}, false},
+    {1258,
+     {"\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E", 9},
+     {u"\x0081\x008A\x008D\x008E\x008F\x0090\x009A\x009D\x009E", 9},
+     true},
+    {10000, {"\xBD\xC6", 2}, {u"\x2126\x2206", 2}, true},
+    {10000, {"\xF0", 1}, {u"\xF8FF", 1}, false},
+    {20127, {"\x80\xC1\xFF", 3}, {u"\x0000\x0041\x007F", 3}, true},
+    {20127, {"\xBF", 1}, {u"\x003F", 1}, false},
+    {20866, {"\x80\xFF", 2}, {u"\x2500\x042A", 2}, true},
+    {21866, {"\xAE\xBE", 2}, {u"\x045E\x040E", 2}, true},
+    {28591,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28592,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28593,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28593,
+     {"\xA5\xAE\xBE\xC3\xD0\xE3\xF0", 7},
+     {u"\xF7F5\xF7F6\xF7F7\xF7F8\xF7F9\xF7FA\xF7FB", 7},
+     false},
+    {28594,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28595,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28596,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28596,
+     {"\xA1\xA2\xA3\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAE\xAF\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA"
+      "\xBC\xBD\xBE\xC0\xDB\xDC\xDD\xDE\xDF\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF",
+      45},
+     {u"\xF7C8\xF7C9\xF7CA\xF7CB\xF7CC\xF7CD\xF7CE\xF7CF\xF7D0\xF7D1\xF7D2\xF7D3\xF7D4\xF7D5\xF7D6"
+      u"\xF7D7\xF7D8\xF7D9\xF7DA\xF7DB\xF7DC\xF7DD\xF7DE\xF7DF\xF7E0\xF7E1\xF7E2\xF7E3\xF7E4\xF7E5"
+      u"\xF7E6\xF7E7\xF7E8\xF7E9\xF7EA\xF7EB\xF7EC\xF7ED\xF7EE\xF7EF\xF7F0\xF7F1\xF7F2\xF7F3\xF7F4",
+      45},
+     false},
+    {28597,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F\xA1\xA2", 9},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F\x02BD\x02BC", 9},
+     true},
+    {28597, {"\xA4\xA5\xAA\xAE\xD2\xFF", 6}, {u"\xF7C2\xF7C3\xF7C4\xF7C5\xF7C6\xF7C7", 6}, false},
+    {28598,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F\xAF", 8},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F\x203E", 8},
+     true},
+    {28598,
+     {"\xA1\xBF\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4"
+      "\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xFB\xFC\xFD\xFE\xFF",
+      38},
+     {u"\xF79C\xF79D\xF79E\xF79F\xF7A0\xF7A1\xF7A2\xF7A3\xF7A4\xF7A5\xF7A6\xF7A7\xF7A8\xF7A9\xF7AA"
+      u"\xF7AB\xF7AC\xF7AD\xF7AE\xF7AF\xF7B0\xF7B1\xF7B2\xF7B3\xF7B4\xF7B5\xF7B6\xF7B7\xF7B8\xF7B9"
+      u"\xF7BA\xF7BB\xF7BC\xF7BD\xF7BE\xF7BF\xF7C0\xF7C1",
+      38},
+     false},
+    {28599,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28603,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {28605,
+     {"\x80\x81\x8D\x8F\x90\x9D\x9F", 7},
+     {u"\x0080\x0081\x008D\x008F\x0090\x009D\x009F", 7},
+     true},
+    {864, {"\x35\x25", 2}, {u"\x0035\x0025", 2}, true},
+    {932, {"\x96\x3B", 2}, {u"\x30FB", 1}, false},
+    {932, {"\x81\x20", 2}, {u"\x30FB", 1}, false},
+    {932, {"\x81\x7F", 2}, {u"\x30FB", 1}, false},
+    {932, {"\x85\x40", 2}, {u"\x30FB", 1}, false},
+    {932, {"\x82", 1}, {u"\x30FB", 1}, false},
+    {932, {"\x81\x00\x41", 3}, {u"\x30FB\x0000\x0041", 3}, false},
+    {932, {"\xA0\xFD\xFE\xFF", 4}, {u"\xF8F0\xF8F1\xF8F2\xF8F3", 4}, false},
+    {932, {"\x80", 1}, {u"\x0080", 1}, true},
+    {932, {"\xF0\x40", 2}, {u"\xE000", 1}, true},
+    {932, {"\x82\xA0\x41", 3}, {u"\x3042\x0041", 2}, true},
+    {936, {"\x81\x20", 2}, {u"\x003F", 1}, false},
+    {936, {"\xA1\x40", 2}, {u"\xE4C6", 1}, true},
+    {936, {"\xAA\xA1\xFE\xFE", 4}, {u"\xE000\xE4C5", 2}, true},
+    {936, {"\xFF", 1}, {u"\xF8F5", 1}, false},
+    {936, {"\x81", 1}, {u"\x003F", 1}, false},
+    {936, {"\xA1\x00\x41", 3}, {u"\x003F\x0000\x0041", 3}, false},
+    {936, {"\x80", 1}, {u"\x20AC", 1}, true},
+    {936, {"\xD6\xD0", 2}, {u"\x4E2D", 1}, true},
+    {949, {"\xA2\xE8\x41", 3}, {u"\x003F\x0041", 2}, false},
+    {949, {"\x81\x20", 2}, {u"\x003F", 1}, false},
+    {949, {"\xC9\xA1\xFE\xA1", 4}, {u"\xE000\xE05E", 2}, true},
+    {949, {"\xFF", 1}, {u"\xF8F7", 1}, false},
+    {949, {"\x80", 1}, {u"\x0080", 1}, true},
+    {949, {"\x81", 1}, {u"\x003F", 1}, false},
+    {949, {"\xB0\xA1", 2}, {u"\xAC00", 1}, true},
+    {950, {"\x81\x40\xFA\x40", 4}, {u"\xEEB8\xE000", 2}, true},
+    {950, {"\xA1\x20", 2}, {u"\x003F", 1}, false},
+    {950, {"\xFF", 1}, {u"\xF8F8", 1}, false},
+    {950, {"\x80", 1}, {u"\x0080", 1}, true},
+    {950, {"\x81", 1}, {u"\x003F", 1}, false},
+    {950, {"\xF9\xF9", 2}, {u"\x2550", 1}, true},
+    {950, {"\xA4\x40", 2}, {u"\x4E00", 1}, true},
 };
 
 }  // namespace mox::test

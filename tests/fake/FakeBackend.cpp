@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,7 +136,13 @@ Bool WriteFile(OsHandle file, const void* buffer, Dword bytesToWrite, Dword* byt
     if (bytesWritten != nullptr) *bytesWritten = 0;
     if (!Fake().Use("WriteFile", file)) return Failure(ErrorInvalidHandle, 0);
     const Outcome outcome = Fake().TakeOutcome("WriteFile");
-    if (!outcome.succeeds) return Failure(outcome.error, 0);
+    if (!outcome.succeeds) {
+        // A write that fails part-way has still delivered its first bytes, as a full disk does.
+        const Dword written = std::min(outcome.transferred.value_or(0), bytesToWrite);
+        if (buffer != nullptr) Fake().NoteWritten(file, buffer, written);
+        if (bytesWritten != nullptr) *bytesWritten = written;
+        return Failure(outcome.error, 0);
+    }
     if (buffer == nullptr && bytesToWrite != 0) return Failure(ErrorInvalidParameter, 0);
     const Dword written = std::min(outcome.transferred.value_or(bytesToWrite), bytesToWrite);
     Fake().NoteWritten(file, buffer, written);
@@ -196,6 +203,18 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
     const bool exact = fake::Utf8ToUtf16(converted) == text;
     return FinishConversion("NarrowToCodePage", {codePage, converted, unconvertible}, converted,
                             exact, [](const std::string& scripted) { return scripted; });
+}
+
+// The same conversion, recorded and scripted as NarrowToCodePage: what differs is only where the
+// bytes are kept.
+std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
+                                                         std::u16string_view text,
+                                                         Unconvertible unconvertible) {
+    const std::optional<std::string> narrow = NarrowToCodePage(codePage, text, unconvertible);
+    if (!narrow) return std::nullopt;
+    ConvertedBytes bytes{std::make_unique<char[]>(narrow->size()), narrow->size()};
+    std::copy(narrow->begin(), narrow->end(), bytes.data.get());
+    return bytes;
 }
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,

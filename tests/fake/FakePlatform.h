@@ -132,8 +132,8 @@ struct Outcome {
     bool succeeds = true;
     // What GetLastError reports after a failure.
     Dword error = platform::ErrorSuccess;
-    // WriteFile, send: the bytes it reports written instead of all of them; recv: at most this
-    // many of the bytes fed to the socket.
+    // WriteFile, send: the bytes it reports written instead of all of them (WriteFile: also when
+    // it fails); recv: at most this many of the bytes fed to the socket.
     std::optional<Dword> transferred;
     // GetCommTimeouts, GetCommState: every byte of the record set to this instead of the port's
     // current values.
@@ -153,6 +153,13 @@ inline Outcome Fails(Dword error) {
     Outcome outcome;
     outcome.succeeds = false;
     outcome.error = error;
+    return outcome;
+}
+
+// WriteFile: the first bytes reach the far end, then the write fails.
+inline Outcome FailsAfter(Dword bytes, Dword error) {
+    Outcome outcome = Fails(error);
+    outcome.transferred = bytes;
     return outcome;
 }
 

@@ -118,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, CodePageRunsTest, ::testing::ValuesIn(RunCases())
 TEST(CodePageShortcuts, AsciiConvertsUnchangedOnlyWhereThePageKeepsIt) {
     EXPECT_EQ(WidenFromCodePage(CpThreadAcp, "COM3", Unconvertible::Fail), u"COM3");
     EXPECT_EQ(NarrowToCodePage(CpThreadAcp, u"COM3", Unconvertible::Fail), "COM3");
-    // 864 reads 0x25 as the Arabic percent sign: no shortcut there.
-    EXPECT_EQ(WidenFromCodePage(864, "5%", Unconvertible::Replace), u"5\u066A");
+    // glibc's 864 reads 0x25 as the Arabic percent sign, Windows' as the ASCII one: no shortcut
+    // there, and Windows' reading.
+    EXPECT_EQ(WidenFromCodePage(864, "5%", Unconvertible::Replace), u"5%");
     EXPECT_EQ(NarrowToCodePage(864, u"5%", Unconvertible::Replace), "5%");
 }
 

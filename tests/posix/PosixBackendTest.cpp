@@ -500,8 +500,13 @@ TEST(CodePages, KnownCharacters) {
     EXPECT_EQ(ToWide(1252, "\x80"), u"\u20AC");
     EXPECT_EQ(ToWide(437, "\x82"), u"\u00E9");
     EXPECT_EQ(ToWide(932, "\x82\xA0"), u"\u3042");
-    // glibc's CP949 takes some invalid pairs whole before it fails; nothing is read past them.
-    EXPECT_EQ(ToWide(949, "\xA2\xE8"), u"\uFFFD");
+    // glibc's CP949 takes some invalid pairs whole before it fails; Windows reads the pair as
+    // its default character, and what follows is still read.
+    EXPECT_EQ(ToWide(949, "\xA2\xE8"), u"?");
+    EXPECT_EQ(ToWide(949,
+                     "\xA2\xE8"
+                     "A"),
+              u"?A");
     EXPECT_EQ(ToWide(936, "\xC4\xE3"), u"\u4F60");
     EXPECT_EQ(ToWide(949, "\xB0\xA1"), u"\uAC00");
     EXPECT_EQ(ToWide(950, "\xA4\x40"), u"\u4E00");
@@ -523,7 +528,8 @@ TEST(CodePages, InvalidBytesBecomeReplacementCharacters) {
               u"\uFFFDA");                                            // one for the whole start
     EXPECT_EQ(ToWide(65001, "\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // no surrogates in UTF-8
     EXPECT_EQ(ToWide(65001, "A\xE2\x82"), u"A\uFFFD");                // cut at the end
-    EXPECT_EQ(ToWide(932, "\x82"), u"\uFFFD");
+    // A lead byte without its trail byte is Windows' default character of the page.
+    EXPECT_EQ(ToWide(932, "\x82"), u"\u30FB");
     for (const std::uint32_t page : {65001u, 932u}) {
         EXPECT_EQ(WidenFromCodePage(page, "a\xFF", Unconvertible::Fail), std::nullopt) << page;
         EXPECT_EQ(GetLastError(), ErrorNoUnicodeTranslation);

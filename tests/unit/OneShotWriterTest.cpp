@@ -99,6 +99,8 @@ const JobCase Jobs[] = {
     {"FirstPieceTakesNothing", 100, {Transfers(0)}, {{0, 100}}, false},
     {"SecondPieceFails", 65541, {{}, Fails(ErrorGenFailure)}, {{0, 65535}, {65535, 6}}, false},
     {"ShortThenNothing", 200, {Transfers(50), Transfers(0)}, {{0, 200}, {50, 150}}, false},
+    // The bytes a failed piece delivered count for nothing more: the job stops there.
+    {"PieceFailsPartWay", 70000, {FailsAfter(50, ErrorDiskFull)}, {{0, 65535}}, false},
 };
 
 void PrintTo(const JobCase& job, std::ostream* out) {

@@ -306,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"LowBitsZero", 65536, 0, std::nullopt, 0},
                       WriteCase{"HighBitsIgnored", 0xFFFF0005u, 5, std::nullopt, 5},
                       WriteCase{"ShortWrite", 20, 20, Transfers(10), 10},
-                      WriteCase{"FailedWrite", 20, 20, Fails(ErrorGenFailure), 0}),
+                      WriteCase{"FailedWrite", 20, 20, Fails(ErrorGenFailure), 0},
+                      WriteCase{"FailedPartWay", 20, 20, FailsAfter(7, ErrorDiskFull), 7}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- CloseLpt: the entry keeps its place ----

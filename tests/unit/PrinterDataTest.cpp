@@ -103,6 +103,23 @@ TEST_F(PrinterDataTest, LongTextReachesAParallelPortCutToSixteenBitsAndASerialPo
     CloseComPort();
 }
 
+// The text calls hand on the writer's count of a write that failed part-way, so that a caller
+// resends only the rest.
+TEST_F(PrinterDataTest, TextCallsReportTheBytesOfAWriteThatFailedPartWay) {
+    const OsHandle lpt = OpenLptPort();
+    fake.Script("WriteFile", FailsAfter(3, ErrorDiskFull));
+    EXPECT_EQ(SendStringA(MOX_KIND_LPT, 1, "receipt"), 3);
+    fake.Script("WriteFile", FailsAfter(1, ErrorDiskFull));
+    EXPECT_EQ(SendHexByStringA(MOX_KIND_LPT, 1, "1B 40"), 1);
+    EXPECT_EQ(fake.WrittenTo(lpt), "rec\x1B");
+    CloseLptPort();
+    const OsHandle com = OpenComPort();
+    fake.Script("WriteFile", FailsAfter(2, ErrorGenFailure));
+    EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"\u00e9t\u00e9", CpUtf8), 2);
+    EXPECT_EQ(fake.WrittenTo(com), "\xC3\xA9");
+    CloseComPort();
+}
+
 // ---- UTF-16 text ----
 
 TEST_F(PrinterDataTest, WideTextIsConvertedInTheCallersCodePageAndSentWithoutTerminator) {
@@ -136,6 +153,28 @@ TEST_F(PrinterDataTest, WideTextIsSentUpToTheFirstNulOfItsConversion) {
     fake.Script("NarrowToCodePage", ConvertsTo(std::string("ab\0cd", 5)));
     EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"abcd", 1252), 2);
     EXPECT_EQ(fake.WrittenTo(port), "ab");
+    CloseComPort();
+}
+
+// Wherever the first NUL falls in a long conversion, in a word the search reads whole or in the
+// bytes after the last one, the send stops right before it.
+TEST_F(PrinterDataTest, LongWideTextIsSentUpToTheFirstNulWhereverItFalls) {
+    const OsHandle port = OpenComPort();
+    constexpr std::size_t Length = 45;
+    std::string sent;
+    for (const std::size_t nul : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 40u, 44u, 45u}) {
+        std::string converted(Length, '\x80');
+        for (std::size_t i = 0; i < Length; ++i) converted[i] = static_cast<char>(0x41 + i % 26);
+        sent += converted.substr(0, nul);
+        if (nul < Length) converted[nul] = '\0';
+        // Another NUL later, which must not be the one found.
+        if (nul + 3 < Length) converted[nul + 3] = '\0';
+        fake.ForgetCalls();
+        fake.Script("NarrowToCodePage", ConvertsTo(converted));
+        EXPECT_EQ(SendStringW(MOX_KIND_COM, 1, u"text", 1252), static_cast<int32_t>(nul)) << nul;
+        EXPECT_EQ(WriteCounts(), (std::vector<Dword>{static_cast<Dword>(nul)})) << nul;
+    }
+    EXPECT_EQ(fake.WrittenTo(port), sent);
     CloseComPort();
 }
 

@@ -269,13 +269,14 @@ TEST_P(WriteComTest, HandsTheWholeCountToOneWrite) {
     EXPECT_NE(CloseCom(handle), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, WriteComTest,
-                         ::testing::Values(WriteCase{"NothingStillPurges", 0, std::nullopt, 0},
-                                           WriteCase{"AllThirtyTwoBits", 0x00010005, std::nullopt,
-                                                     0x00010005},
-                                           WriteCase{"ShortWrite", 20, Transfers(10), 10},
-                                           WriteCase{"FailedWrite", 20, Fails(ErrorGenFailure), 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, WriteComTest,
+    ::testing::Values(WriteCase{"NothingStillPurges", 0, std::nullopt, 0},
+                      WriteCase{"AllThirtyTwoBits", 0x00010005, std::nullopt, 0x00010005},
+                      WriteCase{"ShortWrite", 20, Transfers(10), 10},
+                      WriteCase{"FailedWrite", 20, Fails(ErrorGenFailure), 0},
+                      WriteCase{"FailedPartWay", 20, FailsAfter(7, ErrorGenFailure), 7}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SerialPortTest, WriteComWithoutDataWritesNothing) {
     const uint32_t handle = OpenPort();

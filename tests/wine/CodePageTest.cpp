@@ -17,6 +17,8 @@ namespace {
 
 using mox::test::CodePageVector;
 using mox::test::CodePageVectors;
+using mox::test::ReadingVector;
+using mox::test::ReadingVectors;
 
 // Pages that Windows has and Wine 8 does not: their rows cannot be confirmed here.
 bool WineLacks(std::uint32_t codePage) {
@@ -36,6 +38,12 @@ std::string Hex(std::string_view bytes) {
 int SizeOf(const CodePageVector& row) {
     return WideCharToMultiByte(row.codePage, 0, reinterpret_cast<const wchar_t*>(row.text), -1,
                                nullptr, 0, nullptr, nullptr);
+}
+
+// A row's name in test output: its page and its place in its table.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+    return "Page" + std::to_string(info.param.codePage) + "Row" + std::to_string(info.index);
 }
 
 class CodePageTest : public testing::TestWithParam<CodePageVector> {};
@@ -63,9 +71,31 @@ TEST_P(CodePageTest, SizeQueryAndConversionAgreeOnTheBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CodePageTest, testing::ValuesIn(CodePageVectors),
-                         [](const auto& info) {
-                             return "Page" + std::to_string(info.param.codePage) + "Row" +
-                                    std::to_string(info.index);
-                         });
+                         RowName<CodePageVector>);
+
+// The reverse: what MultiByteToWideChar reads, with flags 0 and with MB_ERR_INVALID_CHARS.
+class ReadingTest : public testing::TestWithParam<ReadingVector> {};
+
+TEST_P(ReadingTest, ReadsTheTablesText) {
+    const ReadingVector& row = GetParam();
+    const int size = static_cast<int>(row.bytes.size());
+    wchar_t read[512];
+    const int units = MultiByteToWideChar(row.codePage, 0, row.bytes.data(), size, read, 512);
+    ASSERT_GT(units, 0) << "error " << GetLastError();
+    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(read), units), row.text);
+
+    SetLastError(ERROR_SUCCESS);
+    const int exact =
+        MultiByteToWideChar(row.codePage, MB_ERR_INVALID_CHARS, row.bytes.data(), size, read, 512);
+    if (row.exact) {
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(read), exact), row.text);
+    } else {
+        EXPECT_EQ(exact, 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadingTest, testing::ValuesIn(ReadingVectors),
+                         RowName<ReadingVector>);
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "../codepages/exactness.h"
 #include "../codepages/vectors.h"
+#include "../codepages/writing.h"
 #include "os/Platform.h"
 
 namespace {
@@ -47,6 +48,16 @@ TEST(BackendConversion, ExactConversionRefusesWhatWouldBeReplaced) {
     EXPECT_EQ(WidenFromCodePage(CP_UTF8, "a\xFF", Unconvertible::Fail), std::nullopt);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     EXPECT_EQ(WidenFromCodePage(CP_UTF8, "a\xFF", Unconvertible::Replace), u"a\uFFFD");
+}
+
+// The conversion for writing, one WideCharToMultiByte call into room of its own, against the
+// conversion into a string.
+TEST(BackendConversion, ConversionForWritingAgreesWithTheConversionIntoAString) {
+    for (const mox::test::WritingCase& c : mox::test::WritingCases()) {
+        if (!WineHas(c.codePage)) continue;
+        const auto lastError = [] { return static_cast<std::uint32_t>(::GetLastError()); };
+        EXPECT_EQ(mox::test::WritingDifference(c, lastError), std::nullopt) << c.codePage;
+    }
 }
 
 TEST(BackendConversion, RefusesWhatWindowsRefuses) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "os/Platform.h"
 
@@ -46,18 +48,18 @@ std::optional<Text> SizeThenConvert(std::size_t inputSize, Convert convert) {
     }
 }
 
-}  // namespace
-
-std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
-                                            Unconvertible unconvertible) {
-    if (text.empty()) return std::string{};
-    DWORD flags = 0;
-    BOOL usedDefault = FALSE;
-    BOOL* usedDefaultReport = nullptr;
-    if (unconvertible == Unconvertible::Fail) {
+// One text's WideCharToMultiByte call with the flags Unconvertible asks for; refusal is the error
+// Windows itself would give for the flags, 0 when it takes them.
+struct Narrowing {
+    Narrowing(std::uint32_t page, std::u16string_view text, Unconvertible unconvertible)
+        : codePage(page),
+          wide(reinterpret_cast<const wchar_t*>(text.data())),
+          units(static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX))) {
+        if (unconvertible != Unconvertible::Fail) return;
         // UTF-7 writes every unit and takes no flags: Windows itself would refuse them.
-        if (codePage == CP_UTF7) return Failure<std::string>(ERROR_INVALID_FLAGS);
-        if (codePage == CP_UTF8 || codePage == Gb18030CodePage) {
+        if (codePage == CP_UTF7) {
+            refusal = ERROR_INVALID_FLAGS;
+        } else if (codePage == CP_UTF8 || codePage == Gb18030CodePage) {
             flags = WC_ERR_INVALID_CHARS;
         } else {
             // Elsewhere a character the page lacks shows only as the default character; a best
@@ -66,15 +68,68 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
             usedDefaultReport = &usedDefault;
         }
     }
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int units = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-    std::optional<std::string> narrow =
-        SizeThenConvert<std::string>(text.size(), [&](char* output, int room) {
-            return ::WideCharToMultiByte(codePage, flags, wide, units, output, room, nullptr,
-                                         usedDefaultReport);
-        });
-    if (narrow && usedDefault) return Failure<std::string>(ERROR_NO_UNICODE_TRANSLATION);
+    Narrowing(const Narrowing&) = delete;
+    Narrowing& operator=(const Narrowing&) = delete;
+
+    int Convert(char* output, int room) {
+        return ::WideCharToMultiByte(codePage, flags, wide, units, output, room, nullptr,
+                                     usedDefaultReport);
+    }
+
+    std::uint32_t codePage;
+    const wchar_t* wide;
+    int units;
+    DWORD flags = 0;
+    DWORD refusal = 0;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultReport = nullptr;
+};
+
+}  // namespace
+
+std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
+                                            Unconvertible unconvertible) {
+    if (text.empty()) return std::string{};
+    Narrowing narrowing{codePage, text, unconvertible};
+    if (narrowing.refusal != 0) return Failure<std::string>(narrowing.refusal);
+    std::optional<std::string> narrow = SizeThenConvert<std::string>(
+        text.size(), [&](char* output, int room) { return narrowing.Convert(output, room); });
+    if (narrow && narrowing.usedDefault) return Failure<std::string>(ERROR_NO_UNICODE_TRANSLATION);
     return narrow;
+}
+
+std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
+                                                         std::u16string_view text,
+                                                         Unconvertible unconvertible) {
+    if (text.empty()) return ConvertedBytes{};
+    Narrowing narrowing{codePage, text, unconvertible};
+    if (narrowing.refusal != 0) return Failure<ConvertedBytes>(narrowing.refusal);
+    if (text.size() > INT_MAX) return Failure<ConvertedBytes>(ERROR_NOT_ENOUGH_MEMORY);
+    // Room for the most bytes a unit can take, so that one call converts the text; untouched room
+    // costs no memory. A page that cannot say, or room that cannot be had, takes the size query.
+    CPINFO info{};
+    const std::size_t most = ::GetCPInfo(codePage, &info) ? info.MaxCharSize : 0;
+    const std::size_t room = std::min<std::size_t>(text.size() * most, INT_MAX);
+    std::unique_ptr<char[]> output(most != 0 ? new (std::nothrow) char[room] : nullptr);
+    if (output) {
+        ::SetLastError(ERROR_SUCCESS);
+        const int size = narrowing.Convert(output.get(), static_cast<int>(room));
+        if (size != 0 || ::GetLastError() == ERROR_SUCCESS) {
+            if (narrowing.usedDefault) return Failure<ConvertedBytes>(ERROR_NO_UNICODE_TRANSLATION);
+            return ConvertedBytes{std::move(output), static_cast<std::size_t>(size)};
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+        output.reset();
+    }
+    std::optional<std::string> narrow = NarrowToCodePage(codePage, text, unconvertible);
+    if (!narrow) return std::nullopt;
+    try {
+        ConvertedBytes bytes{std::make_unique<char[]>(narrow->size()), narrow->size()};
+        std::copy(narrow->begin(), narrow->end(), bytes.data.get());
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return Failure<ConvertedBytes>(ERROR_NOT_ENOUGH_MEMORY);
+    }
 }
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "os/Platform.h"
 #include "os/posix/Errors.h"
@@ -37,16 +38,22 @@ std::nullopt_t FailConversion(Dword error) noexcept {
 // The converted bytes as a text of units; nothing when an int cannot count them, as Windows'
 // converters cannot.
 template <typename Text>
-std::optional<Text> Deliver(const ConversionBuffer& converted) {
-    using Unit = typename Text::value_type;
-    const std::size_t units = converted.Size() / sizeof(Unit);
-    if (units > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
-    if constexpr (sizeof(Unit) == 1) {
-        return Text(converted.Data(), units);
+std::optional<Text> Deliver(ConversionBuffer& converted) {
+    if constexpr (std::is_same_v<Text, ConvertedBytes>) {
+        if (converted.Size() > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
+        const std::size_t size = converted.Size();
+        return ConvertedBytes{converted.Release(), size};
     } else {
-        Text text(units, Unit{});
-        if (units > 0) std::memcpy(text.data(), converted.Data(), units * sizeof(Unit));
-        return text;
+        using Unit = typename Text::value_type;
+        const std::size_t units = converted.Size() / sizeof(Unit);
+        if (units > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
+        if constexpr (sizeof(Unit) == 1) {
+            return Text(converted.Data(), units);
+        } else {
+            Text text(units, Unit{});
+            if (units > 0) std::memcpy(text.data(), converted.Data(), units * sizeof(Unit));
+            return text;
+        }
     }
 }
 
@@ -77,6 +84,9 @@ bool Narrow(std::uint32_t codePage, const CodePage& page, const NarrowingRules& 
         return true;
     }
     if (IsUtf8Charset(page.charset)) return EncodeUtf8(wide, rules.strict, output);
+    // Room for a text of a single-byte or double-byte page up front, so that a long one is not
+    // copied as the buffer grows; room not written to costs no memory.
+    output.Reserve(wide.size() * (page.singleByte ? 1 : 2));
     // ASCII needs no iconv in a page that keeps it; the rest goes on from where it stops.
     const std::size_t ascii = page.asciiAsIs ? AsciiPrefixLength(wide.data(), wide.size()) : 0;
     output.Reserve(ascii);
@@ -141,6 +151,17 @@ std::optional<Text> ConvertWhole(std::uint32_t codePage, Input input, Unconverti
     }
 }
 
+template <typename Text>
+std::optional<Text> NarrowWhole(std::uint32_t codePage, std::u16string_view text,
+                                Unconvertible unconvertible) {
+    return ConvertWhole<Text>(codePage, text, unconvertible,
+                              [&](const CodePage& page, bool exact, ConversionBuffer& output) {
+                                  return Narrow(codePage, page,
+                                                NarrowingRules{.page = page, .strict = exact}, text,
+                                                output);
+                              });
+}
+
 }  // namespace
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
@@ -148,19 +169,21 @@ std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::str
     return ConvertWhole<std::u16string>(
         codePage, bytes, unconvertible,
         [&](const CodePage& page, bool exact, ConversionBuffer& output) {
-            const WideningRules rules{.utf8 = IsUtf8Charset(page.charset), .strict = exact};
+            const WideningRules rules{
+                .page = page, .utf8 = IsUtf8Charset(page.charset), .strict = exact};
             return Widen(codePage, page, rules, bytes, output);
         });
 }
 
 std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
                                             Unconvertible unconvertible) {
-    return ConvertWhole<std::string>(
-        codePage, text, unconvertible,
-        [&](const CodePage& page, bool exact, ConversionBuffer& output) {
-            return Narrow(codePage, page, NarrowingRules{.page = page, .strict = exact}, text,
-                          output);
-        });
+    return NarrowWhole<std::string>(codePage, text, unconvertible);
+}
+
+std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
+                                                         std::u16string_view text,
+                                                         Unconvertible unconvertible) {
+    return NarrowWhole<ConvertedBytes>(codePage, text, unconvertible);
 }
 
 }  // namespace mox::platform

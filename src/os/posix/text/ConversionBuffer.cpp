@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace mox::platform::posix {
 
@@ -20,6 +21,12 @@ void ConversionBuffer::Reserve(std::size_t room) {
     if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
     data_ = std::move(grown);
     capacity_ = capacity;
+}
+
+std::unique_ptr<char[]> ConversionBuffer::Release() noexcept {
+    size_ = 0;
+    capacity_ = 0;
+    return std::move(data_);
 }
 
 void ConversionBuffer::Append(const char* bytes, std::size_t count) {

@@ -18,6 +18,8 @@ class ConversionBuffer {
     // Counts bytes written at Tail().
     void Advance(std::size_t count) noexcept { size_ += count; }
     void Truncate(std::size_t size) noexcept { size_ = size; }
+    // The storage with the content, which the buffer no longer holds.
+    std::unique_ptr<char[]> Release() noexcept;
 
     // At least room bytes after the content; throws std::bad_alloc.
     void Reserve(std::size_t room);

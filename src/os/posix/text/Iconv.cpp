@@ -15,15 +15,18 @@ std::size_t RoomFor(std::size_t inputBytes) noexcept {
 }  // namespace
 
 int IconvConverter::Convert(const char** in, std::size_t* left, ConversionBuffer& output) {
+    // Room already there goes first, so that a buffer reserved for a whole text is not grown
+    // and copied near its end.
+    if (output.Room() < RoomFor(0)) output.Reserve(RoomFor(*left));
     for (;;) {
-        // After a full buffer this doubles the room.
-        output.Reserve(RoomFor(*left));
         char* out = output.Tail();
         std::size_t room = output.Room();
         const std::size_t result = iconv(cd_, const_cast<char**>(in), left, &out, &room);
         const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
         output.Advance(output.Room() - room);
         if (error != E2BIG) return error;
+        // After a full buffer this doubles the room.
+        output.Reserve(RoomFor(*left));
     }
 }
 

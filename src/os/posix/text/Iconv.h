@@ -26,6 +26,8 @@ class IconvConverter {
 
     // Back to the initial shift state, for character sets that have one: errno, or 0.
     int Finish(ConversionBuffer& output);
+    // Forgets a character left unfinished and the shift state, writing nothing.
+    void Reset() noexcept { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   private:
     iconv_t cd_;

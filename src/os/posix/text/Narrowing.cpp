@@ -34,10 +34,13 @@ bool IsTagCharacter(char16_t high, char16_t low) noexcept {
     return high == 0xDB40 && low <= 0xDC7F;
 }
 
-// The units Windows' table of the page may treat otherwise than iconv lie in [low, low + span].
+// The units Windows' table of the page may treat otherwise than iconv lie in [low, low + span]
+// or, for its private-use characters, in [privateLow, privateLow + privateSpan].
 struct MendedUnits {
     char16_t low = 0xFFFF;
     char16_t span = 0;
+    char16_t privateLow = 0xFFFF;
+    char16_t privateSpan = 0;
 
     explicit MendedUnits(const CodePage& page) noexcept {
         char16_t high = 0;
@@ -50,9 +53,20 @@ struct MendedUnits {
             high = std::max<char16_t>(high, 0x9F);
         }
         span = high >= low ? static_cast<char16_t>(high - low) : 0;
+        char16_t privateHigh = 0;
+        for (const PrivateRange& range : page.privateUse) {
+            privateLow = std::min(privateLow, range.unit);
+            privateHigh = std::max(privateHigh,
+                                   static_cast<char16_t>(range.unit + (range.last - range.first)));
+        }
+        privateSpan =
+            privateHigh >= privateLow ? static_cast<char16_t>(privateHigh - privateLow) : 0;
     }
 
-    bool MayHold(char16_t unit) const noexcept { return static_cast<char16_t>(unit - low) <= span; }
+    bool MayHold(char16_t unit) const noexcept {
+        return static_cast<char16_t>(unit - low) <= span ||
+               static_cast<char16_t>(unit - privateLow) <= privateSpan;
+    }
 };
 
 // Units looked at together, so that the compiler can test a block of plain text at once.
@@ -65,7 +79,8 @@ bool BlockIsPlain(const char16_t* block, const MendedUnits& mended) noexcept {
         const std::uint16_t unit = block[i];
         flagged |= static_cast<std::uint16_t>(
             ((unit & 0xF800) == 0xD800) |
-            (static_cast<std::uint16_t>(unit - mended.low) <= mended.span));
+            (static_cast<std::uint16_t>(unit - mended.low) <= mended.span) |
+            (static_cast<std::uint16_t>(unit - mended.privateLow) <= mended.privateSpan));
     }
     return flagged == 0;
 }
@@ -116,9 +131,10 @@ char32_t CodePointAt(const char16_t* text, std::size_t length) noexcept {
 Outcome ConvertCharacter(IconvConverter& converter, const CodePage& page, const char16_t* text,
                          std::size_t length, ConversionBuffer& output) {
     if (length == 1) {
-        if (const std::optional<std::string_view> windows = WindowsMappingOf(page, *text)) {
-            if (windows->empty()) return Outcome::Unmappable;
-            output.Append(windows->data(), windows->size());
+        if (const std::optional<WindowsBytes> windows = WindowsMappingOf(page, *text)) {
+            const std::string_view bytes = windows->View();
+            if (bytes.empty()) return Outcome::Unmappable;
+            output.Append(bytes.data(), bytes.size());
             return Outcome::Converted;
         }
     }
@@ -171,7 +187,12 @@ std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rul
 std::size_t CodePointsOf(const char16_t* text, std::size_t at, const Run& run,
                          wchar_t* characters) noexcept {
     if (!run.pairs) {
-        for (std::size_t i = at; i < run.end; ++i) characters[i - at] = text[i];
+        // In blocks of a fixed length, so that the copy compiles to vector instructions.
+        std::size_t i = at;
+        for (; i + ScanBlock <= run.end; i += ScanBlock) {
+            for (std::size_t k = 0; k < ScanBlock; ++k) characters[i - at + k] = text[i + k];
+        }
+        for (; i < run.end; ++i) characters[i - at] = text[i];
         return run.end - at;
     }
     std::size_t count = 0;

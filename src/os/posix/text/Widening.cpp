@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "os/Platform.h"
 #include "os/posix/Errors.h"
@@ -40,19 +41,85 @@ std::size_t MaximalUtf8Subpart(const char* position, std::size_t left) noexcept 
     return length;
 }
 
-}  // namespace
+// Appends what Windows reads; false with the last error set where the conversion must be exact
+// and Windows would refuse the character.
+bool AppendReading(const WindowsReading& reading, const WideningRules& rules,
+                   ConversionBuffer& output) {
+    if (rules.strict && !reading.exact) {
+        SetLastError(ErrorNoUnicodeTranslation);
+        return false;
+    }
+    output.Append(reinterpret_cast<const char*>(&reading.unit), sizeof reading.unit);
+    return true;
+}
 
-bool WidenText(IconvConverter& converter, const WideningRules& rules, std::string_view text,
-               ConversionBuffer& output) {
+bool FailOnIconvError(int error) {
+    if (error == 0 || error == EILSEQ || error == EINVAL) return false;
+    FailWithErrno(error);
+    return true;
+}
+
+// A run of characters iconv reads as Windows does, in one call; where iconv refuses one, the
+// run goes again character by character, so that a pair iconv swallowed before refusing it
+// counts as one character.
+bool WidenRun(IconvConverter& converter, const WideningRules& rules, std::string_view run,
+              ConversionBuffer& output) {
+    const std::size_t before = output.Size();
+    const char* in = run.data();
+    std::size_t left = run.size();
+    const int error = converter.Convert(&in, &left, output);
+    if (error == 0) return true;
+    if (FailOnIconvError(error)) return false;
+    output.Truncate(before);
+    converter.Reset();
+    for (std::size_t at = 0; at < run.size();) {
+        const std::size_t length = CharacterLength(rules.page, run.substr(at));
+        const std::size_t mark = output.Size();
+        in = run.data() + at;
+        left = length;
+        const int refusal = converter.Convert(&in, &left, output);
+        if (FailOnIconvError(refusal)) return false;
+        if (refusal != 0 || left != 0) {
+            output.Truncate(mark);
+            converter.Reset();
+            if (!AppendReading(RefusedReading(rules.page, length), rules, output)) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Pages whose characters Windows divides itself: runs that iconv reads between the characters
+// Windows reads otherwise.
+bool WidenByCharacters(IconvConverter& converter, const WideningRules& rules, std::string_view text,
+                       ConversionBuffer& output) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        std::optional<WindowsReading> reading;
+        while (end < text.size() && !(reading = WindowsReadingOf(rules.page, text.substr(end)))) {
+            end += CharacterLength(rules.page, text.substr(end));
+        }
+        if (end > at && !WidenRun(converter, rules, text.substr(at, end - at), output)) {
+            return false;
+        }
+        at = end;
+        if (!reading) break;
+        if (!AppendReading(*reading, rules, output)) return false;
+        at += reading->length;
+    }
+    return true;
+}
+
+// Other character sets (the locale's, UTF-8): where iconv stops, U+FFFD for the bytes it stopped
+// at, as many as Unicode's rule for UTF-8 says.
+bool WidenRepairingStops(IconvConverter& converter, const WideningRules& rules,
+                         std::string_view text, ConversionBuffer& output) {
     const char* in = text.data();
     std::size_t left = text.size();
     for (;;) {
         const int error = converter.Convert(&in, &left, output);
-        if (error == 0) break;
-        if (error != EILSEQ && error != EINVAL) {
-            FailWithErrno(error);
-            return false;
-        }
+        if (error == 0) return true;
+        if (FailOnIconvError(error)) return false;
         if (rules.strict) {
             SetLastError(ErrorNoUnicodeTranslation);
             return false;
@@ -66,6 +133,16 @@ bool WidenText(IconvConverter& converter, const WideningRules& rules, std::strin
         in += consumed;
         left -= consumed;
     }
+}
+
+}  // namespace
+
+bool WidenText(IconvConverter& converter, const WideningRules& rules, std::string_view text,
+               ConversionBuffer& output) {
+    const bool byCharacters = rules.page.singleByte || !rules.page.doubleBytes.leadRanges.empty();
+    const bool widened = byCharacters ? WidenByCharacters(converter, rules, text, output)
+                                      : WidenRepairingStops(converter, rules, text, output);
+    if (!widened) return false;
     if (const int error = converter.Finish(output); error != 0) {
         FailWithErrno(error);
         return false;
