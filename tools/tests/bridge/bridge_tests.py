@@ -203,6 +203,7 @@ class JobTest(BridgeCase):
                                                               {"Origin": PAGE})
                 self.assertEqual(status, code, answer)
                 self.assertEqual(headers["Content-Type"], "application/json")
+                self.assertEqual(headers.get("Access-Control-Allow-Origin"), PAGE)
                 self.assertEqual(answer["error"]["code"], error)
                 self.assertIn(words, answer["error"]["message"])
                 self.assert_serving()
