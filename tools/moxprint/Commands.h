@@ -17,5 +17,7 @@ int RunDiscover(const Arguments& args);
 int RunServe(const Arguments& args);
 int RunRender(const Arguments& args);
 int RunProfiles(const Arguments& args);
+// On Linux; the Windows build says it has none.
+int RunBridge(const Arguments& args);
 
 }  // namespace mox::print
