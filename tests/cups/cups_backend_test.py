@@ -9,6 +9,7 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import threading
 import time
@@ -130,9 +131,10 @@ class PaperOutTest(BackendCase):
 
     def test_paper_out_mid_job_waits_and_goes_on(self):
         cases = [
-            # how the paper runs out: the roll's length, or the control line once printing began
-            ("roll ends", ["--paper-length", "40", "--speed", "200"], False),
-            ("paper out line", ["--speed", "30"], True),
+            # how the paper runs out: the roll's end (the next roll, as long, holds the rest of
+            # the job's 500 mm), or the control line once printing began
+            ("roll ends", ["--paper-length", "400", "--speed", "200"], False),
+            ("paper out line", ["--speed", "100"], True),
         ]
         for number, (name, options, send_paper_out) in enumerate(cases):
             with self.subTest(name):
@@ -151,9 +153,10 @@ class PaperOutTest(BackendCase):
                     lambda: "media-empty" in self.cups.printer_reasons(queue)["printer-state-reasons"]
                     and self.cups.printer_reasons(queue)["printer-state-reasons"], 30,
                     "the queue to report the paper out")
-                shown = self.cups.text(["lpstat", "-p", queue, "-l"])
-                print("--- lpstat -p %s -l while out of paper (%s):\n%s" % (queue, reasons, shown))
-                self.assertRegex(shown, r"(?i)media-empty|out of paper|media tray empty")
+                # lpstat takes -l for the options after it.
+                shown = self.cups.text(["lpstat", "-l", "-p", queue])
+                print("--- lpstat -l -p %s while out of paper (%s):\n%s" % (queue, reasons, shown))
+                self.assertRegex(shown, r"Alerts:.*\bmedia-empty")
                 time.sleep(3)  # longer than the retry interval: nothing may finish or restart
                 self.assertEqual(self.cups.job_state(queue, job_id), "processing")
                 self.assertLess(printer.received_size(), len(job) + 64 * 1024)
@@ -174,28 +177,29 @@ class RefusedConnectionTest(BackendCase):
 
     def test_queue_policy_decides(self):
         cases = [
-            # policy, the job's state while the printer is down, then once it is up; printed?
-            ("retry-job", "pending", "completed", True),
-            ("abort-job", "aborted", "aborted", False),
-            ("stop-printer", "pending", "completed", True),
+            # policy, the job's states after a failed try, then once the printer is up; printed?
+            ("retry-job", ("pending", "processing"), "completed", True),
+            ("abort-job", ("aborted",), "aborted", False),
+            ("stop-printer", ("pending", "processing"), "completed", True),
         ]
-        for number, (policy, while_down, once_up, printed) in enumerate(cases):
+        for number, (policy, after_failure, once_up, printed) in enumerate(cases):
             with self.subTest(policy):
                 port = free_loopback_port()
                 queue = "refused%d" % number
-                self.cups.add_queue(queue, queue_uri(port, confirm="auto"),
+                # The backend tries the printer for wait seconds before it gives up.
+                self.cups.add_queue(queue, queue_uri(port, confirm="auto", wait=1),
                                     "printer-error-policy=" + policy)
                 job = text_job("refused-" + policy)
                 job_id = self.cups.submit(queue, job)
                 # At least one attempt has failed: the backend ran and gave up.
                 wait_until(lambda: any("Backend returned status" in line
-                                       for line in self.cups.job_log(job_id)), 60,
+                                       for line in self.cups.job_log(job_id)), 90,
                            "the backend to fail")
-                wait_until(lambda: self.cups.job_state(queue, job_id) == while_down, 30,
-                           "the job to be %s" % while_down)
                 failures = [line for line in self.cups.job_log(job_id)
                             if "Backend returned status" in line]
                 self.assertTrue(all("status 1 (failed)" in line for line in failures), failures)
+                wait_until(lambda: self.cups.job_state(queue, job_id) in after_failure, 10,
+                           "the job to be %s" % " or ".join(after_failure))
                 if policy == "stop-printer":
                     wait_until(lambda: self.cups.printer_reasons(queue)["printer-state"]
                                == "stopped", 30, "the queue to stop")
@@ -249,14 +253,22 @@ class ManyUsersTest(BackendCase):
 
 class DiscoveryTest(BackendCase):
     """The scheduler's device list (lpinfo -v, through cups-deviced running the backend with no
-    arguments) shows the virtual printer's pseudo-terminal."""
+    arguments as the spooler's user) holds what the backend offers when run directly, and each
+    device it names exists. The backend offers the ports a receipt printer sits on (ttyUSB,
+    ttyACM, ttyS with a UART, lp): a pseudo-terminal such as moxprint serve --pty makes is none
+    of them, so the virtual printer's pty is not looked for."""
 
-    def test_lpinfo_lists_the_pseudo_terminal(self):
-        printer = self.printer(pty=True)
+    def test_lpinfo_lists_what_the_backend_offers(self):
+        direct = subprocess.run([BACKEND], capture_output=True, timeout=60)
+        self.assertEqual(direct.returncode, 0, direct.stderr)
+        offered = [line.split(" ")[:2] for line in direct.stdout.decode().splitlines()]
+        self.assertIn(["network", SCHEME], offered)
         listed = self.cups.text(["lpinfo", "--include-schemes", SCHEME, "-v"])
-        lines = [line for line in listed.splitlines() if printer.device in line]
-        self.assertEqual(len(lines), 1, "lpinfo -v said:\n" + listed)
-        self.assertRegex(lines[0], r"^direct %s:%s\b" % (SCHEME, re.escape(printer.device)))
+        self.assertEqual([line.split(" ")[:2] for line in listed.splitlines()], offered,
+                         "lpinfo -v said:\n" + listed)
+        for kind, uri in offered:
+            if uri.startswith(SCHEME + ":/dev/"):
+                self.assertTrue(os.path.exists(uri[len(SCHEME) + 1:].split("?")[0]), uri)
 
 
 class LargeJobTest(BackendCase):

@@ -397,9 +397,9 @@ class VirtualPrinter:
 
 
 class CountingSink:
-    """A listener that takes any number of connections, one at a time, and keeps only the count
-    of bytes each brought and the time its last byte came: the plainest far end to time a
-    transfer against."""
+    """A listener that takes any number of connections, one at a time, and keeps for each only
+    the count of bytes it brought and the times of its first byte and its end: the plainest far
+    end to time a transfer against."""
 
     def __init__(self):
         self.listener = socket.socket()
@@ -418,14 +418,12 @@ class CountingSink:
             except OSError:
                 return
             with connection:
-                count = 0
-                while True:
-                    chunk = connection.recv(1 << 20)
-                    if not chunk:
-                        break
+                count, first = 0, None
+                while chunk := connection.recv(1 << 20):
+                    first = first or time.monotonic()
                     count += len(chunk)
                 with self.lock:
-                    self.connections.append(count)
+                    self.connections.append((count, first, time.monotonic()))
 
     def counts(self):
         with self.lock:
