@@ -171,6 +171,23 @@ class PaperOutTest(BackendCase):
                 printer.stop()
 
 
+class SlowPrinterTest(BackendCase):
+    """A printer that takes longer to print the job than a confirmation usually waits: the
+    backend waits while it prints, and the job is completed once, not sent again."""
+
+    def test_slow_printer_prints_the_job_once(self):
+        printer = self.printer("--speed", "25")
+        self.cups.add_queue("slow", queue_uri(printer.port, confirm="require", wait=60))
+        job = text_job("slow", lines=80)  # about 340 mm: 14 s of printing
+        start = time.monotonic()
+        job_id = self.cups.submit("slow", job)
+        self.cups.wait_for_jobs("slow", [job_id], timeout=120)
+        self.assertGreater(time.monotonic() - start, 10)
+        self.assert_printed_once(printer, [job])
+        self.assertFalse([line for line in self.cups.job_log(job_id)
+                          if "Backend returned status" in line])
+
+
 class RefusedConnectionTest(BackendCase):
     """Nothing listens at the printer's address: the backend fails the job and the queue's error
     policy decides what happens to it."""
