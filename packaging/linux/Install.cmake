@@ -1,6 +1,6 @@
-# cmake --install: the header, the library with its version links, moxprint (tools/), a CMake
-# package, a pkg-config file and the udev rule for USB printers, under the usual folders of the
-# prefix. cpack -G DEB makes a Debian package of the same files.
+# cmake --install: the header, the library with its version links, moxprint (tools/) and its
+# spooler backend (tools/cups, in lib/cups/backend), a CMake package, a pkg-config file and the
+# udev rule for USB printers, under the usual folders of the prefix. cpack -G DEB makes a Debian package of the same files.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

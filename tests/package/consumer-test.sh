@@ -27,9 +27,13 @@ install_into() {
     for file in include/MoxPrinterDll.h "lib/libMoxPrinterDll.so.$version" bin/moxprint \
                 lib/cmake/MoxPrinterDll/MoxPrinterDllConfig.cmake \
                 lib/cmake/MoxPrinterDll/MoxPrinterDllConfigVersion.cmake \
-                lib/pkgconfig/MoxPrinterDll.pc lib/udev/rules.d/60-moxprinterdll-usb-printers.rules; do
+                lib/pkgconfig/MoxPrinterDll.pc lib/udev/rules.d/60-moxprinterdll-usb-printers.rules \
+                lib/cups/backend/moxprint; do
         [ -f "$prefix/$file" ] || fail "the install has no $file: $(cat "$work/install.log")"
     done
+    # The spooler runs a backend others may run as its own user, lp.
+    [ "$(stat -c %a "$prefix/lib/cups/backend/moxprint")" = 755 ] ||
+        fail "the spooler backend's mode is $(stat -c %a "$prefix/lib/cups/backend/moxprint"), not 755"
     [ "$(readlink "$prefix/lib/libMoxPrinterDll.so")" = "libMoxPrinterDll.so.$major" ] &&
         [ "$(readlink "$prefix/lib/libMoxPrinterDll.so.$major")" = "libMoxPrinterDll.so.$version" ] ||
         fail "the library's links are not libMoxPrinterDll.so -> .so.$major -> .so.$version"

@@ -68,9 +68,11 @@ cat "$work/contents"
 for file in /usr/bin/moxprint "/usr/lib/libMoxPrinterDll.so.$version" /usr/include/MoxPrinterDll.h \
             /usr/lib/cmake/MoxPrinterDll/MoxPrinterDllConfig.cmake /usr/lib/pkgconfig/MoxPrinterDll.pc \
             /usr/lib/udev/rules.d/60-moxprinterdll-usb-printers.rules \
-            /usr/share/doc/moxprinterdll/copyright; do
+            /usr/share/doc/moxprinterdll/copyright /usr/lib/cups/backend/moxprint; do
     grep -q "\.$file\$" "$work/contents" || fail "the package lacks $file"
 done
+grep -q '^-rwxr-xr-x root/root .* \./usr/lib/cups/backend/moxprint$' "$work/contents" ||
+    fail "the spooler backend is not root's with mode 755"
 grep -q '\./usr/lib/libMoxPrinterDll.so.1 -> libMoxPrinterDll.so.'"$version" "$work/contents" &&
     grep -q '\./usr/lib/libMoxPrinterDll.so -> libMoxPrinterDll.so.1$' "$work/contents" ||
     fail "the package lacks the library's links"

@@ -29,19 +29,6 @@ UsageError BadPort(const std::string& text, const std::string& why, const std::s
     return UsageError("--to " + text + ": " + why + "; type " + example);
 }
 
-// 8N1: data bits 4 to 8, parity N, O, E, M or S, stop bits 1, 1.5 or 2.
-bool ParseFrame(const std::string& frame, PortAddress& address) {
-    static const std::string Parities = "NOEMS";
-    if (frame.size() < 3 || frame[0] < '4' || frame[0] > '8') return false;
-    const std::size_t parity = Parities.find(static_cast<char>(std::toupper(frame[1])));
-    const std::string stop = frame.substr(2);
-    if (parity == std::string::npos || (stop != "1" && stop != "1.5" && stop != "2")) return false;
-    address.byteSize = static_cast<std::uint32_t>(frame[0] - '0');
-    address.parity = static_cast<std::uint32_t>(parity);
-    address.stopBits = stop == "1" ? 0 : stop == "1.5" ? 1 : 2;
-    return true;
-}
-
 void ParseNet(const std::vector<std::string>& parts, PortAddress& address) {
     const std::string example = "net:HOST[:PORT], e.g. --to net:192.168.1.100:9100";
     if (parts.size() < 2 || parts.size() > 3 || parts[1].empty())
@@ -60,7 +47,7 @@ void ParseNet(const std::vector<std::string>& parts, PortAddress& address) {
 void ParseCom(const std::vector<std::string>& parts, PortAddress& address) {
     const std::string example = "com:NAME[:BAUD[:8N1]], e.g. --to com:COM3:9600:8N1";
     std::size_t end = parts.size();
-    if (end > 2 && ParseFrame(parts[end - 1], address)) --end;
+    if (end > 2 && ParseLineFrame(parts[end - 1], address)) --end;
     if (end > 2) {
         const auto baud = ParseNumber(parts[end - 1], 1, 4000000);
         if (!baud) {
@@ -80,15 +67,33 @@ void ParseUsb(const std::vector<std::string>& parts, PortAddress& address) {
     if (parts.size() == 1) return;
     if (parts.size() != 3) throw BadPort(address.text, "give both IDs or neither", example);
     for (std::size_t i = 1; i <= 2; ++i) {
-        std::string digits = parts[i];
-        if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) digits = digits.substr(2);
-        const auto id = digits.size() <= 4 ? ParseNumber(digits, 0, 0xFFFF, 16) : std::nullopt;
+        const auto id = ParseUsbId(parts[i]);
         if (!id) throw BadPort(address.text, "'" + parts[i] + "' is not a 16-bit hex ID", example);
-        (i == 1 ? address.vendorId : address.productId) = static_cast<std::uint16_t>(*id);
+        (i == 1 ? address.vendorId : address.productId) = *id;
     }
 }
 
 }  // namespace
+
+// 8N1: data bits 4 to 8, parity N, O, E, M or S, stop bits 1, 1.5 or 2.
+bool ParseLineFrame(const std::string& frame, PortAddress& address) {
+    static const std::string Parities = "NOEMS";
+    if (frame.size() < 3 || frame[0] < '4' || frame[0] > '8') return false;
+    const std::size_t parity = Parities.find(static_cast<char>(std::toupper(frame[1])));
+    const std::string stop = frame.substr(2);
+    if (parity == std::string::npos || (stop != "1" && stop != "1.5" && stop != "2")) return false;
+    address.byteSize = static_cast<std::uint32_t>(frame[0] - '0');
+    address.parity = static_cast<std::uint32_t>(parity);
+    address.stopBits = stop == "1" ? 0 : stop == "1.5" ? 1 : 2;
+    return true;
+}
+
+std::optional<std::uint16_t> ParseUsbId(std::string digits) {
+    if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) digits = digits.substr(2);
+    const auto id = digits.size() <= 4 ? ParseNumber(digits, 0, 0xFFFF, 16) : std::nullopt;
+    if (!id) return std::nullopt;
+    return static_cast<std::uint16_t>(*id);
+}
 
 PortAddress ParsePortAddress(const std::string& text) {
     const std::vector<std::string> parts = SplitAtColons(text);

@@ -40,6 +40,12 @@ struct PortAddress {
 inline constexpr const char* PortForms =
     "net:HOST[:PORT], com:NAME[:BAUD[:8N1]], lpt:NAME or usb[:VID:PID]";
 
+// A serial line's frame such as 8N1 (data bits 4 to 8, parity N, O, E, M or S, stop bits 1, 1.5
+// or 2) into `address`; false, leaving it as it was, for any other text.
+bool ParseLineFrame(const std::string& frame, PortAddress& address);
+// A 16-bit hex ID, with or without 0x.
+std::optional<std::uint16_t> ParseUsbId(std::string digits);
+
 // Throws UsageError, saying what to type instead.
 PortAddress ParsePortAddress(const std::string& text);
 

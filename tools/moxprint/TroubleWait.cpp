@@ -1,6 +1,5 @@
 #include "moxprint/TroubleWait.h"
 
-#include <cstdio>
 #include <thread>
 
 #include "moxprint/PrinterConditions.h"
@@ -51,10 +50,10 @@ std::string TroubleWait::Waiting(const std::string& what, const std::string& rem
            (remedy.empty() ? "" : "; " + remedy + " to go on");
 }
 
-void TroubleWait::Say(const std::string& words) {
+void TroubleWait::Say(std::optional<std::uint32_t> conditions, const std::string& words) {
     if (words == said_) return;
     said_ = words;
-    std::fprintf(stderr, "moxprint: %s\n", words.c_str());
+    report_.Waiting(conditions, words);
 }
 
 bool TroubleWait::Stalled(bool atBoundary, milliseconds stalledFor) {
@@ -67,7 +66,7 @@ bool TroubleWait::Stalled(bool atBoundary, milliseconds stalledFor) {
             if (troubles.empty())
                 return (troubleSeen_ ? Clock::now() - *troubleSeen_ : stalledFor) < port_.Timeout();
             troubleSeen_ = Clock::now();
-            Say(Waiting(troubles, Remedy(status.conditions)));
+            Say(status.conditions, Waiting(troubles, Remedy(status.conditions)));
             if (stalledFor >= wait_)
                 throw NotPrinted(status.conditions,
                                  " (waited " + std::to_string(wait_.count()) + " s)");
@@ -78,7 +77,8 @@ bool TroubleWait::Stalled(bool atBoundary, milliseconds stalledFor) {
     }
     // A buffer full behind the paper running out looks like this too.
     troubleSeen_ = Clock::now();
-    Say(Waiting(atBoundary ? "the printer takes nothing and does not answer"
+    Say(std::nullopt,
+        Waiting(atBoundary ? "the printer takes nothing and does not answer"
                            : "the printer takes nothing, and cannot be asked why in the middle "
                              "of a command",
                 {}));
@@ -90,7 +90,7 @@ void TroubleWait::Resumed() {
     unanswered_ = false;
     if (said_.empty()) return;
     said_.clear();
-    std::fprintf(stderr, "moxprint: the printer takes bytes again; going on\n");
+    report_.GoingOn("the printer takes bytes again; going on");
 }
 
 void TroubleWait::DropLateAnswers() {
@@ -106,10 +106,10 @@ bool TroubleWait::WaitOut(MoxPrinterStatus status) {
         const std::string troubles = Troubles(status.conditions);
         if (troubles.empty()) {
             said_.clear();
-            std::fprintf(stderr, "moxprint: the printer can print again; going on\n");
+            report_.GoingOn("the printer can print again; going on");
             return true;
         }
-        Say(Waiting(troubles, Remedy(status.conditions)));
+        Say(status.conditions, Waiting(troubles, Remedy(status.conditions)));
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(PollInterval);
         MoxPrinterStatus now{};

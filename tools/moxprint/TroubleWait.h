@@ -10,12 +10,15 @@
 #include "MoxPrinterDll.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PrinterPort.h"
+#include "moxprint/TroubleReport.h"
 
 namespace mox::print {
 
 class TroubleWait final : public StallWatcher {
   public:
-    TroubleWait(PrinterPort& port, std::chrono::seconds wait) : port_(port), wait_(wait) {}
+    TroubleWait(PrinterPort& port, std::chrono::seconds wait,
+                TroubleReport& report = TerminalTroubleReport())
+        : port_(port), wait_(wait), report_(report) {}
 
     // Asks the printer's status where the stream allows; throws JobOutcome when the printer
     // reports an unrecoverable error, or a trouble outlasts the wait.
@@ -32,11 +35,12 @@ class TroubleWait final : public StallWatcher {
 
   private:
     // Says it once for as long as it stays the same.
-    void Say(const std::string& words);
+    void Say(std::optional<std::uint32_t> conditions, const std::string& words);
     std::string Waiting(const std::string& what, const std::string& remedy) const;
 
     PrinterPort& port_;
     std::chrono::seconds wait_;
+    TroubleReport& report_;
     std::string said_;
     // Since when the printer has been seen in trouble, or not answering, in this stall.
     std::optional<std::chrono::steady_clock::time_point> troubleSeen_;

@@ -16,27 +16,7 @@ set -euo pipefail
 moxprint=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 test_case=$2
-work=$(mktemp -d)
-serve_pid=
-cleanup() {
-    if [ -n "$serve_pid" ]; then
-        kill "$serve_pid" 2>/dev/null || true
-        wait "$serve_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($test_case): $*" >&2
-    [ -f "$work/serve.out" ] && { echo "--- serve output:" >&2; head -c 4000 "$work/serve.out" >&2; }
-    exit 1
-}
-
-# expect_text FILE TEXT: FILE holds TEXT.
-expect_text() {
-    grep -qF -- "$2" "$1" || fail "'$2' not in $(basename "$1"):"$'\n'"$(head -c 3000 "$1")"
-}
+source "$here/printer-test-steps.sh"
 
 # expect_printed TEXT: the virtual printer shows TEXT, at the latest after a few seconds.
 expect_printed() {
@@ -538,29 +518,6 @@ case_clients() {
     expect_scanned "$work/pictures/job-1.png" "012345678905"
     expect_scanned "$work/pictures/job-2.png" "QR-Code:https://example.com/escpos"
     expect_scanned "$work/pictures/job-2.png" "EAN-13:4006381333931"
-}
-
-# control LINE: tells the virtual printer started with --control "$work/control" what happens.
-control() {
-    local answer
-    answer=$(printf '%s\n' "$1" | socat -t 2 - "UNIX-CONNECT:$work/control") ||
-        fail "the control socket took no '$1'"
-    [ "$answer" = ok ] || fail "control '$1' answered: $answer"
-}
-
-# wait_for_text FILE TEXT: until FILE holds TEXT (at most ten seconds).
-wait_for_text() {
-    for _ in $(seq 200); do
-        grep -qF -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    expect_text "$1" "$2"
-}
-
-# job_bytes_received: raw.bin without the status and process ID requests moxprint added.
-job_bytes_received() {
-    perl -0777 -pe 's/\x10\x04[\x01-\x04]//g; s/\x1d\x28\x48\x06\x00\x30\x30.{4}//gs' \
-        "$work/raw.bin"
 }
 
 case_confirm() {
