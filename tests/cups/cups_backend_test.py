@@ -172,12 +172,14 @@ class PaperOutTest(BackendCase):
 
 
 class SlowPrinterTest(BackendCase):
-    """A printer that takes longer to print the job than a confirmation usually waits: the
-    backend waits while it prints, and the job is completed once, not sent again."""
+    """A printer that takes longer to print what it holds than the confirmation waits by default
+    (its whole buffer, at 25 mm/s): with confirm-timeout longer than that, the backend waits
+    while it prints, and the job is completed once, not failed and sent again."""
 
     def test_slow_printer_prints_the_job_once(self):
         printer = self.printer("--speed", "25")
-        self.cups.add_queue("slow", queue_uri(printer.port, confirm="require", wait=60))
+        self.cups.add_queue("slow", queue_uri(printer.port, confirm="require",
+                                              **{"confirm-timeout": 40}))
         job = text_job("slow", lines=80)  # about 340 mm: 14 s of printing
         start = time.monotonic()
         job_id = self.cups.submit("slow", job)
@@ -203,8 +205,8 @@ class RefusedConnectionTest(BackendCase):
             with self.subTest(policy):
                 port = free_loopback_port()
                 queue = "refused%d" % number
-                # The backend tries the printer for wait seconds before it gives up.
-                self.cups.add_queue(queue, queue_uri(port, confirm="auto", wait=1),
+                # The backend tries to connect for connect seconds before it gives up.
+                self.cups.add_queue(queue, queue_uri(port, confirm="auto", connect=2),
                                     "printer-error-policy=" + policy)
                 job = text_job("refused-" + policy)
                 job_id = self.cups.submit(queue, job)
@@ -238,11 +240,13 @@ class RefusedConnectionTest(BackendCase):
 
 class ManyUsersTest(BackendCase):
     """Ten jobs from five users submitted at once arrive whole, once each, in the order the
-    scheduler took them."""
+    scheduler numbered them. The queue is held while they come in: a job whose bytes arrive
+    later than a younger one's would otherwise rightly print after it."""
 
     def test_ten_jobs_in_submission_order(self):
         printer = self.printer("--speed", "400")
         self.cups.add_queue("shared", queue_uri(printer.port, confirm="auto"))
+        self.cups.lp_tool(["cupsdisable", "shared"])
         jobs = {}
         lock = threading.Lock()
         start = threading.Barrier(10)
@@ -260,6 +264,8 @@ class ManyUsersTest(BackendCase):
         for thread in threads:
             thread.join()
         self.assertEqual(len(jobs), 10)
+        self.assertEqual(printer.received(), b"")
+        self.cups.lp_tool(["cupsenable", "shared"])
         order = sorted(jobs)
         self.cups.wait_for_jobs("shared", order, timeout=120)
         self.assert_printed_once(printer, [jobs[job_id][0] for job_id in order])
