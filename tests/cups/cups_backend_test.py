@@ -70,19 +70,19 @@ def queue_uri(port, **options):
 class BackendCase(unittest.TestCase):
     """A private CUPS with the backend under test, and a folder for the case's printer."""
 
-    error_policy = "retry-job"
-
     def setUp(self):
         if not BACKEND or not MOXPRINT:
             self.fail("MOX_CUPS_BACKEND and MOX_MOXPRINT must name the backend and moxprint")
         self.folder = tempfile.mkdtemp(prefix="mox-cups-case-")
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.cups = PrivateCups({SCHEME: BACKEND}, error_policy=self.error_policy)
+        self.cups = PrivateCups({SCHEME: BACKEND})
         self.cups.__enter__()
         self.addCleanup(self.cups.__exit__, None, None, None)
 
     def printer(self, *options, **settings):
-        printer = VirtualPrinter(MOXPRINT, self.folder, *options, **settings)
+        """A virtual printer of the case's own, in a folder of its own, stopped at the end."""
+        folder = tempfile.mkdtemp(dir=self.folder)
+        printer = VirtualPrinter(MOXPRINT, folder, *options, **settings)
         self.addCleanup(printer.stop)
         return printer
 
@@ -109,10 +109,7 @@ class ArrivalTest(BackendCase):
         ]
         for number, (confirm, job, only_the_job) in enumerate(cases):
             with self.subTest(confirm=confirm, size=len(job)):
-                folder = os.path.join(self.folder, str(number))
-                os.mkdir(folder)
-                printer = VirtualPrinter(MOXPRINT, folder)
-                self.addCleanup(printer.stop)
+                printer = self.printer()
                 queue = "arrival%d" % number
                 self.cups.add_queue(queue, queue_uri(printer.port, confirm=confirm))
                 job_id = self.cups.submit(queue, job)
@@ -138,10 +135,7 @@ class PaperOutTest(BackendCase):
         ]
         for number, (name, options, send_paper_out) in enumerate(cases):
             with self.subTest(name):
-                folder = os.path.join(self.folder, str(number))
-                os.mkdir(folder)
-                printer = VirtualPrinter(MOXPRINT, folder, *options)
-                self.addCleanup(printer.stop)
+                printer = self.printer(*options)
                 queue = "paper%d" % number
                 self.cups.add_queue(queue, queue_uri(printer.port, confirm="require", wait=120))
                 job = text_job("paper%d" % number, lines=120)
@@ -222,12 +216,9 @@ class RefusedConnectionTest(BackendCase):
                 if policy == "stop-printer":
                     wait_until(lambda: self.cups.printer_reasons(queue)["printer-state"]
                                == "stopped", 30, "the queue to stop")
-                folder = os.path.join(self.folder, str(number))
-                os.mkdir(folder)
-                printer = VirtualPrinter(MOXPRINT, folder, port=port)
-                self.addCleanup(printer.stop)
+                printer = self.printer(port=port)
                 if policy == "stop-printer":
-                    self.cups.lp_tool(["cupsenable", queue])
+                    self.cups.run_client(["cupsenable", queue])
                 if printed:
                     self.cups.wait_for_jobs(queue, [job_id], timeout=60)
                     self.assert_printed_once(printer, [job])
@@ -246,7 +237,7 @@ class ManyUsersTest(BackendCase):
     def test_ten_jobs_in_submission_order(self):
         printer = self.printer("--speed", "400")
         self.cups.add_queue("shared", queue_uri(printer.port, confirm="auto"))
-        self.cups.lp_tool(["cupsdisable", "shared"])
+        self.cups.run_client(["cupsdisable", "shared"])
         jobs = {}
         lock = threading.Lock()
         start = threading.Barrier(10)
@@ -265,7 +256,7 @@ class ManyUsersTest(BackendCase):
             thread.join()
         self.assertEqual(len(jobs), 10)
         self.assertEqual(printer.received(), b"")
-        self.cups.lp_tool(["cupsenable", "shared"])
+        self.cups.run_client(["cupsenable", "shared"])
         order = sorted(jobs)
         self.cups.wait_for_jobs("shared", order, timeout=120)
         self.assert_printed_once(printer, [jobs[job_id][0] for job_id in order])

@@ -199,7 +199,7 @@ class PrivateCups:
         def answering():
             if self.process.poll() is not None:
                 raise HarnessError("cupsd exited %d:\n%s" % (self.process.returncode, self.log()))
-            return os.path.exists(self.socket_path) and self.lp_tool(
+            return os.path.exists(self.socket_path) and self.run_client(
                 ["lpstat", "-r"], check=False).returncode == 0
 
         wait_until(answering, SCHEDULER_START_SECONDS, "cupsd to answer")
@@ -228,7 +228,7 @@ class PrivateCups:
 
     # ---- clients ----
 
-    def lp_tool(self, command, check=True, input=None, timeout=120):
+    def run_client(self, command, check=True, input=None, timeout=120):
         completed = subprocess.run(command, capture_output=True, env=self.environment, input=input,
                                    timeout=timeout)
         if check and completed.returncode != 0:
@@ -238,12 +238,12 @@ class PrivateCups:
         return completed
 
     def text(self, command):
-        return self.lp_tool(command).stdout.decode(errors="replace")
+        return self.run_client(command).stdout.decode(errors="replace")
 
     def add_queue(self, name, uri, *options):
         """A raw queue: lpadmin -m raw still makes one in CUPS 2.4, with a warning that raw queues
         are deprecated."""
-        self.lp_tool(["lpadmin", "-p", name, "-E", "-v", uri, "-m", "raw"] +
+        self.run_client(["lpadmin", "-p", name, "-E", "-v", uri, "-m", "raw"] +
                      [word for option in options for word in ("-o", option)])
 
     def submit(self, queue, data=None, user=None, write=None):
@@ -251,7 +251,7 @@ class PrivateCups:
         standard input, which takes any size without holding it."""
         command = ["lp", "-d", queue, "-o", "raw"] + (["-U", user] if user else [])
         if write is None:
-            output = self.lp_tool(command, input=data).stdout
+            output = self.run_client(command, input=data).stdout
         else:
             lp = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, env=self.environment)
