@@ -164,7 +164,8 @@ class PrivateCups:
         root = self.root
         # The spool and the backends run as User below it: others may pass through.
         os.chmod(root, 0o755)
-        for folder in ("etc/ppd", "etc/ssl", "spool", "cache", "state", "tmp", "log", "bin/backend"):
+        for folder in ("etc/ppd", "etc/ssl", "spool", "cache", "state", "tmp", "log", "sbin",
+                       "bin/backend"):
             os.makedirs(os.path.join(root, folder), exist_ok=True)
         for name in os.listdir(SYSTEM_SERVER_BIN):
             if name != "backend":
@@ -190,9 +191,13 @@ class PrivateCups:
                                 PATH=search)
         for unrelated in ("CUPS_SERVERROOT", "CUPS_DATADIR", "CUPS_SERVERBIN", "CUPS_USER"):
             self.environment.pop(unrelated, None)
+        # A copy of cupsd: the AppArmor profile Debian ships for /usr/sbin/cupsd, where it is
+        # enforced, would keep the scheduler from a backend outside /usr/lib/cups.
+        cupsd = os.path.join(root, "sbin", "cupsd")
+        shutil.copy(shutil.which("cupsd", path=search) or "/usr/sbin/cupsd", cupsd)
         with open(os.path.join(root, "log", "cupsd.out"), "wb") as output:
             self.process = subprocess.Popen(
-                [shutil.which("cupsd", path=search) or "cupsd", "-f", "-c", self.cupsd_conf, "-s", self.cups_files_conf],
+                [cupsd, "-f", "-c", self.cupsd_conf, "-s", self.cups_files_conf],
                 stdout=output, stderr=subprocess.STDOUT, env=self.environment,
                 start_new_session=True)
 
