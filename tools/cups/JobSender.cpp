@@ -121,7 +121,7 @@ BackendStatus Confirmed(const DeviceUri& device, print::PrinterPort& port,
         messages.Info("sent; a parallel port gives nothing back, so printing is not confirmed");
         return BackendOk;
     }
-    messages.Info("sent; asking the printer whether it printed the job");
+    messages.Info("asking the printer whether it printed the job");
     const auto deadline = Clock::now() + device.wait;
     for (bool askedAgain = false;; askedAgain = true) {
         try {
@@ -192,7 +192,7 @@ BackendStatus SendJob(const JobRequest& request, SpoolerMessages& messages) {
         messages.Error(outcome.what());
         return StatusForOutcome(outcome.ExitStatus());
     } catch (const print::PrinterFailure& failure) {
-        messages.Error(std::string("the job was not sent whole: ") + failure.what());
+        messages.Error(std::string("the printer or its port failed: ") + failure.what());
         return BackendFailed;
     }
 }

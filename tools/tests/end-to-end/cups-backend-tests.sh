@@ -3,7 +3,7 @@
 # in a file) against moxprint's virtual printer.
 #
 # Usage: cups-backend-tests.sh BACKEND MOXPRINT CASE
-#        (CASE: discovery, job, paper-out, wait-ran-out, refused, confirm, bad-uri, cancel)
+#        (CASE: discovery, job, serial, paper-out, wait-ran-out, refused, confirm, bad-uri, cancel)
 set -euo pipefail
 
 for program in "$1" "$2"; do
@@ -79,6 +79,20 @@ case_job() {
     wait_for_text "$work/serve.out" "end of job 2"
     cmp <(job_bytes_received "$before") <(cat "$work/job.bin" "$work/job.bin") ||
         fail "two copies of the file did not arrive"
+}
+
+# The serial form, on the virtual printer's pseudo-terminal: sent, confirmed, byte for byte.
+case_serial() {
+    start_serve --pty
+    local pty
+    pty=$(grep -o 'ready on com:[^ ]*' "$work/serve.out" | sed 's/ready on com://') ||
+        fail "serve made no pseudo-terminal"
+    make_job "$work/job.bin" 50
+    run_backend "moxprint:$pty?baud=115200&format=8N1" <"$work/job.bin"
+    expect_status 0
+    expect_text "$work/err" "INFO: printed"
+    wait_for_text "$work/serve.out" "end of job 1"
+    cmp <(job_bytes_received) "$work/job.bin" || fail "the job did not arrive byte for byte"
 }
 
 case_paper_out() {
