@@ -114,11 +114,10 @@ class ArrivalTest(BackendCase):
                 self.cups.add_queue(queue, queue_uri(printer.port, confirm=confirm))
                 job_id = self.cups.submit(queue, job)
                 self.cups.wait_for_jobs(queue, [job_id])
+                requests = self.assert_printed_once(printer, [job])
                 if only_the_job:
-                    time.sleep(0.3)
+                    self.assertEqual(requests, [])
                     self.assertEqual(printer.received(), job)
-                else:
-                    self.assert_printed_once(printer, [job])
                 printer.stop()
 
 
