@@ -12,12 +12,14 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import sys
 import time
 import unittest
 
-from jobs import raster_block, text_job
-from private_cups import (HarnessError, PrivateCups, VirtualPrinter, free_loopback_port,
-                          peak_resident_kib, processes_running, wait_until)
+sys.dont_write_bytecode = True  # the modules beside this one leave no bytecode in the source tree
+from jobs import raster_block, text_job  # noqa: E402
+from private_cups import (HarnessError, PrivateCups, VirtualPrinter,  # noqa: E402
+                          free_loopback_port, peak_resident_kib, processes_running, wait_until)
 
 BACKEND = os.environ.get("MOX_CUPS_BACKEND", "")
 MOXPRINT = os.environ.get("MOX_MOXPRINT", "")
