@@ -37,7 +37,10 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries
-               dpkg-dev)
+               dpkg-dev
+               # The CUPS backend's tests: a private scheduler, its clients and ipptool; the
+               # benchmark's socket backend, to compare with, comes in cups
+               cups-daemon cups-client cups-ipp-utils cups)
 
 purpose=tests
 if [ "${1:-}" = --list ]; then
