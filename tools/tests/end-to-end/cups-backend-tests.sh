@@ -3,7 +3,7 @@
 # in a file) against moxprint's virtual printer.
 #
 # Usage: cups-backend-tests.sh BACKEND MOXPRINT CASE
-#        (CASE: discovery, job, serial, paper-out, wait-ran-out, refused, confirm, bad-uri, cancel)
+#        (CASE: discovery, discovery_usb, job, serial, paper-out, wait-ran-out, refused, confirm, bad-uri, cancel)
 set -euo pipefail
 
 for program in "$1" "$2"; do
@@ -62,6 +62,21 @@ case_discovery() {
     if tail -n +2 "$work/out" | grep -vE '^(direct|serial) moxprint:[^ ]+( "[^"]*"){4}$'; then
         fail "lines not in the discovery format: $(cat "$work/out")"
     fi
+}
+
+# On an emulated bus: the printer of a vendor the library knows is offered by its IDs, the
+# device that is no printer is not.
+case_discovery_usb() {
+    command -v umockdev-run >/dev/null ||
+        fail "umockdev-run is missing; run scripts/install-dependencies.sh"
+    status=0
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+        umockdev-run -d "$here/usb-printer.umockdev" -- "$backend" >"$work/out" 2>"$work/err" ||
+        status=$?
+    expect_status 0
+    grep -qE '^direct moxprint:usb/0416:5011 ' "$work/out" ||
+        fail "the emulated printer is not offered: $(cat "$work/out")"
+    if grep -qi 'c52b' "$work/out"; then fail "the device that is no printer is offered"; fi
 }
 
 case_job() {
