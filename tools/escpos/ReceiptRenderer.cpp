@@ -6,6 +6,7 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/PaperCut.h"
 #include "escpos/PrintSettings.h"
 
 namespace mox::escpos {
@@ -18,6 +19,8 @@ constexpr std::size_t TruncatedBytesShown = 8;
 constexpr int FontADots = 12;
 constexpr int FontBDots = 9;
 constexpr int KanjiDots = 24;
+// The height of a Font A character.
+constexpr int CharacterDots = 24;
 constexpr int BitImageStripe = 8;
 constexpr int WideBitImageStripe = 24;
 // A cell of a bit image printed among the characters of a line.
@@ -192,19 +195,24 @@ void ReceiptRenderer::Apply(const Command& command) {
             FeedTakingPendingLine(n);
             break;
         case CommandId::FeedUnits:
-            if (!FeedImage(n)) FeedTakingPendingLine(n / DotsPerLine);
+            if (!FeedImage(n)) {
+                FeedTakingPendingLine(n / DotsPerLine);
+                // The units short of a line move the paper too.
+                if (fedSincePrint_) *fedSincePrint_ += n % DotsPerLine;
+            }
             break;
-        case CommandId::Cut: {
-            // 0, 1, 48, 49 cut at once; 65, 66, 97, 98, 103, 104 feed n units first, and
-            // there the even modes are the partial cuts.
-            const bool feeds = n >= 65;
-            if (feeds) FeedTakingPendingLine(command.At(3) / DotsPerLine);
-            Cut(feeds ? (n & 1) == 0 : (n & 1) != 0);
+        case CommandId::Cut:
+        case CommandId::LegacyPartialCut: {
+            const PaperCut cut = CutOf(command);
+            // The modes that feed first take the print line past the knife; the text view shows
+            // only the feed asked for beyond it.
+            if (cut.feedsToKnife) {
+                FeedTakingPendingLine(cut.feedUnits / DotsPerLine);
+                fedSincePrint_.reset();
+            }
+            Cut(cut.partial);
             break;
         }
-        case CommandId::LegacyPartialCut:
-            Cut(true);
-            break;
         case CommandId::DrawerPulse:
             // The times show what the printer took, so that bytes a client left out and the
             // printer took from what followed are seen.
@@ -233,6 +241,11 @@ void ReceiptRenderer::Apply(const Command& command) {
             Box("NV image " + std::to_string(n));
             break;
         case CommandId::Barcode: {
+            if (const auto refused = UnprintedBarcode(n, BarcodeData(command))) {
+                PrintPendingLine();
+                Note(*refused);
+                break;
+            }
             const BarcodeSystem* system = FindBarcodeSystem(n);
             const std::string text = HumanReadableText(n, BarcodeData(command));
             Box("barcode " + std::string(system != nullptr ? system->name : "of unknown type") +
@@ -425,6 +438,14 @@ void ReceiptRenderer::MoveTo(int dots) {
 }
 
 void ReceiptRenderer::PrintLine() {
+    const bool printsDots = std::any_of(line_.begin(), line_.end(), [](const Cell& cell) {
+        return (cell.style & Marker) == 0 && cell.glyph != " ";
+    });
+    // The feed that prints a line leaves what its characters do not fill of the spacing.
+    if (printsDots)
+        fedSincePrint_ = std::max(0, settings_.lineSpacing - CharacterDots * lineHeight_);
+    else if (fedSincePrint_)
+        *fedSincePrint_ += settings_.lineSpacing;
     const int room = std::max(0, columns_ * FontADots - lineDots_) / FontADots;
     const int padding = lineAlignment_ == Alignment::Center  ? room / 2
                         : lineAlignment_ == Alignment::Right ? room
@@ -446,6 +467,7 @@ void ReceiptRenderer::PrintPendingLine() {
 
 void ReceiptRenderer::Feed(int lines) {
     for (int i = 0; i < lines; ++i) printed_.push_back(BlankLine());
+    if (fedSincePrint_ && lines > 0) *fedSincePrint_ += lines * DotsPerLine;
 }
 
 void ReceiptRenderer::FeedTakingPendingLine(int lines) {
@@ -458,6 +480,9 @@ void ReceiptRenderer::FeedTakingPendingLine(int lines) {
 
 void ReceiptRenderer::Cut(bool partial) {
     PrintPendingLine();
+    if (cutterDots_ > 0 && fedSincePrint_ && *fedSincePrint_ < cutterDots_)
+        Note(CutThroughNote(cutterDots_));
+    fedSincePrint_.reset();
     const std::string label = partial ? " partial cut " : " full cut ";
     const char fill = partial ? '-' : '=';
     const int before = std::max(0, (columns_ - static_cast<int>(label.size())) / 2);
@@ -479,12 +504,16 @@ void ReceiptRenderer::Box(const std::string& label, const std::vector<std::uint8
     const std::string data = Printable(content);
     for (std::size_t at = 0; at < data.size(); at += inner) addRow(data.substr(at, inner));
     printed_.push_back({LineKind::Box, AsciiCells(edge)});
+    fedSincePrint_ = 0;
 }
 
+// A note longer than the paper is wide goes on as many lines as it needs, each in brackets.
 void ReceiptRenderer::Note(const std::string& text) {
-    const std::string note = "[ " + text + " ]";
-    const int padding = std::max(0, (columns_ - static_cast<int>(note.size())) / 2);
-    printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
+    for (const std::string& row : WrapAtBlanks(text, std::max(1, columns_ - 4))) {
+        const std::string note = "[ " + row + " ]";
+        const int padding = std::max(0, (columns_ - static_cast<int>(note.size())) / 2);
+        printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
+    }
 }
 
 void ReceiptRenderer::PrintSymbol(std::uint8_t cn) {
@@ -508,8 +537,10 @@ void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t 
 }
 
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
-                                       KanjiEncoding kanji, CodeTableSet codeTables) {
+                                       KanjiEncoding kanji, CodeTableSet codeTables,
+                                       int cutterDots) {
     ReceiptRenderer renderer(columns, kanji, std::move(codeTables));
+    renderer.SetCutterDistance(cutterDots);
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     return renderer.TakeLines();

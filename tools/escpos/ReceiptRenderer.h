@@ -3,6 +3,7 @@
 // in its standard mode would: text in the selected code table and style, alignment, feeds and
 // cuts, and a labelled box where the printer would print an image or a symbol.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,9 @@ class ReceiptRenderer {
     std::vector<ReceiptLine> TakeLines();
     // A line of its own about what the printer did besides printing.
     void Note(const std::string& text);
+    // The knife is this many dots above the print line: a cut with less fed since the last print
+    // cuts through it, which a note says.
+    void SetCutterDistance(int dots) { cutterDots_ = std::max(0, dots); }
 
   private:
     // What the printer keeps beyond the print settings.
@@ -94,11 +98,14 @@ class ReceiptRenderer {
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;
+    int cutterDots_ = 0;
+    // Fed since the last print, which is nothing until something prints.
+    std::optional<int> fedSincePrint_;
 };
 
 // The lines a whole stream prints.
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
                                        KanjiEncoding kanji = KanjiEncoding::ShiftJis,
-                                       CodeTableSet codeTables = {});
+                                       CodeTableSet codeTables = {}, int cutterDots = 0);
 
 }  // namespace mox::escpos

@@ -44,9 +44,11 @@ std::string WhyStopped(const escpos::PrinterCondition& c) {
 
 PrintEngine::Job::Job(int number, const PrinterSettings& settings, const PictureFiles* pictures)
     : number(number), renderer(settings.columns, settings.kanji, settings.codeTables) {
+    renderer.SetCutterDistance(settings.cutterDots);
     if (pictures == nullptr) return;
     try {
-        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables);
+        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables,
+                                           settings.cutterDots);
     } catch (const std::exception& error) {
         summary.picture = error.what();
     }

@@ -8,6 +8,7 @@
 #include "escpos/ReceiptRenderer.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
+#include "moxprint/CutterDistance.h"
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
 #include "moxprint/PictureOutput.h"
@@ -102,10 +103,11 @@ int RunRender(const Arguments& args) {
     const std::string name = jobFile ? *options.Value("--job") : *options.Operand();
     const auto commands = escpos::DecodeAll(job);
     const escpos::CodeTableSet codeTables = CodeTablesOf(*ProfileOfOptions(options));
+    const int cutterDots = CutterDots(ProfileOfOptions(options));
 
     if (png) {
-        const auto picture =
-            picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis, codeTables);
+        const auto picture = picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis,
+                                                      codeTables, cutterDots);
         for (const escpos::Command& command : commands) picture->Apply(command);
         bool written = false;
         const std::string where = WritePicture(*png, picture->Finish(), paper, written);
@@ -116,8 +118,8 @@ int RunRender(const Arguments& args) {
     const int columns = paper.columns;
     const bool styled = tools::StandardOutputIsTerminal();
     std::printf("%s\n", PaperTop(columns).c_str());
-    for (const escpos::ReceiptLine& line :
-         escpos::RenderReceipt(commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables))
+    for (const escpos::ReceiptLine& line : escpos::RenderReceipt(
+             commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables, cutterDots))
         std::printf("%s\n", PaperLine(line, columns, styled).c_str());
     return ExitSuccess;
 }

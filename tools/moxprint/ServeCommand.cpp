@@ -10,6 +10,7 @@
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/ControlLines.h"
+#include "moxprint/CutterDistance.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
@@ -169,6 +170,7 @@ PrinterSettings Settings(const Options& options) {
     const profiles::PrinterProfile* profile = ProfileOption(options);
     settings.kanji = KanjiOption(options, profile);
     if (profile != nullptr) settings.codeTables = CodeTablesOf(*profile);
+    settings.cutterDots = CutterDots(profile);
     settings.idleTimeout =
         std::chrono::seconds(options.Number("--idle-timeout", 1, 24 * 3600, DefaultIdleSeconds));
     settings.bufferBytes = static_cast<std::size_t>(

@@ -70,6 +70,8 @@ struct PrinterSettings {
     escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis;
     // What ESC t selects: the printer profile's tables.
     escpos::CodeTableSet codeTables;
+    // From the print line up to the knife.
+    int cutterDots = 0;
     escpos::PrinterCondition condition;
     // A connection that sends nothing for this long is closed; zero for never.
     std::chrono::milliseconds idleTimeout{0};

@@ -107,7 +107,8 @@ void PictureRenderer::Apply(const Command& command) {
         case CommandId::LegacyPartialCut: {
             const escpos::PaperCut cut = escpos::CutOf(command);
             PrintPendingLine();
-            EndBlock(cut.feedUnits);
+            // The modes that feed first take the print line up to the knife and past it.
+            EndBlock(cut.feedsToKnife ? cutterDots_ + cut.feedUnits : 0);
             Cut(cut.partial);
             break;
         }
@@ -233,6 +234,7 @@ void PictureRenderer::PrintLine(int minimumFeed) {
     const int left = lineLeft_ + (lineAlignment_ == escpos::Alignment::Center  ? room / 2
                                   : lineAlignment_ == escpos::Alignment::Right ? room
                                                                                : 0);
+    const int top = cursorY_;
     for (const Piece& piece : line_) {
         // Pieces of different heights stand on the same base line.
         const int x = left + piece.x;
@@ -243,6 +245,7 @@ void PictureRenderer::PrintLine(int minimumFeed) {
             canvas_.Fill(x, y + piece.Height() - piece.underline, piece.width, piece.underline,
                          true);
     }
+    if (settings_.upsideDown) canvas_.TurnOver(top, height);
     EndBlock(std::max(minimumFeed, height));
     line_.clear();
     lineX_ = lineRight_ = 0;
@@ -273,7 +276,29 @@ void PictureRenderer::Mark(const std::string& text) {
 }
 
 void PictureRenderer::Cut(bool partial) {
-    cuts_.push_back({FedRows(), partial});
+    const int row = FedRows();
+    const int knife = std::max(0, row - cutterDots_);
+    const bool through = cutterDots_ > 0 && canvas_.AnyDot(knife, row);
+    cuts_.push_back({row, partial, through ? knife : -1});
+    if (through) Note(escpos::CutThroughNote(cutterDots_));
+}
+
+void PictureRenderer::Note(const std::string& text) {
+    const CellSize cell = FontCell(PrinterFont::B);
+    const int perRow = std::max(1, canvas_.Width() / cell.width);
+    const int rows = static_cast<int>((text.size() + perRow - 1) / perRow);
+    DotImage image(static_cast<int>(std::min<std::size_t>(text.size(), perRow)) * cell.width,
+                   rows * cell.height);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto glyph =
+            glyphs_.Glyph(static_cast<unsigned char>(text[i]), PrinterFont::B, false);
+        const int left = static_cast<int>(i % perRow) * cell.width;
+        const int top = static_cast<int>(i / perRow) * cell.height;
+        for (int y = 0; y < std::min(glyph->height, cell.height); ++y)
+            for (int x = 0; x < std::min(glyph->width, cell.width); ++x)
+                if (glyph->At(x, y)) image.Set(left + x, top + y);
+    }
+    notes_.push_back({cursorY_, std::move(image)});
 }
 
 int PictureRenderer::BlockLeft(int width) const {
@@ -346,6 +371,10 @@ void PictureRenderer::PrintBarcode(const Command& command) {
     const std::uint8_t m = command.At(2);
     const std::span<const std::uint8_t> data = BarcodeData(command);
     PrintPendingLine();
+    if (const auto refused = escpos::UnprintedBarcode(m, data)) {
+        Note(*refused);
+        return;
+    }
     const auto bars = EncodeBarcode(m, data);
     if (!bars) return;
     const int module = settings_.barcodeModuleWidth;

@@ -57,10 +57,61 @@ TEST(ReceiptLineTest, KindsTellPrintFromFramesCutsAndNotes) {
         DecodeAll(AsBytes("a\n\x1dV\x00\x1b*\x00\x01\x00\x01\x1bp\x01\x01\x01"s)), 32);
     std::vector<LineKind> kinds;
     for (const ReceiptLine& line : lines) kinds.push_back(line.kind);
+    // The note is wider than the paper, so it takes two lines.
     EXPECT_EQ(kinds, (std::vector{LineKind::Text, LineKind::Cut, LineKind::Box, LineKind::Box,
-                                  LineKind::Box, LineKind::Note}));
-    EXPECT_EQ(lines.back().Text(), "[ cash drawer pulse on pin 5: on 2 ms, off 2 ms ]");
+                                  LineKind::Box, LineKind::Note, LineKind::Note}));
+    EXPECT_EQ(lines[lines.size() - 2].Text(), "[ cash drawer pulse on pin 5: ]");
+    EXPECT_EQ(lines.back().Text(), "     [ on 2 ms, off 2 ms ]");
 }
+
+struct CutThroughCase {
+    const char* name;
+    std::string bytes;
+    int cutterDots;
+    bool cutThrough;
+};
+
+void PrintTo(const CutThroughCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CutThroughTest : public testing::TestWithParam<CutThroughCase> {};
+
+// The knife sits above the print line: a cut with less fed since the last print goes through it.
+TEST_P(CutThroughTest, NotesACutThroughPrint) {
+    const auto lines = RenderReceipt(DecodeAll(AsBytes(GetParam().bytes)), 32,
+                                     KanjiEncoding::ShiftJis, {}, GetParam().cutterDots);
+    std::vector<std::string> notes;
+    for (const ReceiptLine& line : lines)
+        if (line.kind == LineKind::Note) notes.push_back(line.Text());
+    if (!GetParam().cutThrough) {
+        EXPECT_EQ(notes, std::vector<std::string>{});
+        return;
+    }
+    // Before the cut line, on the receipt the knife spoilt.
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines.back().kind, LineKind::Cut);
+    EXPECT_EQ(lines[lines.size() - 2].kind, LineKind::Note);
+    std::string said;
+    for (const std::string& note : notes) said += note + "\n";
+    EXPECT_NE(said.find("cut through"), std::string::npos) << said;
+    EXPECT_NE(said.find("10 mm"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, CutThroughTest,
+    testing::Values(
+        CutThroughCase{"TextThenCut", "Bye\n\x1dV\x01", 80, true},
+        CutThroughCase{"UnfedTextThenCut", "Bye\x1dV\x00"s, 80, true},
+        CutThroughCase{"TwoLinesShort", "Bye\n\n\n\x1dV\x01", 80, true},
+        CutThroughCase{"ImageThenCut", "\x1dv0\x00\x01\x00\x01\x00\xff\x1dV\x01"s, 80, true},
+        CutThroughCase{"ThreeLinesPastTheKnife", "Bye\n\n\n\n\x1dV\x01", 80, false},
+        CutThroughCase{"UnitsPastTheKnife", "Bye\n\x1bJ\x50\x1dV\x00"s, 80, false},
+        CutThroughCase{"CutThatFeedsToTheKnife", "Bye\n\x1dVB\x00"s, 80, false},
+        CutThroughCase{"NothingPrinted", "\x1dV\x01", 80, false},
+        CutThroughCase{"SecondCutOfBlankPaper", "Bye\n\n\n\n\x1dV\x01\x1dV\x01", 80, false},
+        CutThroughCase{"KnifeAtThePrintLine", "Bye\n\x1dV\x01", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mox::escpos::test
