@@ -6,6 +6,7 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
 #include "escpos/PrintSettings.h"
 
@@ -73,23 +74,6 @@ std::string Size(int width, int height) {
 
 ReceiptLine BlankLine() {
     return {};
-}
-
-// Rows of at most `width` characters, broken at blanks where a word would not fit.
-std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width) {
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = std::min(text.size(), at + width);
-        if (end < text.size()) {
-            const std::size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        rows.push_back(text.substr(at, end - at));
-        at = end;
-        while (at < text.size() && text[at] == ' ') ++at;
-    }
-    return rows;
 }
 
 // Commands that leave a bit image printed in stripes open for its next stripe.
@@ -310,7 +294,8 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
         } else if (byte < 0x7F) {
             AddCell(std::string(1, static_cast<char>(byte)));
         } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            AddCell(std::string((*high)[byte - 0x80]));
+            const std::string_view glyph = (*high)[byte - 0x80];
+            AddCell(std::string(glyph), 0, 1, TerminalColumns(glyph));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
@@ -320,7 +305,11 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
 void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
     const auto character = kanji_.Take(byte);
     if (!character) return;
-    if (character->text.empty()) {
+    // A control code in Kanji mode prints nothing, nor does a user-defined character that was
+    // never defined, and a terminal cannot show either in its columns.
+    const char32_t point = FirstCodePoint(character->text);
+    const bool unshown = point < 0x20 || point == 0x7F || (point >= 0xE000 && point <= 0xF8FF);
+    if (character->text.empty() || unshown) {
         for (const std::uint8_t b : character->bytes) AddMarker("<" + HexByte(b) + ">");
         return;
     }
@@ -389,7 +378,8 @@ void ReceiptRenderer::AddImageCells(int dots) {
     lineDots_ += dots;
 }
 
-void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns) {
+void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns,
+                              std::optional<std::uint8_t> glyphColumns) {
     const bool marker = style == Marker;
     const auto width =
         static_cast<std::uint8_t>(marker ? 1 : columns * settings_.widthMagnification);
@@ -399,7 +389,8 @@ void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_
                                                         : FontADots * settings_.widthMagnification;
     if (lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
-    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width, columns});
+    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width,
+                         glyphColumns.value_or(columns)});
     lineDots_ += dots;
     if (!marker) {
         lineHeight_ =
@@ -446,14 +437,28 @@ void ReceiptRenderer::PrintLine() {
         fedSincePrint_ = std::max(0, settings_.lineSpacing - CharacterDots * lineHeight_);
     else if (fedSincePrint_)
         *fedSincePrint_ += settings_.lineSpacing;
-    const int room = std::max(0, columns_ * FontADots - lineDots_) / FontADots;
+    int used = 0;
+    for (const Cell& cell : line_) used += cell.width;
+    // Font B fits more characters on the paper than the text view has columns: such a line
+    // takes no padding, and goes on over as many lines as it needs.
+    const int room = std::clamp(
+        std::min(columns_ * FontADots - lineDots_, (columns_ - used) * FontADots) / FontADots, 0,
+        columns_);
     const int padding = lineAlignment_ == Alignment::Center  ? room / 2
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
     ReceiptLine line;
     line.cells.assign(padding, Cell{" "});
-    line.cells.insert(line.cells.end(), std::make_move_iterator(line_.begin()),
-                      std::make_move_iterator(line_.end()));
+    int width = padding;
+    for (Cell& cell : line_) {
+        if (width + cell.width > columns_ && !line.cells.empty()) {
+            printed_.push_back(std::exchange(line, {}));
+            line.continued = true;
+            width = 0;
+        }
+        width += cell.width;
+        line.cells.push_back(std::move(cell));
+    }
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();

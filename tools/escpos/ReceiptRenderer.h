@@ -71,7 +71,9 @@ class ReceiptRenderer {
     // True when the feed went to an open image.
     bool FeedImage(int dots);
     void CloseImage();
-    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1);
+    // `glyphColumns`: what a terminal gives the glyph, when not `columns`.
+    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1,
+                 std::optional<std::uint8_t> glyphColumns = std::nullopt);
     void AddMarker(const std::string& text);
     void Tab();
     // ESC $ and ESC \: the next character prints `dots` from the line's start.

@@ -26,11 +26,11 @@ void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& l
 }
 
 void TerminalReceipt::Stopped(int job, const std::string& why) {
-    Show(job, {PaperBreak("stopped: " + why, columns_)});
+    Show(job, PaperBreak("stopped: " + why, columns_));
 }
 
 void TerminalReceipt::WentOn(int job) {
-    Show(job, {PaperBreak("went on", columns_)});
+    Show(job, PaperBreak("went on", columns_));
 }
 
 void TerminalReceipt::Show(int job, const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
 #include "picture/BarcodeDrawing.h"
 #include "picture/QrDrawing.h"
@@ -22,14 +23,8 @@ constexpr char32_t Unprintable = U'?';
 
 // The first character of UTF-8 text; `Unprintable` for none.
 char32_t FirstCharacter(const std::string& utf8) {
-    if (utf8.empty()) return Unprintable;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    const unsigned char lead = byte(0);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    if (utf8.size() <= static_cast<std::size_t>(extra)) return Unprintable;
-    char32_t character = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) character = (character << 6) | (byte(i) & 0x3F);
-    return character;
+    const char32_t character = escpos::FirstCodePoint(utf8);
+    return character != 0 ? character : Unprintable;
 }
 
 std::span<const std::uint8_t> Tail(const Command& command, std::size_t from) {

@@ -15,9 +15,15 @@ std::span<const std::uint8_t> AsBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The printed lines: a line the text view folds is one again.
 std::vector<std::string> Texts(const std::vector<ReceiptLine>& lines) {
     std::vector<std::string> texts;
-    for (const ReceiptLine& line : lines) texts.push_back(line.Text());
+    for (const ReceiptLine& line : lines) {
+        if (line.continued && !texts.empty())
+            texts.back() += line.Text();
+        else
+            texts.push_back(line.Text());
+    }
     return texts;
 }
 
@@ -62,6 +68,55 @@ TEST(ReceiptLineTest, KindsTellPrintFromFramesCutsAndNotes) {
                                   LineKind::Box, LineKind::Note, LineKind::Note}));
     EXPECT_EQ(lines[lines.size() - 2].Text(), "[ cash drawer pulse on pin 5: ]");
     EXPECT_EQ(lines.back().Text(), "     [ on 2 ms, off 2 ms ]");
+}
+
+// Font B prints 64 characters where the text view has 48 columns: the line goes on over the next,
+// and an aligned one takes no padding that would push it past the edge.
+TEST(FoldTest, FontBLinesFoldAtTheColumns) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::vector<bool> continued;
+    };
+    const std::vector<Case> cases = {
+        {"\x1bM\x01" + std::string(64, 'b') + "\n",
+         {std::string(48, 'b'), std::string(16, 'b')},
+         {false, true}},
+        {"\x1bM\x01\x1b"
+         "a\x02" +
+             std::string(50, 'b') + "\n",
+         {std::string(48, 'b'), std::string(2, 'b')},
+         {false, true}},
+        // 40 characters of Font B leave the room of 18 of Font A, but only 8 columns.
+        {"\x1bM\x01\x1b"
+         "a\x02" +
+             std::string(40, 'b') + "\n",
+         {std::string(8, ' ') + std::string(40, 'b')},
+         {false}},
+        {"\x1bM\x01\x1b!\x21" + std::string(30, 'b') + "\n",
+         {std::string(24, 'b'), std::string(6, 'b')},
+         {false, true}},
+    };
+    for (const Case& c : cases) {
+        const auto lines = RenderReceipt(DecodeAll(AsBytes(c.bytes)), 48);
+        std::vector<std::string> texts;
+        std::vector<bool> continued;
+        for (const ReceiptLine& line : lines) {
+            texts.push_back(line.Text());
+            continued.push_back(line.continued);
+        }
+        // Double width shows each character and its padding: compare the glyphs only.
+        for (std::string& text : texts) std::erase(text, ' ');
+        std::vector<std::string> wanted = c.lines;
+        for (std::string& text : wanted) std::erase(text, ' ');
+        EXPECT_EQ(texts, wanted) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(continued, c.continued) << testing::PrintToString(c.bytes);
+        for (const ReceiptLine& line : lines) {
+            int width = 0;
+            for (const Cell& cell : line.cells) width += cell.width;
+            EXPECT_LE(width, 48) << testing::PrintToString(c.bytes);
+        }
+    }
 }
 
 struct CutThroughCase {
