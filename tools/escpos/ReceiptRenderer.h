@@ -29,6 +29,8 @@ class ReceiptRenderer {
     void Apply(const Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
     void Finish();
+    // Text, or the stripe of a bit image, waits in the line buffer for the line's end.
+    bool LineWaiting() const { return !line_.empty() || (image_ && image_->waiting); }
     // The lines printed since the last call.
     std::vector<ReceiptLine> TakeLines();
     // A line of its own about what the printer did besides printing.
