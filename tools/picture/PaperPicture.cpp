@@ -71,7 +71,7 @@ class Sheet {
                 PartialCut(row - cut.row, colours);
             else
                 Tear(row - cut.row, cut.row >= printedRows_, colours);
-            if (row == cut.throughRow) Dashes(NoteInk, colours);
+            if (cut.throughRow >= 0 && row == cut.throughRow) Dashes(NoteInk, colours);
         }
         for (const NoteMark& note : notes_) NoteRow(note, row - note.row, colours);
     }
