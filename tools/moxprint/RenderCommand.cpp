@@ -38,7 +38,9 @@ and barcodes drawn from their data, and the cuts.
                 moxprint print --job builds it
   --profile NAME  the printer profile (moxprint profiles lists them; default: the generic
                 printer): the job file is built for it, and either job is drawn and shown as
-                its model prints it, with the code tables its ESC t selects
+                its model prints it, with the code tables its ESC t selects and its knife as
+                far above the print line as the profile says (else 10 mm): a cut with less fed
+                since the last print goes through it, which is noted and marked in red
 
 Exit status: 1 the picture could not be written, 2 the command line was wrong, FILE cannot be
 read or the job file is wrong (the message names the item and key, or the line and column).

@@ -76,8 +76,10 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --model NAME        the model name GS I 67 answers (default "MOX-T80 virtual")
   --firmware VERSION  the firmware version GS I 65 answers (default "1.00")
   --profile NAME      print as this printer profile's model (moxprint profiles lists them): the
-                      code tables its ESC t n selects, and its Kanji text unless --kanji says
-                      (default: the virtual printer's own tables)
+                      code tables its ESC t n selects, its Kanji text unless --kanji says, and
+                      its knife's distance above the print line (default: the virtual printer's
+                      own tables, and 10 mm): a cut with less fed since the last print goes
+                      through it, which the receipt notes and the picture marks in red
   --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
                       FS C 0), gb18030 or big5
   --marks             where standard output is no terminal, show bold, underline and reverse
