@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <vector>
@@ -35,6 +37,24 @@ const std::string WidePng =
 // Grey rows enough for the largest picture the calls take, and one pixel more.
 const std::vector<uint8_t> ManyPixels(8193 * 2, 128);
 const uint8_t* Pixels = ManyPixels.data();
+// A picture of the fixtures, as its bytes.
+std::string Fixture(const char* name) {
+    std::ifstream file(std::string(MOX_IMAGE_FIXTURES_DIR "/") + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+// A JPEG cut short: a file that stopped coming, half of it there.
+const std::string HalfAJpeg = [] {
+    const std::string whole = Fixture("halves.jpg");
+    return whole.substr(0, whole.size() / 2);
+}();
+// A JPEG whose scan holds a marker halfway: data damaged on the way, which a viewer shows
+// anyway and a printer should not print.
+const std::string DamagedJpeg = [] {
+    std::string bytes = Fixture("halves.jpg");
+    const std::size_t scan = bytes.rfind("\xff\xda");
+    bytes.replace((scan + bytes.size()) / 2, 2, "\xff\xd3");
+    return bytes;
+}();
 int32_t AddBytes(MoxReceipt* receipt, const std::string& bytes, int32_t dithering = 0) {
     return MoxReceiptAddImageData(receipt, bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
                                   dithering);
@@ -288,6 +308,19 @@ const BadCall BadCalls[] = {
             , MOX_RECEIPT_BAD_IMAGE, "PNG data do not decode"),
     MOX_BAD("ImageDataJpegHeadOnly", nullptr, return AddBytes(r, "\xff\xd8\xff\xe0\x00\x10JFIF");
             , MOX_RECEIPT_BAD_IMAGE, "JPEG data do not decode"),
+    MOX_BAD("ImageDataJpegCutShort", nullptr, return AddBytes(r, HalfAJpeg);
+            , MOX_RECEIPT_BAD_IMAGE, "JPEG data do not decode"),
+    MOX_BAD("ImageDataJpegCutBeforeItsEnd", nullptr,
+            return AddBytes(r, Fixture("halves.jpg").substr(0, Fixture("halves.jpg").size() - 2));
+            , MOX_RECEIPT_BAD_IMAGE, "JPEG data do not decode"),
+    MOX_BAD("ImageDataJpegDamaged", nullptr, return AddBytes(r, DamagedJpeg);
+            , MOX_RECEIPT_BAD_IMAGE, "JPEG data do not decode"),
+    // 18 KB of a white picture of 8192 x 8192 pixels: 320 MiB to decode.
+    MOX_BAD("ImageDataOverTheMemoryBudget", nullptr, return AddBytes(r, Fixture("white-8192.png"));
+            , MOX_RECEIPT_BAD_SIZE, "8192 x 8192 pixels, 320 MiB to decode; at most 128 MiB"),
+    MOX_BAD("ImageFileOverTheMemoryBudget", nullptr,
+            return MoxReceiptAddImageFile(r, MOX_IMAGE_FIXTURES_DIR "/white-8192.png", 0, 0);
+            , MOX_RECEIPT_BAD_SIZE, "8192 x 8192 pixels"),
     MOX_BAD("ImageDataTooWide", nullptr, return AddBytes(r, WidePng);
             , MOX_RECEIPT_BAD_SIZE, "9000 x 1 pixels"),
     MOX_BAD("ImageDataNull", nullptr, return MoxReceiptAddImageData(r, nullptr, 10, 0, 0);

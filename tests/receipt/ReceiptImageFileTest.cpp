@@ -18,12 +18,17 @@ std::string ImageJob(const char* path, uint32_t widthDots, int32_t dithering) {
     return JobBytes(builder);
 }
 
-TEST(ReceiptImageFileTest, JpegFileDecodes) {
-    // 32 x 16: the left half black, the right half white.
+// 32 x 16: the left half black, the right half white, in the colours print software writes too:
+// CMYK and YCCK, each with inks inverted as Adobe's marker says.
+TEST(ReceiptImageFileTest, JpegFilesDecodeInEachColourSpace) {
     std::string rows;
     for (int row = 0; row < 16; ++row) rows += "\xff\xff\x00\x00"s;
-    EXPECT_EQ(Hex(ImageJob(MOX_IMAGE_FIXTURES_DIR "/halves.jpg", 0, MOX_RECEIPT_DITHER_THRESHOLD)),
-              Hex(Generic + "\x1dv0\x00\x04\x00\x10\x00"s + rows));
+    for (const char* name : {"/halves.jpg", "/cmyk-halves.jpg", "/ycck-halves.jpg"}) {
+        const std::string path = std::string(MOX_IMAGE_FIXTURES_DIR) + name;
+        EXPECT_EQ(Hex(ImageJob(path.c_str(), 0, MOX_RECEIPT_DITHER_THRESHOLD)),
+                  Hex(Generic + "\x1dv0\x00\x04\x00\x10\x00"s + rows))
+            << name;
+    }
 }
 
 // A name with letters beyond ASCII, given in UTF-8 as on every platform.

@@ -30,6 +30,16 @@ constexpr std::array Systems{
 };
 
 constexpr std::uint8_t Code128 = 73;
+// The systems whose last digit, when given, checks the others: UPC-A, EAN-13, EAN-8.
+constexpr std::array<std::size_t, 3> CheckedSystems{0, 2, 3};
+
+// The modulo-10 check digit of UPC and EAN: weights 3 and 1 from the rightmost data digit.
+char CheckDigit(std::span<const std::uint8_t> digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
 
 bool InSet(const BarcodeSystem& system, std::uint8_t byte) {
     return system.characters.empty() ||
@@ -97,6 +107,20 @@ std::string HumanReadableText(std::uint8_t m, std::span<const std::uint8_t> data
         }
     }
     return text;
+}
+
+std::optional<std::string> UnprintedBarcode(std::uint8_t m, std::span<const std::uint8_t> data) {
+    const BarcodeSystem* system = FindBarcodeSystem(m);
+    if (system == nullptr || std::find(CheckedSystems.begin(), CheckedSystems.end(),
+                                       system - Systems.data()) == CheckedSystems.end())
+        return std::nullopt;
+    if (data.size() != system->fixedMax ||
+        !std::all_of(data.begin(), data.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; }))
+        return std::nullopt;
+    const char wanted = CheckDigit(data.first(data.size() - 1));
+    if (static_cast<char>(data.back()) == wanted) return std::nullopt;
+    return std::string(system->name) + " not printed: check digit " +
+           static_cast<char>(data.back()) + " should be " + wanted;
 }
 
 }  // namespace mox::escpos

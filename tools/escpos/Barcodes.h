@@ -46,4 +46,8 @@ std::span<const std::uint8_t> BarcodeData(const Command& barcode);
 // {S {1-{4) are left out, "{{" is "{", and code set C shows each byte as two digits.
 std::string HumanReadableText(std::uint8_t m, std::span<const std::uint8_t> data);
 
+// Why a printer prints nothing for this barcode although its data has the system's length and
+// characters ("EAN-13 not printed: check digit 7 should be 3"); nothing when it prints.
+std::optional<std::string> UnprintedBarcode(std::uint8_t m, std::span<const std::uint8_t> data);
+
 }  // namespace mox::escpos

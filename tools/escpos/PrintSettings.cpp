@@ -54,6 +54,9 @@ bool PrintSettings::Apply(const Command& command) {
         case CommandId::Reverse:
             reverse = (n & 1) != 0;
             return true;
+        case CommandId::UpsideDown:
+            upsideDown = (n & 1) != 0;
+            return true;
         case CommandId::CharacterSize:
             widthMagnification = ((n >> 4) & 7) + 1;
             heightMagnification = (n & 7) + 1;

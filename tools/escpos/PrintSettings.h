@@ -30,6 +30,8 @@ struct PrintSettings {
     bool doubleStrike = false;
     int underline = 0;  // dots thick: 0, 1 or 2
     bool reverse = false;
+    // ESC {: each line printed turned by 180 degrees.
+    bool upsideDown = false;
     int widthMagnification = 1;
     int heightMagnification = 1;
     int rightSpacing = 0;

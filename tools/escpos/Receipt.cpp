@@ -41,4 +41,20 @@ std::vector<Cell> AsciiCells(std::string_view text, std::uint8_t style) {
     return cells;
 }
 
+std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.size(), at + width);
+        if (end < text.size()) {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        rows.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return rows;
+}
+
 }  // namespace mox::escpos

@@ -37,6 +37,9 @@ enum class LineKind : std::uint8_t {
 struct ReceiptLine {
     LineKind kind = LineKind::Text;
     std::vector<Cell> cells;
+    // The rest of the printed line before it: Font B fits more characters on the paper than the
+    // text view has columns, so such a line goes on over the next.
+    bool continued = false;
 
     // The glyphs, each cell padded to its width (a glyph of two columns counts as two), without
     // trailing blanks.
@@ -45,6 +48,9 @@ struct ReceiptLine {
     // of its style bits.
     std::string Styles() const;
 };
+
+// Rows of at most `width` characters, broken at blanks where a word would not fit.
+std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width);
 
 // One cell per character of ASCII text.
 std::vector<Cell> AsciiCells(std::string_view text, std::uint8_t style = 0);

@@ -6,6 +6,8 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/GlyphWidth.h"
+#include "escpos/PaperCut.h"
 #include "escpos/PrintSettings.h"
 
 namespace mox::escpos {
@@ -18,6 +20,8 @@ constexpr std::size_t TruncatedBytesShown = 8;
 constexpr int FontADots = 12;
 constexpr int FontBDots = 9;
 constexpr int KanjiDots = 24;
+// The height of a Font A character.
+constexpr int CharacterDots = 24;
 constexpr int BitImageStripe = 8;
 constexpr int WideBitImageStripe = 24;
 // A cell of a bit image printed among the characters of a line.
@@ -70,23 +74,6 @@ std::string Size(int width, int height) {
 
 ReceiptLine BlankLine() {
     return {};
-}
-
-// Rows of at most `width` characters, broken at blanks where a word would not fit.
-std::vector<std::string> WrapAtBlanks(const std::string& text, std::size_t width) {
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = std::min(text.size(), at + width);
-        if (end < text.size()) {
-            const std::size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        rows.push_back(text.substr(at, end - at));
-        at = end;
-        while (at < text.size() && text[at] == ' ') ++at;
-    }
-    return rows;
 }
 
 // Commands that leave a bit image printed in stripes open for its next stripe.
@@ -192,19 +179,24 @@ void ReceiptRenderer::Apply(const Command& command) {
             FeedTakingPendingLine(n);
             break;
         case CommandId::FeedUnits:
-            if (!FeedImage(n)) FeedTakingPendingLine(n / DotsPerLine);
+            if (!FeedImage(n)) {
+                FeedTakingPendingLine(n / DotsPerLine);
+                // The units short of a line move the paper too.
+                if (fedSincePrint_) *fedSincePrint_ += n % DotsPerLine;
+            }
             break;
-        case CommandId::Cut: {
-            // 0, 1, 48, 49 cut at once; 65, 66, 97, 98, 103, 104 feed n units first, and
-            // there the even modes are the partial cuts.
-            const bool feeds = n >= 65;
-            if (feeds) FeedTakingPendingLine(command.At(3) / DotsPerLine);
-            Cut(feeds ? (n & 1) == 0 : (n & 1) != 0);
+        case CommandId::Cut:
+        case CommandId::LegacyPartialCut: {
+            const PaperCut cut = CutOf(command);
+            // The modes that feed first take the print line past the knife; the text view shows
+            // only the feed asked for beyond it.
+            if (cut.feedsToKnife) {
+                FeedTakingPendingLine(cut.feedUnits / DotsPerLine);
+                fedSincePrint_.reset();
+            }
+            Cut(cut.partial);
             break;
         }
-        case CommandId::LegacyPartialCut:
-            Cut(true);
-            break;
         case CommandId::DrawerPulse:
             // The times show what the printer took, so that bytes a client left out and the
             // printer took from what followed are seen.
@@ -233,6 +225,11 @@ void ReceiptRenderer::Apply(const Command& command) {
             Box("NV image " + std::to_string(n));
             break;
         case CommandId::Barcode: {
+            if (const auto refused = UnprintedBarcode(n, BarcodeData(command))) {
+                PrintPendingLine();
+                Note(*refused);
+                break;
+            }
             const BarcodeSystem* system = FindBarcodeSystem(n);
             const std::string text = HumanReadableText(n, BarcodeData(command));
             Box("barcode " + std::string(system != nullptr ? system->name : "of unknown type") +
@@ -297,7 +294,8 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
         } else if (byte < 0x7F) {
             AddCell(std::string(1, static_cast<char>(byte)));
         } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            AddCell(std::string((*high)[byte - 0x80]));
+            const std::string_view glyph = (*high)[byte - 0x80];
+            AddCell(std::string(glyph), 0, 1, TerminalColumns(glyph));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
@@ -307,7 +305,11 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
 void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
     const auto character = kanji_.Take(byte);
     if (!character) return;
-    if (character->text.empty()) {
+    // A control code in Kanji mode prints nothing, nor does a user-defined character that was
+    // never defined, and a terminal cannot show either in its columns.
+    const char32_t point = FirstCodePoint(character->text);
+    const bool unshown = point < 0x20 || point == 0x7F || (point >= 0xE000 && point <= 0xF8FF);
+    if (character->text.empty() || unshown) {
         for (const std::uint8_t b : character->bytes) AddMarker("<" + HexByte(b) + ">");
         return;
     }
@@ -376,7 +378,8 @@ void ReceiptRenderer::AddImageCells(int dots) {
     lineDots_ += dots;
 }
 
-void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns) {
+void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns,
+                              std::optional<std::uint8_t> glyphColumns) {
     const bool marker = style == Marker;
     const auto width =
         static_cast<std::uint8_t>(marker ? 1 : columns * settings_.widthMagnification);
@@ -386,7 +389,8 @@ void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_
                                                         : FontADots * settings_.widthMagnification;
     if (lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
-    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width, columns});
+    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width,
+                         glyphColumns.value_or(columns)});
     lineDots_ += dots;
     if (!marker) {
         lineHeight_ =
@@ -425,14 +429,36 @@ void ReceiptRenderer::MoveTo(int dots) {
 }
 
 void ReceiptRenderer::PrintLine() {
-    const int room = std::max(0, columns_ * FontADots - lineDots_) / FontADots;
+    const bool printsDots = std::any_of(line_.begin(), line_.end(), [](const Cell& cell) {
+        return (cell.style & Marker) == 0 && cell.glyph != " ";
+    });
+    // The feed that prints a line leaves what its characters do not fill of the spacing.
+    if (printsDots)
+        fedSincePrint_ = std::max(0, settings_.lineSpacing - CharacterDots * lineHeight_);
+    else if (fedSincePrint_)
+        *fedSincePrint_ += settings_.lineSpacing;
+    int used = 0;
+    for (const Cell& cell : line_) used += cell.width;
+    // Font B fits more characters on the paper than the text view has columns: such a line
+    // takes no padding, and goes on over as many lines as it needs.
+    const int room = std::clamp(
+        std::min(columns_ * FontADots - lineDots_, (columns_ - used) * FontADots) / FontADots, 0,
+        columns_);
     const int padding = lineAlignment_ == Alignment::Center  ? room / 2
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
     ReceiptLine line;
     line.cells.assign(padding, Cell{" "});
-    line.cells.insert(line.cells.end(), std::make_move_iterator(line_.begin()),
-                      std::make_move_iterator(line_.end()));
+    int width = padding;
+    for (Cell& cell : line_) {
+        if (width + cell.width > columns_ && !line.cells.empty()) {
+            printed_.push_back(std::exchange(line, {}));
+            line.continued = true;
+            width = 0;
+        }
+        width += cell.width;
+        line.cells.push_back(std::move(cell));
+    }
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
@@ -446,6 +472,7 @@ void ReceiptRenderer::PrintPendingLine() {
 
 void ReceiptRenderer::Feed(int lines) {
     for (int i = 0; i < lines; ++i) printed_.push_back(BlankLine());
+    if (fedSincePrint_ && lines > 0) *fedSincePrint_ += lines * DotsPerLine;
 }
 
 void ReceiptRenderer::FeedTakingPendingLine(int lines) {
@@ -458,6 +485,9 @@ void ReceiptRenderer::FeedTakingPendingLine(int lines) {
 
 void ReceiptRenderer::Cut(bool partial) {
     PrintPendingLine();
+    if (cutterDots_ > 0 && fedSincePrint_ && *fedSincePrint_ < cutterDots_)
+        Note(CutThroughNote(cutterDots_));
+    fedSincePrint_.reset();
     const std::string label = partial ? " partial cut " : " full cut ";
     const char fill = partial ? '-' : '=';
     const int before = std::max(0, (columns_ - static_cast<int>(label.size())) / 2);
@@ -479,12 +509,16 @@ void ReceiptRenderer::Box(const std::string& label, const std::vector<std::uint8
     const std::string data = Printable(content);
     for (std::size_t at = 0; at < data.size(); at += inner) addRow(data.substr(at, inner));
     printed_.push_back({LineKind::Box, AsciiCells(edge)});
+    fedSincePrint_ = 0;
 }
 
+// A note longer than the paper is wide goes on as many lines as it needs, each in brackets.
 void ReceiptRenderer::Note(const std::string& text) {
-    const std::string note = "[ " + text + " ]";
-    const int padding = std::max(0, (columns_ - static_cast<int>(note.size())) / 2);
-    printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
+    for (const std::string& row : WrapAtBlanks(text, std::max(1, columns_ - 4))) {
+        const std::string note = "[ " + row + " ]";
+        const int padding = std::max(0, (columns_ - static_cast<int>(note.size())) / 2);
+        printed_.push_back({LineKind::Note, AsciiCells(std::string(padding, ' ') + note)});
+    }
 }
 
 void ReceiptRenderer::PrintSymbol(std::uint8_t cn) {
@@ -508,8 +542,10 @@ void ReceiptRenderer::ApplyGraphicsFunction(const Command& command, std::size_t 
 }
 
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
-                                       KanjiEncoding kanji, CodeTableSet codeTables) {
+                                       KanjiEncoding kanji, CodeTableSet codeTables,
+                                       int cutterDots) {
     ReceiptRenderer renderer(columns, kanji, std::move(codeTables));
+    renderer.SetCutterDistance(cutterDots);
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     return renderer.TakeLines();

@@ -3,6 +3,7 @@
 // in its standard mode would: text in the selected code table and style, alignment, feeds and
 // cuts, and a labelled box where the printer would print an image or a symbol.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -28,10 +29,15 @@ class ReceiptRenderer {
     void Apply(const Command& command);
     // The end of the job: prints what is still waiting in the line buffer.
     void Finish();
+    // Text, or the stripe of a bit image, waits in the line buffer for the line's end.
+    bool LineWaiting() const { return !line_.empty() || (image_ && image_->waiting); }
     // The lines printed since the last call.
     std::vector<ReceiptLine> TakeLines();
     // A line of its own about what the printer did besides printing.
     void Note(const std::string& text);
+    // The knife is this many dots above the print line: a cut with less fed since the last print
+    // cuts through it, which a note says.
+    void SetCutterDistance(int dots) { cutterDots_ = std::max(0, dots); }
 
   private:
     // What the printer keeps beyond the print settings.
@@ -67,7 +73,9 @@ class ReceiptRenderer {
     // True when the feed went to an open image.
     bool FeedImage(int dots);
     void CloseImage();
-    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1);
+    // `glyphColumns`: what a terminal gives the glyph, when not `columns`.
+    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1,
+                 std::optional<std::uint8_t> glyphColumns = std::nullopt);
     void AddMarker(const std::string& text);
     void Tab();
     // ESC $ and ESC \: the next character prints `dots` from the line's start.
@@ -94,11 +102,14 @@ class ReceiptRenderer {
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;
+    int cutterDots_ = 0;
+    // Fed since the last print, which is nothing until something prints.
+    std::optional<int> fedSincePrint_;
 };
 
 // The lines a whole stream prints.
 std::vector<ReceiptLine> RenderReceipt(const std::vector<Command>& commands, int columns,
                                        KanjiEncoding kanji = KanjiEncoding::ShiftJis,
-                                       CodeTableSet codeTables = {});
+                                       CodeTableSet codeTables = {}, int cutterDots = 0);
 
 }  // namespace mox::escpos

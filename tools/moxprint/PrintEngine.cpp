@@ -44,9 +44,11 @@ std::string WhyStopped(const escpos::PrinterCondition& c) {
 
 PrintEngine::Job::Job(int number, const PrinterSettings& settings, const PictureFiles* pictures)
     : number(number), renderer(settings.columns, settings.kanji, settings.codeTables) {
+    renderer.SetCutterDistance(settings.cutterDots);
     if (pictures == nullptr) return;
     try {
-        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables);
+        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables,
+                                           settings.cutterDots);
     } catch (const std::exception& error) {
         summary.picture = error.what();
     }
@@ -106,8 +108,27 @@ void PrintEngine::Run() {
         } else {
             closed_ = true;
         }
+        CheckStall(canPrint, now);
     }
     if (job_) EndJob();
+}
+
+void PrintEngine::CheckStall(bool canPrint, Clock::time_point now) {
+    // A printer that cannot print is not waiting on the client; one that has yet to print what
+    // came in a moment ago tells nothing new.
+    if (pauseEndsJob_ || settings_.stallTimeout.count() == 0 || !canPrint || !job_ || closed_) {
+        unfinishedSince_.reset();
+        return;
+    }
+    if (Buffered() > 0) return;
+    if (decoder_.PendingBytes() == 0 && !job_->renderer.LineWaiting()) {
+        unfinishedSince_.reset();
+        return;
+    }
+    if (!unfinishedSince_) unfinishedSince_ = now;
+    if (now - *unfinishedSince_ < settings_.stallTimeout) return;
+    stalled_ = true;
+    closed_ = true;
 }
 
 std::chrono::milliseconds PrintEngine::ReadWait(bool canPrint) const {
@@ -310,6 +331,7 @@ void PrintEngine::EndJob() {
     ShowLines();
     JobSummary& summary = job_->summary;
     summary.answersRefused = answersRefused_;
+    summary.stalled = stalled_;
     // A job that printed nothing, such as one of status requests, leaves no picture either.
     if (job_->picture && job_->printedAnything) {
         summary.picture =

@@ -55,6 +55,9 @@ class PrintEngine {
     void SendAutomaticStatus(const escpos::PrinterCondition& condition);
     bool Answer(std::span<const std::uint8_t> bytes);
     void EndJob();
+    // Closes a connection whose job has stood unfinished past the stall time-out while the
+    // printer waited on nothing but the client.
+    void CheckStall(bool canPrint, Clock::time_point now);
     // How long a read may wait without keeping the printer from its work.
     std::chrono::milliseconds ReadWait(bool canPrint) const;
 
@@ -84,6 +87,9 @@ class PrintEngine {
     // No more is read: the far end closed, or sent nothing for the idle time.
     bool closed_ = false;
     bool answersRefused_ = false;
+    // Since when the job has stood unfinished; nothing while it does not.
+    std::optional<Clock::time_point> unfinishedSince_;
+    bool stalled_ = false;
 };
 
 }  // namespace mox::print

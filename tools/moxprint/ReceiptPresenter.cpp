@@ -1,5 +1,6 @@
 #include "moxprint/ReceiptPresenter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -88,10 +89,16 @@ std::string PaperTop(int columns) {
     return " " + std::string(columns, '_');
 }
 
-std::string PaperBreak(const std::string& text, int columns) {
-    std::string line = "- - " + text + " ";
-    while (line.size() < static_cast<std::size_t>(columns)) line += line.back() == ' ' ? '-' : ' ';
-    return "|" + line.substr(0, static_cast<std::size_t>(columns)) + "|";
+std::vector<std::string> PaperBreak(const std::string& text, int columns) {
+    constexpr std::size_t Frame = 5;  // "- - " before the text, a blank after it
+    const auto width = static_cast<std::size_t>(columns);
+    std::vector<std::string> lines;
+    for (const std::string& row : escpos::WrapAtBlanks(text, std::max(Frame + 1, width) - Frame)) {
+        std::string line = "- - " + row + " ";
+        while (line.size() < width) line += line.back() == ' ' ? '-' : ' ';
+        lines.push_back("|" + line.substr(0, width) + "|");
+    }
+    return lines;
 }
 
 }  // namespace mox::print

@@ -3,6 +3,7 @@
 // colour sequences on a terminal that shows them, or as plain-text marks.
 
 #include <string>
+#include <vector>
 
 #include "escpos/Receipt.h"
 
@@ -26,7 +27,8 @@ inline std::string PaperLine(const escpos::ReceiptLine& line, int columns, bool 
 }
 // The top edge of the paper, over the lines.
 std::string PaperTop(int columns);
-// A dashed line across the paper with `text` in it, where the printer stopped or went on.
-std::string PaperBreak(const std::string& text, int columns);
+// A dashed line across the paper with `text` in it, where the printer stopped or went on; as
+// many lines as a long text needs.
+std::vector<std::string> PaperBreak(const std::string& text, int columns);
 
 }  // namespace mox::print

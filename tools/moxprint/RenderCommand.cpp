@@ -8,6 +8,7 @@
 #include "escpos/ReceiptRenderer.h"
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
+#include "moxprint/CutterDistance.h"
 #include "moxprint/Failures.h"
 #include "moxprint/InputFiles.h"
 #include "moxprint/PaperWidth.h"
@@ -38,7 +39,9 @@ and barcodes drawn from their data, and the cuts.
                 moxprint print --job builds it
   --profile NAME  the printer profile (moxprint profiles lists them; default: the generic
                 printer): the job file is built for it, and either job is drawn and shown as
-                its model prints it, with the code tables its ESC t selects
+                its model prints it, with the code tables its ESC t selects and its knife as
+                far above the print line as the profile says (else 10 mm): a cut with less fed
+                since the last print goes through it, which is noted and marked in red
 
 Exit status: 1 the picture could not be written, 2 the command line was wrong, FILE cannot be
 read or the job file is wrong (the message names the item and key, or the line and column).
@@ -99,10 +102,11 @@ int RunRender(const Arguments& args) {
     const std::string name = jobFile ? *options.Value("--job") : *options.Operand();
     const auto commands = escpos::DecodeAll(job);
     const escpos::CodeTableSet codeTables = CodeTablesOf(*ProfileOfOptions(options));
+    const int cutterDots = CutterDots(ProfileOfOptions(options));
 
     if (png) {
-        const auto picture =
-            picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis, codeTables);
+        const auto picture = picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis,
+                                                      codeTables, cutterDots);
         for (const escpos::Command& command : commands) picture->Apply(command);
         bool written = false;
         const std::string where = WritePicture(*png, picture->Finish(), paper, written);
@@ -113,8 +117,8 @@ int RunRender(const Arguments& args) {
     const int columns = paper.columns;
     const bool styled = tools::StandardOutputIsTerminal();
     std::printf("%s\n", PaperTop(columns).c_str());
-    for (const escpos::ReceiptLine& line :
-         escpos::RenderReceipt(commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables))
+    for (const escpos::ReceiptLine& line : escpos::RenderReceipt(
+             commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables, cutterDots))
         std::printf("%s\n", PaperLine(line, columns, styled).c_str());
     return ExitSuccess;
 }

@@ -10,6 +10,7 @@
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/ControlLines.h"
+#include "moxprint/CutterDistance.h"
 #include "moxprint/Failures.h"
 #include "moxprint/PaperWidth.h"
 #include "moxprint/PictureOutput.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr const char* Help =
     R"(Usage: moxprint serve [--listen HOST:PORT] [--pty] [--raw FILE] [--png DIR]
                      [--chars-per-line 32|42|48 | --paper 58|80]
-                     [--max-clients N] [--idle-timeout S] [--paper-out] [--cover-open]
-                     [--offline] [--model NAME] [--firmware VERSION]
+                     [--max-clients N] [--idle-timeout S] [--stall-timeout S] [--paper-out]
+                     [--cover-open] [--offline] [--model NAME] [--firmware VERSION]
                      [--kanji shift-jis|gb18030|big5] [--marks] [--buffer BYTES]
                      [--speed MM_PER_S] [--paper-length MM] [--control -|PATH]
                      [--profile NAME]
@@ -59,6 +60,10 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --max-clients N     connections served at once; more are closed at once (default 64)
   --idle-timeout S    close a connection that sends nothing, or takes none of its answers,
                       for S seconds (default 60)
+  --stall-timeout S   close a connection whose job stands unfinished for S seconds, however
+                      it trickles on: a command begun and not ended, or text that waits for
+                      its line's end (default 20); so that clients that send a byte now and
+                      then cannot hold every place. What it sent is printed as on any close
   --paper-out         report the paper out, and the printer offline for it
   --cover-open        report the cover open, and the printer offline for it
   --offline           report the printer offline
@@ -77,7 +82,10 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --profile NAME      print as this printer profile's model (moxprint profiles lists them): the
                       code tables its ESC t n selects, its Kanji text unless --kanji says, and
                       its GS I answers (its maker and model at least; --model still names the
-                      model) (default: the virtual printer's own tables and answers)
+                      model) and its knife's distance above the print line (default: the virtual
+                      printer's own tables and answers, and 10 mm): a cut with less fed since the
+                      last print goes through it, which the receipt notes and the picture marks in
+                      red
   --kanji ENCODING    the double-byte text of Kanji mode (FS &): shift-jis (default; JIS after
                       FS C 0), gb18030 or big5
   --marks             where standard output is no terminal, show bold, underline and reverse
@@ -95,12 +103,14 @@ constexpr KnownOption Known[] = {
     {"--paper-out", false},   {"--cover-open", false},    {"--offline", false},
     {"--model", true},        {"--firmware", true},       {"--kanji", true},
     {"--marks", false},       {"--buffer", true},         {"--speed", true},
-    {"--paper-length", true}, {"--control", true},        {"--profile", true}};
+    {"--paper-length", true}, {"--control", true},        {"--profile", true},
+    {"--stall-timeout", true}};
 
 constexpr std::uint32_t Loopback = 0x7F000001;
 constexpr std::uint16_t PrinterPort = 9100;
 constexpr int DefaultMaxClients = 64;
 constexpr int DefaultIdleSeconds = 60;
+constexpr int DefaultStallSeconds = 20;
 constexpr std::int64_t DefaultBufferBytes = 4096;
 constexpr std::int64_t MinBufferBytes = 16;
 constexpr std::int64_t MaxBufferBytes = std::int64_t{16} << 20;
@@ -174,8 +184,11 @@ PrinterSettings Settings(const Options& options) {
     const profiles::PrinterProfile* profile = ProfileOption(options);
     settings.kanji = KanjiOption(options, profile);
     if (profile != nullptr) settings.codeTables = CodeTablesOf(*profile);
+    settings.cutterDots = CutterDots(profile);
     settings.idleTimeout =
         std::chrono::seconds(options.Number("--idle-timeout", 1, 24 * 3600, DefaultIdleSeconds));
+    settings.stallTimeout =
+        std::chrono::seconds(options.Number("--stall-timeout", 1, 24 * 3600, DefaultStallSeconds));
     settings.bufferBytes = static_cast<std::size_t>(
         options.Number("--buffer", MinBufferBytes, MaxBufferBytes, DefaultBufferBytes));
     // Whatever the buffer, a printer that cannot print still holds a few MiB.

@@ -26,11 +26,11 @@ void TerminalReceipt::Printed(int job, const std::vector<escpos::ReceiptLine>& l
 }
 
 void TerminalReceipt::Stopped(int job, const std::string& why) {
-    Show(job, {PaperBreak("stopped: " + why, columns_)});
+    Show(job, PaperBreak("stopped: " + why, columns_));
 }
 
 void TerminalReceipt::WentOn(int job) {
-    Show(job, {PaperBreak("went on", columns_)});
+    Show(job, PaperBreak("went on", columns_));
 }
 
 void TerminalReceipt::Show(int job, const std::vector<std::string>& lines) {
@@ -48,7 +48,9 @@ void TerminalReceipt::JobEnded(int job, const JobSummary& summary) {
     const std::lock_guard lock(mutex_);
     const std::string counts =
         Counted(summary.bytes, "byte") + ", " + Counted(summary.statusReplies, "status request") +
-        " answered" + (summary.answersRefused ? "; closed, as the client took no answers" : "");
+        " answered" + (summary.answersRefused ? "; closed, as the client took no answers" : "") +
+        (summary.stalled ? "; closed, as the client left its job unfinished (--stall-timeout)"
+                         : "");
     if (const auto unprinted = unprinted_.find(job); unprinted != unprinted_.end()) {
         std::printf("== job %d from %s printed nothing: %s ==\n", job, unprinted->second.c_str(),
                     counts.c_str());

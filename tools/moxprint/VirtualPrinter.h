@@ -29,6 +29,8 @@ struct JobSummary {
     int statusReplies = 0;
     // The client took none of an answer for its idle time, and its connection was closed.
     bool answersRefused = false;
+    // Its job stood unfinished past the stall time-out, and its connection was closed.
+    bool stalled = false;
     // With pictures: where the job's picture went, or why it could not be written.
     std::string picture;
     bool pictureWritten = false;
@@ -70,9 +72,14 @@ struct PrinterSettings {
     escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis;
     // What ESC t selects: the printer profile's tables.
     escpos::CodeTableSet codeTables;
+    // From the print line up to the knife.
+    int cutterDots = 0;
     escpos::PrinterCondition condition;
     // A connection that sends nothing for this long is closed; zero for never.
     std::chrono::milliseconds idleTimeout{0};
+    // A connection whose job stands unfinished this long (a command begun, or text waiting for
+    // its line's end) is closed, however it trickles on; zero for never.
+    std::chrono::milliseconds stallTimeout{0};
     // What a connection may have received and not printed while the printer prints.
     std::size_t bufferBytes = 4096;
     // ... and while it cannot print, so that it still reads, and answers, real-time requests.

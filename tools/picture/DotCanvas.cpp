@@ -41,4 +41,28 @@ void DotCanvas::Draw(const DotImage& image, int x, int y, int scaleX, int scaleY
              [&image](int column, int row) { return image.At(column, row); });
 }
 
+void DotCanvas::TurnOver(int top, int height) {
+    top = std::max(0, top);
+    Extend(top + height);
+    const int bottom = std::min(rows_, top + height);
+    // Dot (x, y) and its turned place swap; a middle row of an odd band swaps within itself.
+    for (int y = top, turned = bottom - 1; y <= turned; ++y, --turned) {
+        const int columns = y == turned ? width_ / 2 : width_;
+        for (int x = 0; x < columns; ++x) {
+            const bool dot = At(x, y);
+            Put(x, y, At(width_ - 1 - x, turned));
+            Put(width_ - 1 - x, turned, dot);
+        }
+    }
+}
+
+bool DotCanvas::AnyDot(int top, int bottom) const {
+    top = std::max(0, top);
+    bottom = std::min(rows_, bottom);
+    if (top >= bottom) return false;
+    const auto first = bits_.begin() + static_cast<std::ptrdiff_t>(top) * stride_;
+    const auto last = bits_.begin() + static_cast<std::ptrdiff_t>(bottom) * stride_;
+    return std::any_of(first, last, [](std::uint8_t byte) { return byte != 0; });
+}
+
 }  // namespace mox::picture

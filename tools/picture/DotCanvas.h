@@ -44,6 +44,10 @@ class DotCanvas {
                     Fill(x + column * scaleX, y + row * scaleY, scaleX, scaleY, dot);
             }
     }
+    // Rows [top, top + height) turned by 180 degrees across the whole width.
+    void TurnOver(int top, int height);
+    // True when a row in [top, bottom) holds a dot.
+    bool AnyDot(int top, int bottom) const;
     // A row as packed bits, most significant bit first (Width() bits).
     const std::uint8_t* Row(int y) const { return &bits_[static_cast<std::size_t>(y) * stride_]; }
 

@@ -8,10 +8,13 @@ namespace {
 
 class DrawnJob final : public JobPicture {
   public:
-    DrawnJob(const PaperSize& paper, escpos::KanjiEncoding kanji, escpos::CodeTableSet codeTables)
+    DrawnJob(const PaperSize& paper, escpos::KanjiEncoding kanji, escpos::CodeTableSet codeTables,
+             int cutterDots)
         : paper_(paper),
           renderer_(paper.printDots, PictureRenderer::DefaultMaxRows, kanji,
-                    std::move(codeTables)) {}
+                    std::move(codeTables)) {
+        renderer_.SetCutterDistance(cutterDots);
+    }
 
     void Apply(const escpos::Command& command) override { renderer_.Apply(command); }
     void Mark(const std::string& text) override { renderer_.Mark(text); }
@@ -33,8 +36,8 @@ std::optional<std::string> PicturesUnavailable() {
 }
 
 std::unique_ptr<JobPicture> StartJobPicture(const PaperSize& paper, escpos::KanjiEncoding kanji,
-                                            escpos::CodeTableSet codeTables) {
-    return std::make_unique<DrawnJob>(paper, kanji, std::move(codeTables));
+                                            escpos::CodeTableSet codeTables, int cutterDots) {
+    return std::make_unique<DrawnJob>(paper, kanji, std::move(codeTables), cutterDots);
 }
 
 }  // namespace mox::picture

@@ -48,9 +48,10 @@ class JobPicture {
 std::optional<std::string> PicturesUnavailable();
 
 // A picture of one job on paper of this size, Kanji mode's text in `kanji`, ESC t's tables
-// `codeTables`; nothing when PicturesUnavailable() says why.
+// `codeTables`, the knife `cutterDots` above the print line; nothing when PicturesUnavailable()
+// says why.
 std::unique_ptr<JobPicture> StartJobPicture(
     const PaperSize& paper, escpos::KanjiEncoding kanji = escpos::KanjiEncoding::ShiftJis,
-    escpos::CodeTableSet codeTables = {});
+    escpos::CodeTableSet codeTables = {}, int cutterDots = 0);
 
 }  // namespace mox::picture

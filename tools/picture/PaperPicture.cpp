@@ -9,9 +9,10 @@
 namespace mox::picture {
 namespace {
 
-enum Colour : std::uint8_t { PaperWhite, PrintedDot, Desk, CutLine };
-constexpr std::array<Rgb, 4> Palette{Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{96, 96, 96},
-                                     Rgb{160, 160, 160}};
+// Notes are red, so that they are never taken for print.
+enum Colour : std::uint8_t { PaperWhite, PrintedDot, Desk, CutLine, NoteInk };
+constexpr std::array<Rgb, 5> Palette{Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{96, 96, 96},
+                                     Rgb{160, 160, 160}, Rgb{208, 0, 0}};
 
 // Between the knife and the first printed line, about 3 mm.
 constexpr int TopMargin = 24;
@@ -37,11 +38,15 @@ class Sheet {
     Sheet(const PictureRenderer& printed, const PaperSize& paper)
         : canvas_(printed.Canvas()),
           cuts_(printed.Cuts()),
+          notes_(printed.Notes()),
           paperDots_(paper.paperDots),
           margin_((paper.paperDots - canvas_.Width()) / 2),
           printedRows_(printed.FedRows()) {
         const bool endsWithCut = !cuts_.empty() && cuts_.back().row >= printedRows_;
         height_ = TopMargin + printedRows_ + (endsWithCut ? ToothDepth + TearGap : BottomMargin);
+        // A note after the end, such as one of the last cut, makes the picture longer.
+        for (const NoteMark& note : notes_)
+            height_ = std::max(height_, TopMargin + note.row + note.text.height + BottomMargin);
     }
 
     int Width() const { return paperDots_; }
@@ -66,10 +71,24 @@ class Sheet {
                 PartialCut(row - cut.row, colours);
             else
                 Tear(row - cut.row, cut.row >= printedRows_, colours);
+            if (cut.throughRow >= 0 && row == cut.throughRow) Dashes(NoteInk, colours);
         }
+        for (const NoteMark& note : notes_) NoteRow(note, row - note.row, colours);
     }
 
   private:
+    void Dashes(std::uint8_t colour, std::uint8_t* colours) const {
+        for (int x = 0; x < paperDots_; ++x)
+            if (x % (DashOn + DashOff) < DashOn) colours[x] = colour;
+    }
+
+    // Over whatever is there, from the print area's left edge.
+    void NoteRow(const NoteMark& note, int y, std::uint8_t* colours) const {
+        if (y < 0 || y >= note.text.height) return;
+        for (int x = 0; x < std::min(note.text.width, paperDots_ - margin_); ++x)
+            if (note.text.At(x, y)) colours[margin_ + x] = NoteInk;
+    }
+
     void PartialCut(int fromCut, std::uint8_t* colours) const {
         if (fromCut != 0) return;
         const int bridgeLeft = (paperDots_ - UncutBridge) / 2;
@@ -90,6 +109,7 @@ class Sheet {
 
     const DotCanvas& canvas_;
     const std::vector<CutMark>& cuts_;
+    const std::vector<NoteMark>& notes_;
     int paperDots_;
     int margin_;
     int printedRows_;

@@ -5,6 +5,7 @@
 
 #include "escpos/Barcodes.h"
 #include "escpos/CodeTables.h"
+#include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
 #include "picture/BarcodeDrawing.h"
 #include "picture/QrDrawing.h"
@@ -22,14 +23,8 @@ constexpr char32_t Unprintable = U'?';
 
 // The first character of UTF-8 text; `Unprintable` for none.
 char32_t FirstCharacter(const std::string& utf8) {
-    if (utf8.empty()) return Unprintable;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    const unsigned char lead = byte(0);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    if (utf8.size() <= static_cast<std::size_t>(extra)) return Unprintable;
-    char32_t character = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) character = (character << 6) | (byte(i) & 0x3F);
-    return character;
+    const char32_t character = escpos::FirstCodePoint(utf8);
+    return character != 0 ? character : Unprintable;
 }
 
 std::span<const std::uint8_t> Tail(const Command& command, std::size_t from) {
@@ -107,7 +102,8 @@ void PictureRenderer::Apply(const Command& command) {
         case CommandId::LegacyPartialCut: {
             const escpos::PaperCut cut = escpos::CutOf(command);
             PrintPendingLine();
-            EndBlock(cut.feedUnits);
+            // The modes that feed first take the print line up to the knife and past it.
+            EndBlock(cut.feedsToKnife ? cutterDots_ + cut.feedUnits : 0);
             Cut(cut.partial);
             break;
         }
@@ -233,6 +229,7 @@ void PictureRenderer::PrintLine(int minimumFeed) {
     const int left = lineLeft_ + (lineAlignment_ == escpos::Alignment::Center  ? room / 2
                                   : lineAlignment_ == escpos::Alignment::Right ? room
                                                                                : 0);
+    const int top = cursorY_;
     for (const Piece& piece : line_) {
         // Pieces of different heights stand on the same base line.
         const int x = left + piece.x;
@@ -243,6 +240,7 @@ void PictureRenderer::PrintLine(int minimumFeed) {
             canvas_.Fill(x, y + piece.Height() - piece.underline, piece.width, piece.underline,
                          true);
     }
+    if (settings_.upsideDown) canvas_.TurnOver(top, height);
     EndBlock(std::max(minimumFeed, height));
     line_.clear();
     lineX_ = lineRight_ = 0;
@@ -273,7 +271,29 @@ void PictureRenderer::Mark(const std::string& text) {
 }
 
 void PictureRenderer::Cut(bool partial) {
-    cuts_.push_back({FedRows(), partial});
+    const int row = FedRows();
+    const int knife = std::max(0, row - cutterDots_);
+    const bool through = cutterDots_ > 0 && canvas_.AnyDot(knife, row);
+    cuts_.push_back({row, partial, through ? knife : -1});
+    if (through) Note(escpos::CutThroughNote(cutterDots_));
+}
+
+void PictureRenderer::Note(const std::string& text) {
+    const CellSize cell = FontCell(PrinterFont::B);
+    const int perRow = std::max(1, canvas_.Width() / cell.width);
+    const int rows = static_cast<int>((text.size() + perRow - 1) / perRow);
+    DotImage image(static_cast<int>(std::min<std::size_t>(text.size(), perRow)) * cell.width,
+                   rows * cell.height);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto glyph =
+            glyphs_.Glyph(static_cast<unsigned char>(text[i]), PrinterFont::B, false);
+        const int left = static_cast<int>(i % perRow) * cell.width;
+        const int top = static_cast<int>(i / perRow) * cell.height;
+        for (int y = 0; y < std::min(glyph->height, cell.height); ++y)
+            for (int x = 0; x < std::min(glyph->width, cell.width); ++x)
+                if (glyph->At(x, y)) image.Set(left + x, top + y);
+    }
+    notes_.push_back({cursorY_, std::move(image)});
 }
 
 int PictureRenderer::BlockLeft(int width) const {
@@ -346,6 +366,10 @@ void PictureRenderer::PrintBarcode(const Command& command) {
     const std::uint8_t m = command.At(2);
     const std::span<const std::uint8_t> data = BarcodeData(command);
     PrintPendingLine();
+    if (const auto refused = escpos::UnprintedBarcode(m, data)) {
+        Note(*refused);
+        return;
+    }
     const auto bars = EncodeBarcode(m, data);
     if (!bars) return;
     const int module = settings_.barcodeModuleWidth;

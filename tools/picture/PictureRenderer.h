@@ -3,6 +3,7 @@
 // style, aligned in the print area; raster and bit images as their dots; QR codes and barcodes
 // encoded from their data; feeds and cuts. Works in standard mode, line by line.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,15 @@ namespace mox::picture {
 struct CutMark {
     int row;  // of the canvas, where the knife went through
     bool partial;
+    // Where the knife, which sits above the print line, really cut when that was through
+    // print: a cut without a feed before it. -1 when it cut blank paper.
+    int throughRow = -1;
+};
+
+// What the printer did that leaves no print, or that spoilt it, written over the picture.
+struct NoteMark {
+    int row;
+    DotImage text;
 };
 
 class PictureRenderer {
@@ -41,7 +51,12 @@ class PictureRenderer {
     // Where the printer stopped or went on: a dashed line across the paper and `text` under it.
     void Mark(const std::string& text);
 
+    // The knife is this many dots above the print line: a cut without a feed cuts through what
+    // was printed in them, and a cut that feeds first feeds them too.
+    void SetCutterDistance(int dots) { cutterDots_ = std::max(0, dots); }
+
     const DotCanvas& Canvas() const { return canvas_; }
+    const std::vector<NoteMark>& Notes() const { return notes_; }
     const std::vector<CutMark>& Cuts() const { return cuts_; }
     // How far the paper was fed: the length of the printed receipt in dots.
     int FedRows() const { return std::min(cursorY_, canvas_.MaxRows()); }
@@ -79,6 +94,8 @@ class PictureRenderer {
     void PrintPendingLine();
     void FeedLines(int lines);
     void Cut(bool partial);
+    // A note at the paper's current row, in Font B, wrapped at the print area.
+    void Note(const std::string& text);
     // A whole-width block (image, symbol): printed on its own after the line buffer, aligned.
     int BlockLeft(int width) const;
     void EndBlock(int height);
@@ -112,6 +129,8 @@ class PictureRenderer {
     int lineWidth_ = 0;
     int cursorY_ = 0;
     std::vector<CutMark> cuts_;
+    std::vector<NoteMark> notes_;
+    int cutterDots_ = 0;
     StoredImage graphics_;
     StoredImage downloaded_;
     std::map<std::uint8_t, std::array<char32_t, 128>> highHalves_;

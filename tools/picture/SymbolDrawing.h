@@ -1,6 +1,7 @@
 #pragma once
-// The 2D symbols of GS ( k besides QR codes, encoded with zint: PDF417 (cn 48), Aztec code (53)
-// and DataMatrix (54), in the module sizes their setting functions chose.
+// The 2D symbols of GS ( k besides QR codes, encoded with zint: PDF417 (cn 48), MaxiCode (50, its
+// fixed size, as zint draws it), Aztec code (53) and DataMatrix (54), in the module sizes their
+// setting functions chose.
 
 #include <cstdint>
 #include <optional>

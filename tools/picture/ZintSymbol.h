@@ -26,5 +26,10 @@ struct ZintSymbol {
 
 // Nothing when zint refuses the data.
 std::optional<ZintSymbol> EncodeWithZint(const ZintRequest& request);
+// The symbol as zint draws it, for symbols that are not a grid of square modules (MaxiCode's
+// hexagons round its bull's eye): a dot for each dark pixel, at `scale` of zint's size.
+// `primary`: MaxiCode's postal code, country and service of modes 2 and 3.
+std::optional<DotImage> DrawWithZint(const ZintRequest& request, float scale,
+                                     const std::string& primary = {});
 
 }  // namespace mox::picture

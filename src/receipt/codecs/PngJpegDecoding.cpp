@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -24,7 +25,7 @@ DecodedImage DecodePng(std::span<const std::uint8_t> bytes) {
     png.image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
         return Undecodable(ImageFormat::Png, png.image.message);
-    if (!SidesInRange(png.image.width, png.image.height))
+    if (!Decodable(png.image.width, png.image.height))
         return SizeRefused(png.image.width, png.image.height);
     png.image.format = PNG_FORMAT_RGBA;
     DecodedImage decoded{MOX_RECEIPT_OK, {}, {png.image.width, png.image.height, {}}};
@@ -48,7 +49,25 @@ void JpegError(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-void JpegWarning(j_common_ptr, int) {}
+// A warning (level -1) tells of corrupt data or data cut short, which print nothing either.
+void JpegWarning(j_common_ptr info, int level) {
+    if (level < 0) JpegError(info);
+}
+
+// CMYK as print software writes it, in place to RGBA. Adobe's files (the marker tells them)
+// keep each ink inverted, 0 for full ink.
+void CmykToRgba(std::span<std::uint8_t> pixels, bool inverted) {
+    constexpr unsigned Full = 255;
+    for (std::size_t at = 0; at + 4 <= pixels.size(); at += 4) {
+        const auto ink = [&](std::size_t i) {
+            return inverted ? Full - pixels[at + i] : pixels[at + i];
+        };
+        const unsigned black = ink(3);
+        for (std::size_t i = 0; i < 3; ++i)
+            pixels[at + i] = static_cast<std::uint8_t>((Full - ink(i)) * (Full - black) / Full);
+        pixels[at + 3] = Full;
+    }
+}
 
 struct JpegReader {
     jpeg_decompress_struct info{};
@@ -71,8 +90,11 @@ bool ReadJpeg(std::span<const std::uint8_t> bytes, JpegReader& reader, RgbaImage
     jpeg_read_header(&reader.info, TRUE);
     image.width = reader.info.image_width;
     image.height = reader.info.image_height;
-    if (!SidesInRange(image.width, image.height)) return true;
-    reader.info.out_color_space = JCS_EXT_RGBA;
+    if (!Decodable(image.width, image.height)) return true;
+    // libjpeg turns YCCK into CMYK, which is then turned into RGB here; RGBA is as many bytes.
+    const bool cmyk =
+        reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
+    reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&reader.info);
     image.pixels.resize(std::size_t{image.width} * image.height * 4);
     while (reader.info.output_scanline < reader.info.output_height) {
@@ -81,6 +103,7 @@ bool ReadJpeg(std::span<const std::uint8_t> bytes, JpegReader& reader, RgbaImage
         jpeg_read_scanlines(&reader.info, &row, 1);
     }
     jpeg_finish_decompress(&reader.info);
+    if (cmyk) CmykToRgba(image.pixels, reader.info.saw_Adobe_marker != 0);
     return true;
 }
 

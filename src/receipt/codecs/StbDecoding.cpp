@@ -32,7 +32,7 @@ DecodedImage DecodeKnownFormat(std::span<const std::uint8_t> bytes, ImageFormat 
     int height = 0;
     int channels = 0;
     if (stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) &&
-        !SidesInRange(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
+        !Decodable(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
         return SizeRefused(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     const std::unique_ptr<stbi_uc, PixelsFree> pixels(
         stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));

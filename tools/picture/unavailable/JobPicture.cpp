@@ -11,7 +11,7 @@ std::optional<std::string> PicturesUnavailable() {
 }
 
 std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding,
-                                            escpos::CodeTableSet) {
+                                            escpos::CodeTableSet, int) {
     return nullptr;
 }
 

@@ -3,9 +3,10 @@
 # pseudo-terminal.
 #
 # Usage: moxprint-tests.sh MOXPRINT CASE
-#        (CASE: demo, help, help-examples, option-names, print-net, print-pty, status, states, control-socket,
-#         errors, usb-list, idle-clients, unread-answers, big-command, clients, render, serve-png,
-#         confirm, confirm-outcomes, wait, wait-stall, status-json, status-exits, status-watch)
+#        (CASE: demo, help, help-examples, option-names, print-net, print-pty, status, states,
+#         control-socket, errors, usb-list, idle-clients, trickle-clients, unread-answers,
+#         big-command, clients, render, serve-png, confirm, confirm-outcomes, wait, wait-stall,
+#         status-json, status-exits, status-watch)
 #        moxprint-tests.sh MOXPRINT reference-job EXPECTED_FILE [QR_TEXT]: prints the job in
 #        MOX_IMAGE_QR_JOB (paths relative to the current folder) and holds the bytes that arrived
 #        to EXPECTED_FILE, the bytes the Windows build's test holds it to as well; with QR_TEXT,
@@ -588,6 +589,41 @@ case_unread_answers() {
         fail "unread-answers.js exited $?"
     expect_text "$work/client.out" "closed-by-server yes"
     expect_printed "status requests answered; closed, as the client took no answers =="
+    expect_status_answered
+}
+
+# Clients that trickle a byte now and then, more slowly than the idle time-out but never
+# finishing what they began, hold every place only until the stall time-out; a client that
+# sends its job whole then gets in. Half trickle text that never ends its line, half a command
+# that never ends.
+case_trickle_clients() {
+    command -v node >/dev/null || fail "node is missing; run scripts/install-dependencies.sh"
+    keep_raw=
+    start_serve --max-clients 4 --idle-timeout 60 --stall-timeout 3
+    node "$here/trickle-clients.js" "$port" 2 300 20000 41 >"$work/text.out" &
+    local text_pid=$!
+    node "$here/trickle-clients.js" "$port" 2 300 20000 1d286bffff3150 >"$work/command.out" &
+    local command_pid=$!
+    # Refused while the tricklers hold every place ...
+    # (they show nothing until their jobs end: a second is time enough for them to connect)
+    sleep 1
+    printf 'refused\n' >"/dev/tcp/127.0.0.1/$port" 2>/dev/null || true
+    expect_printed "4 clients are connected (--max-clients)"
+    # ... and served once their jobs have stood unfinished for the stall time: a refused job is
+    # sent again, as a client would.
+    for _ in $(seq 100); do
+        "$moxprint" print --to "net:127.0.0.1:$port" --text "well-behaved client" \
+            >"$work/print.out" 2>&1 || true
+        grep -qF "|well-behaved client" "$work/serve.out" && break
+        sleep 0.1
+    done
+    expect_text "$work/serve.out" "|well-behaved client"
+    wait "$text_pid" || fail "trickle-clients.js exited $?"
+    wait "$command_pid" || fail "trickle-clients.js exited $?"
+    expect_text "$work/text.out" "connected 2 closed-by-server 2"
+    expect_text "$work/command.out" "connected 2 closed-by-server 2"
+    expect_printed "closed, as the client left its job unfinished (--stall-timeout)"
+    expect_printed "|AAAA"
     expect_status_answered
 }
 

@@ -312,6 +312,29 @@ inline const std::vector<RenderCase> RenderCases = {
       "+" + std::string(30, '-') + "+"},
      {},
      false},
+    // A printer prints nothing for a wrong check digit; the note takes the box's place.
+    {"EAN-13 with a wrong check digit is a note",
+     "a\x1dkC\x0d"
+     "5901234123450b\n"s,
+     32,
+     {"a", " [ EAN-13 not printed: check ]", "    [ digit 0 should be 7 ]", "b"}},
+    {"EAN-8 with a wrong check digit in the first form",
+     "\x1dk\x03"
+     "96385070"s,
+     48,
+     {"[ EAN-8 not printed: check digit 0 should be 4 ]"}},
+    {"UPC-A with a wrong check digit",
+     "\x1dkA\x0c"
+     "036000291453"s,
+     48,
+     {"[ UPC-A not printed: check digit 3 should be 2 ]"}},
+    {"EAN-13 with its right check digit is a barcode",
+     "\x1dkC\x0d"
+     "5901234123457"s,
+     32,
+     {"+" + std::string(30, '-') + "+", "| barcode EAN-13, 162 dots     |",
+      "| high                         |", "| 5901234123457                |",
+      "+" + std::string(30, '-') + "+"}},
     {"bit image stripes at line spacing 0 are one image",
      "\x1b"
      "3\x00\x1b*\x21\x02\x00"
@@ -424,12 +447,12 @@ inline const std::vector<RenderCase> RenderCases = {
     {"drawer pulse note",
      "\x1bp\x00\x19\xfa"s,
      42,
-     {"[ cash drawer pulse on pin 2: on 50 ms, off 500 ms ]"}},
+     {"[ cash drawer pulse on pin 2: on 50 ms, ]", "              [ off 500 ms ]"}},
     // The client left out t1 and t2: the printer took them from the bytes after.
     {"drawer pulse without its times",
      "\x1bp\x00\n\x1b@Hi\n"s,
      42,
-     {"[ cash drawer pulse on pin 2: on 20 ms, off 54 ms ]", "@Hi"}},
+     {"[ cash drawer pulse on pin 2: on 20 ms, ]", "              [ off 54 ms ]", "@Hi"}},
     // ESC $ and ESC \\ count in dots, 12 to a column of Font A.
     {"right-aligned prices at absolute positions",
      "Tea\x1b$\xc0\x00"
@@ -455,8 +478,8 @@ inline const std::vector<RenderCase> RenderCases = {
      "\x1b(q\x00\x00\x1d(E\x03\x00\x01\x49\x4e"
      "B1\n"s,
      20,
-     {"A0", "[ unknown command FS ( z passed over (8 bytes) ]",
-      "[ unknown command ESC ( q passed over (5 bytes) ]", "B1"},
+     {"A0", "[ unknown command ]", " [ FS ( z passed ]", " [ over (8 bytes) ]",
+      "[ unknown command ]", " [ ESC ( q passed ]", " [ over (5 bytes) ]", "B1"},
      {},
      false},
     {"status requests print nothing", "\x10\x04\x01\x1dr\x01ok\n"s, 32, {"ok"}},

@@ -88,11 +88,17 @@ std::vector<std::string> VirtualPrinterFixture::MarkedLines() {
 void VirtualPrinterFixture::Printed(int, const std::vector<escpos::ReceiptLine>& lines) {
     const std::lock_guard lock(mutex_);
     for (const escpos::ReceiptLine& line : lines) {
-        lines_.push_back(line.Text());
         // Between the paper's edges, without the blanks after the text.
         std::string marked = PaperLine(line, 0, StyleShown::Marks);
         marked = marked.substr(1, marked.size() - 2);
         marked.erase(marked.find_last_not_of(' ') + 1);
+        // A line the text view folds is one printed line.
+        if (line.continued && !lines_.empty()) {
+            lines_.back() += line.Text();
+            markedLines_.back() += marked;
+            continue;
+        }
+        lines_.push_back(line.Text());
         markedLines_.push_back(marked);
     }
 }

@@ -110,6 +110,66 @@ TEST(SymbolTest, Pdf417RowsStartWithTheStartPatternInTheirHeight) {
     }
 }
 
+// Runs of dots along row y between x = left and right.
+int RunsBetween(const Printed& printed, int y, int left, int right) {
+    int runs = 0;
+    for (int x = left; x < right; ++x)
+        if (printed.At(x, y) && (x == left || !printed.At(x - 1, y))) ++runs;
+    return runs;
+}
+
+struct MaxiCodeCase {
+    std::string name;
+    std::string mode;  // n of function A: '2' to '6' for modes 2 to 6
+    std::string data;
+};
+
+void PrintTo(const MaxiCodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MaxiCodeTest : public testing::TestWithParam<MaxiCodeCase> {};
+
+// About an inch square, hexagons round a bull's eye of three dark rings.
+TEST_P(MaxiCodeTest, IsDrawnAroundItsBullsEye) {
+    const Printed printed(Init + Centre + SymbolFunction("2A" + GetParam().mode) +
+                          SymbolFunction("2P0" + GetParam().data) + SymbolFunction("2Q0"));
+    const Box box = printed.Bounds();
+    EXPECT_GT(box.Width(), 190);
+    EXPECT_LT(box.Width(), 250);
+    EXPECT_GT(box.Height(), 180);
+    EXPECT_LT(box.Height(), 240);
+    EXPECT_NEAR(box.left + box.Width() / 2, Dots80mm / 2, 4);
+    // Through the centre, the bull's eye takes 28 % of the width: its three rings, each
+    // crossed twice.
+    const int middle = box.top + box.Height() / 2;
+    const int reach = box.Width() * 15 / 100;
+    const int centre = box.left + box.Width() / 2;
+    EXPECT_EQ(RunsBetween(printed, middle, centre - reach, centre + reach), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MaxiCodeTest,
+                         testing::Values(MaxiCodeCase{"Mode4", "4", "MaxiCode on a receipt"},
+                                         MaxiCodeCase{"Mode5", "5", "12345"},
+                                         MaxiCodeCase{"Mode2Postal", "2",
+                                                      "152382802\x1d"
+                                                      "840\x1d"
+                                                      "001\x1dParcel"},
+                                         MaxiCodeCase{"Mode3WithHeader", "3",
+                                                      "[)>\x1e"
+                                                      "01\x1d"
+                                                      "96B1050\x1d"
+                                                      "826\x1d"
+                                                      "001\x1d"
+                                                      "Box"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(MaxiCodeTest, PostalModeWithoutItsFieldsPrintsNothing) {
+    const Printed printed(Init + SymbolFunction("2A2") + SymbolFunction("2P0no postal fields") +
+                          SymbolFunction("2Q0") + "after\n");
+    EXPECT_EQ(printed.Renderer().FedRows(), 30);
+}
+
 struct BarcodeCase {
     std::string name;
     std::string command;  // GS k and its data
@@ -213,6 +273,36 @@ TEST(BarcodeTest, DataTheSymbologyCannotHoldPrintsNothing) {
         const Printed printed(Init + bad + "x\n");
         EXPECT_EQ(printed.Renderer().FedRows(), 30) << bad;
     }
+}
+
+// A printer prints nothing for a wrong check digit; the picture says why over the paper.
+TEST(BarcodeTest, WrongCheckDigitPrintsNothingAndIsNoted) {
+    struct Case {
+        std::string command;
+        std::string said;
+    };
+    for (const Case& c : {Case{"\x1dkC\x0d"
+                               "5901234123450",
+                               "EAN-13 not printed: check digit 0 should be 7"},
+                          Case{"\x1dk\x03"
+                               "96385070\0"s,
+                               "EAN-8 not printed: check digit 0 should be 4"},
+                          Case{"\x1dkA\x0c"
+                               "036000291453",
+                               "UPC-A not printed: check digit 3 should be 2"}}) {
+        const Printed printed(Init + c.command + "x\n");
+        EXPECT_EQ(printed.Renderer().FedRows(), 30) << c.said;
+        ASSERT_EQ(printed.Renderer().Notes().size(), 1U) << c.said;
+        const NoteMark& note = printed.Renderer().Notes()[0];
+        EXPECT_EQ(note.row, 0);
+        // Font B, a cell of 9 dots a character.
+        EXPECT_EQ(note.text.width, static_cast<int>(c.said.size()) * 9) << c.said;
+    }
+    EXPECT_TRUE(Printed(Init + "\x1dkC\x0d"
+                               "5901234123457")
+                    .Renderer()
+                    .Notes()
+                    .empty());
 }
 
 // The dots of one line of text, printed in a style.
@@ -464,6 +554,43 @@ TEST(PaperTest, CutsAreKeptWhereTheKnifeWent) {
     EXPECT_FALSE(printed.Renderer().Cuts()[1].partial);
 }
 
+struct KnifeCase {
+    std::string name;
+    std::string stream;
+    int cutRow;
+    int throughRow;  // -1: the knife cut blank paper
+};
+
+void PrintTo(const KnifeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KnifeTest : public testing::TestWithParam<KnifeCase> {};
+
+// The knife 80 dots above the print line.
+TEST_P(KnifeTest, CutsWhereTheKnifeIsAndMarksPrintItWentThrough) {
+    PictureRenderer renderer(Dots80mm);
+    renderer.SetCutterDistance(80);
+    for (const escpos::Command& command : escpos::DecodeAll(AsBytes(Init + GetParam().stream)))
+        renderer.Apply(command);
+    renderer.Finish();
+    ASSERT_EQ(renderer.Cuts().size(), 1U);
+    EXPECT_EQ(renderer.Cuts()[0].row, GetParam().cutRow);
+    EXPECT_EQ(renderer.Cuts()[0].throughRow, GetParam().throughRow);
+    EXPECT_EQ(renderer.Notes().size(), GetParam().throughRow >= 0 ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, KnifeTest,
+    testing::Values(KnifeCase{"LineThenCut", "a\n\x1dV\x01", 30, 0},
+                    KnifeCase{"LinesShortOfTheKnife", "a\n\n\n\x1dV\x01", 90, 10},
+                    KnifeCase{"LinesPastTheKnife", "a\n\n\n\n\x1dV\x01", 120, -1},
+                    KnifeCase{"UnitsPastTheKnife", "a\n\x1bJ\x50\x1dV\x00"s, 110, -1},
+                    // Function B feeds the print line up to the knife, and n units past it.
+                    KnifeCase{"FeedToTheKnife", "a\n\x1dVB\x00"s, 110, -1},
+                    KnifeCase{"FeedToTheKnifeAndPast", "a\n\x1dVA\x10", 126, -1}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(PaperTest, AJobLongerThanThePictureStopsAtItsEnd) {
     std::string job = Init;
     for (int i = 0; i < 200; ++i) job += "line\n";
@@ -474,6 +601,30 @@ TEST(PaperTest, AJobLongerThanThePictureStopsAtItsEnd) {
     EXPECT_EQ(printed.Renderer().FedRows(), 1000);
     EXPECT_EQ(printed.Renderer().Canvas().Rows(), 1000);
     EXPECT_FALSE(Printed(Init + "line\n").Renderer().Clipped());
+}
+
+// ESC { turns each line by 180 degrees where it prints: the last character first, at the other
+// edge, head down.
+TEST(TextTest, UpsideDownTurnsEachLine) {
+    const Printed upright(Init + "Ab1\n");
+    const Printed turned(Init +
+                         "\x1b{\x01"
+                         "Ab1\n");
+    ASSERT_EQ(turned.Renderer().FedRows(), 30);
+    int compared = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < Dots80mm; ++x) {
+            ASSERT_EQ(turned.At(Dots80mm - 1 - x, 23 - y), upright.At(x, y)) << x << ", " << y;
+            compared += upright.At(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(compared, 50);
+    // Turned back, the next line is upright again.
+    const Printed back(Init +
+                       "\x1b{\x01"
+                       "Ab1\n\x1b{\x00"
+                       "Ab1\n"s);
+    EXPECT_EQ(back.Bounds(30, 60).left, upright.Bounds().left);
+    EXPECT_EQ(back.DotsIn(30, 60), upright.DotsIn(0, 30));
 }
 
 // Where the printer stopped and went on: a dashed line across the paper between what printed

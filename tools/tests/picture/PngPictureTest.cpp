@@ -99,6 +99,36 @@ TEST(JobPictureTest, FullCutTearsThePaper) {
     EXPECT_FALSE(cut.clipped);
 }
 
+// Notes are red, never black: a wrong check digit's words where the barcode would be, and a
+// cut through print marked where the knife, above the print line, went.
+TEST(JobPictureTest, NotesAndCutsThroughPrintAreRed) {
+    struct Case {
+        std::string stream;
+        int cutterDots;
+        bool red;
+    };
+    const Rgb red{208, 0, 0};
+    for (const Case& c : {Case{"\x1b@\x1dkC\x0d"
+                               "5901234123450",
+                               0, true},
+                          Case{"\x1b@\x1dkC\x0d"
+                               "5901234123457",
+                               0, false},
+                          Case{"\x1b@text\n\x1dV\x01"s, 80, true},
+                          Case{"\x1b@text\n\x1bJ\xa0\x1dV\x01"s, 80, false},
+                          Case{"\x1b@text\n\x1dV\x01"s, 0, false}}) {
+        auto job = StartJobPicture(Paper80mm, escpos::KanjiEncoding::ShiftJis, {}, c.cutterDots);
+        for (const escpos::Command& command : escpos::DecodeAll(AsBytes(c.stream)))
+            job->Apply(command);
+        const Decoded decoded = ReadPng(job->Finish().png);
+        ASSERT_GT(decoded.height, 0);
+        int redDots = 0;
+        for (int y = 0; y < decoded.height; ++y)
+            for (int x = 0; x < decoded.width; ++x) redDots += decoded.At(x, y) == red ? 1 : 0;
+        EXPECT_EQ(redDots > 100, c.red) << testing::PrintToString(c.stream) << ": " << redDots;
+    }
+}
+
 // zbarimg's reading of a PNG file: "QR-Code:TEXT" lines.
 std::string Scan(const std::vector<std::uint8_t>& png) {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
