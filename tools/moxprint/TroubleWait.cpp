@@ -9,6 +9,11 @@
 namespace mox::print {
 namespace {
 
+// A printer that hung up cannot say whether it printed.
+JobOutcome ConnectionLost() {
+    return JobOutcome(ExitConnectionLost, "unknown: the connection was lost");
+}
+
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
@@ -80,7 +85,9 @@ void TroubleWait::Say(std::optional<std::uint32_t> conditions, const std::string
 bool TroubleWait::Stalled(bool atBoundary, milliseconds stalledFor) {
     if (atBoundary && !unanswered_) {
         MoxPrinterStatus status{};
-        if (QueryStatus(port_, StatusTimeout, status) == MOX_REPLY_READ) {
+        const std::int32_t result = QueryStatus(port_, StatusTimeout, status);
+        if (result == MOX_REPLY_PORT_FAILED) throw ConnectionLost();
+        if (result == MOX_REPLY_READ) {
             const std::string troubles = Troubles(status.conditions);
             if (IsUnrecoverable(status.conditions)) throw NotPrinted(status.conditions);
             // Healthy, only slow: as long as the time-out allows since it was last in trouble.
@@ -135,8 +142,7 @@ bool TroubleWait::WaitOut(MoxPrinterStatus status) {
         std::this_thread::sleep_for(PollInterval);
         MoxPrinterStatus now{};
         const std::int32_t result = QueryStatus(port_, StatusTimeout, now);
-        if (result == MOX_REPLY_PORT_FAILED)
-            throw JobOutcome(ExitConnectionLost, "unknown: the connection was lost");
+        if (result == MOX_REPLY_PORT_FAILED) throw ConnectionLost();
         if (result == MOX_REPLY_READ) status = now;
     }
 }
