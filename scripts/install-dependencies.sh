@@ -31,7 +31,9 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries
-               dpkg-dev)
+               dpkg-dev
+               # Web pages printing through moxprint bridge, in a real browser
+               chromium)
 
 purpose=tests
 if [ "${1:-}" = --list ]; then
