@@ -113,9 +113,10 @@ function controlLine(socketPath, line) {
     });
 }
 
-// moxprint bridge in the foreground on its own configuration file, once it answers.
-export async function startBridge(moxprint, dir, config) {
-    const port = await freePort();
+// moxprint bridge in the foreground on its own configuration file, once it answers; on a port of
+// its own unless given one.
+export async function startBridge(moxprint, dir, config, port = undefined) {
+    port ??= await freePort();
     const configFile = path.join(dir, 'bridge.json');
     fs.writeFileSync(configFile, JSON.stringify({...config, listen: `127.0.0.1:${port}`}, null, 2));
     const child = startChild(
@@ -131,7 +132,7 @@ export async function startBridge(moxprint, dir, config) {
             return false;
         }
     }, READY_MS);
-    return {url, child, configFile, pid: child.pid};
+    return {url, port, child, configFile, pid: child.pid};
 }
 
 // Serves the test page and the module, as a web site would, at an origin of its own.

@@ -105,6 +105,16 @@ describe('pages printing through moxprint bridge', () => {
             await page.screenshot({path: path.join(outDir, 'bridge-page.png'), fullPage: true});
         });
 
+    test('a job sent without confirmation is told as sent, and printed once', async () => {
+        const answer = await page.evaluate(
+            (job) => moxPage.print('kitchen', job, {confirm: false}), receipt('MOX-B-UNCONFIRMED'));
+        assert.equal(answer.outcome, 'sent', JSON.stringify(answer));
+        await eventually(
+            'the job on paper',
+            () => receiptsShown(kitchen) > 0 && kitchen.child.stdout.includes('MOX-B-UNCONFIRMED'));
+        assert.equal(count(kitchen.received(), Buffer.from('Receipt MOX-B-UNCONFIRMED')), 1);
+    });
+
     test('bytes from the page reach the printer exactly as given', async () => {
         // ESC @, text with a byte above 127, a line feed and a partial cut.
         const bytes = [0x1b, 0x40, ...Buffer.from('RAW MARKER Caf'), 0x82, 0x0a, 0x1d, 0x56, 0x01];
@@ -261,4 +271,24 @@ describe('pages printing through moxprint bridge', () => {
                 assert.equal(next.outcome, 'printed', JSON.stringify(next));
             });
     }
+
+    test('the page\'s events come back by themselves after the bridge restarts', async () => {
+        const config = JSON.parse(fs.readFileSync(bridge.configFile, 'utf8'));
+        await bridge.child.stop();
+        const eventsBefore = await page.evaluate(() => moxPage.events.length);
+        bridge = await startBridge(moxprint, work, config, bridge.port);
+        // Jobs until one is told over the events: the page reconnects after a wait of its own.
+        let tries = 0;
+        await eventually('a job told on the new connection', async () => {
+            const answer = await page.evaluate(
+                (job) => moxPage.print('counter', job), [{text: `Restart ${++tries}`}]);
+            assert.equal(answer.outcome, 'printed', JSON.stringify(answer));
+            await sleep(200);
+            return page.evaluate(
+                ({from, job}) => moxPage.events.slice(from).some(
+                    (event) =>
+                        event.type === 'job' && event.job === job && event.state === 'printed'),
+                {from: eventsBefore, job: answer.job});
+        });
+    });
 });
