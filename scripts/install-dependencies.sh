@@ -13,7 +13,9 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                # Receipt text no code table holds, drawn: its order, shaping and fonts
                libfribidi-dev libharfbuzz-dev fonts-noto-core fonts-noto-cjk
                # moxprint status --json
-               nlohmann-json3-dev)
+               nlohmann-json3-dev
+               # moxprint bridge: HTTP, WebSocket and TLS for web pages
+               libcivetweb-dev libssl-dev)
 
 # Everything the test suites need beyond that (Node.js and npm come separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
@@ -28,6 +30,8 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                # The binding tests: Debian's python3 with pip, and the Free Pascal sources that
                # make the i386-win32 cross-compiler Debian does not ship
                python3 python3-pip python3-setuptools python3-wheel fp-units-rtl fpc-source
+               # The bridge's tests listen to its WebSocket
+               python3-websockets
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries

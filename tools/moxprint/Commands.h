@@ -16,5 +16,7 @@ int RunUsbList(const Arguments& args);
 int RunServe(const Arguments& args);
 int RunRender(const Arguments& args);
 int RunProfiles(const Arguments& args);
+// On Linux; the Windows build says it has none.
+int RunBridge(const Arguments& args);
 
 }  // namespace mox::print

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "moxprint/Failures.h"
 
@@ -22,8 +24,9 @@ LookKeys();
 // One item being read: its place for messages, and its values checked for their types.
 class ItemReader {
   public:
-    ItemReader(std::string place, const json& item, std::filesystem::path folder)
-        : place_(std::move(place)), item_(item), folder_(std::move(folder)) {}
+    ItemReader(std::string place, const json& item,
+               const std::optional<std::filesystem::path>& folder)
+        : place_(std::move(place)), item_(item), folder_(folder) {}
 
     std::string Where(const std::string& key) const { return place_ + " \"" + key + "\""; }
     const json& At(const std::string& key) const { return item_.at(key); }
@@ -57,8 +60,12 @@ class ItemReader {
     }
     // A file named relative to the job file's folder.
     std::string Path(const std::string& key) const {
+        if (!folder_)
+            throw UsageError(Where(key) +
+                             ": a job sent from elsewhere names no files on this "
+                             "computer; give the bytes as a \"hex\" item instead");
         const std::filesystem::path path(String(key));
-        return (path.is_absolute() ? path : folder_ / path).string();
+        return (path.is_absolute() ? path : *folder_ / path).string();
     }
     UsageError Wrong(const std::string& key, const std::string& wanted) const {
         return UsageError(Where(key) + " takes " + wanted + ", not " + At(key).dump());
@@ -67,7 +74,7 @@ class ItemReader {
   private:
     std::string place_;
     const json& item_;
-    std::filesystem::path folder_;
+    const std::optional<std::filesystem::path>& folder_;
 };
 
 using ItemKind = std::function<void(ReceiptJob&, const ItemReader&, const std::string& key)>;
@@ -194,15 +201,9 @@ void AddItem(ReceiptJob& job, const ItemReader& reader, const json& item,
     kind->add(job, reader, kindKey);
 }
 
-}  // namespace
-
-void AddJobFile(ReceiptJob& job, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw UsageError("--job " + path + ": cannot read the file (" + std::strerror(errno) +
-                         "); give the path of a job file that exists");
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    const std::string where = "--job " + path + ": ";
+// `folder`: where the items' files are; none for a job that may name no files.
+void AddItems(ReceiptJob& job, std::istream& in, const std::string& where,
+              const std::optional<std::filesystem::path>& folder) {
     std::size_t items = 0;
     bool listStarted = false;
     // Each item is taken as soon as it is read and then dropped, so that the parser holds one
@@ -232,6 +233,21 @@ void AddJobFile(ReceiptJob& job, const std::string& path) {
         throw UsageError(where + words);
     }
     if (items == 0) throw UsageError(where + "the list has no items; give at least one");
+}
+
+}  // namespace
+
+void AddJobFile(ReceiptJob& job, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw UsageError("--job " + path + ": cannot read the file (" + std::strerror(errno) +
+                         "); give the path of a job file that exists");
+    AddItems(job, in, "--job " + path + ": ", std::filesystem::path(path).parent_path());
+}
+
+void AddJobText(ReceiptJob& job, std::string_view text, const std::string& where) {
+    std::istringstream in{std::string(text)};
+    AddItems(job, in, where, std::nullopt);
 }
 
 }  // namespace mox::print

@@ -3,6 +3,7 @@
 // look it is printed in: [{"text": "Total", "bold": true, "align": "right"}, {"cut": "partial"}].
 
 #include <string>
+#include <string_view>
 
 #include "moxprint/ReceiptJob.h"
 
@@ -12,5 +13,8 @@ namespace mox::print {
 // naming the file and the place: the line and column of JSON that does not parse, the item (from
 // 1) and key of a wrong item or value.
 void AddJobFile(ReceiptJob& job, const std::string& path);
+// The same for a job's JSON text from a client that may name no files on this computer: its
+// "file" and "image" items are refused. Each message starts with `where`.
+void AddJobText(ReceiptJob& job, std::string_view text, const std::string& where);
 
 }  // namespace mox::print

@@ -29,6 +29,8 @@ Commands:
              and shows each as a receipt
   render     show a job kept in a file as its receipt, or draw it as a picture (PNG)
   profiles   list the printer profiles, or show one in full: moxprint profiles TM-T88V
+  bridge     let web pages print through a local HTTP service (Linux; not in the Windows
+             build)
 
 Ports (--to): net:HOST[:PORT]  com:NAME[:BAUD[:8N1]]  lpt:NAME  usb[:VID:PID]
 
@@ -39,9 +41,9 @@ Exit status: 0 success, 1 the printer or port failed, 2 the command line was wro
 
 const std::map<std::string, std::function<int(const Arguments&)>>& CommandTable() {
     static const std::map<std::string, std::function<int(const Arguments&)>> commands = {
-        {"demo", RunDemo},         {"print", RunPrint}, {"status", RunStatus},
-        {"usb-list", RunUsbList},  {"serve", RunServe}, {"render", RunRender},
-        {"profiles", RunProfiles},
+        {"demo", RunDemo},         {"print", RunPrint},   {"status", RunStatus},
+        {"usb-list", RunUsbList},  {"serve", RunServe},   {"render", RunRender},
+        {"profiles", RunProfiles}, {"bridge", RunBridge},
     };
     return commands;
 }
@@ -59,10 +61,10 @@ int Run(const Arguments& args) {
     }
     const auto command = CommandTable().find(args[0]);
     if (command == CommandTable().end()) {
-        throw UsageError(
-            "unknown command '" + args[0] +
-            "'; type one of demo, print, status, usb-list, serve, render, profiles (see moxprint "
-            "--help)");
+        throw UsageError("unknown command '" + args[0] +
+                         "'; type one of demo, print, status, usb-list, serve, render, profiles, "
+                         "bridge (see moxprint "
+                         "--help)");
     }
     return command->second(Arguments(args.begin() + 1, args.end()));
 }

@@ -4,10 +4,9 @@
 #include "moxprint/CommandLine.h"
 #include "moxprint/Commands.h"
 #include "moxprint/Failures.h"
-#include "moxprint/JobConfirmation.h"
+#include "moxprint/JobDelivery.h"
 #include "moxprint/PrintJob.h"
 #include "moxprint/PrinterPort.h"
-#include "moxprint/TroubleWait.h"
 
 namespace mox::print {
 namespace {
@@ -175,17 +174,12 @@ int RunPrint(const Arguments& args) {
     const auto confirmTimeout = options.Has("--timeout") ? timeout : DefaultConfirmTimeout;
 
     const auto port = PrinterPort::Open(address, timeout);
-    TroubleWait waiting(*port, wait);
-    const bool waits = wait.count() > 0 && port->ReadsBack();
-    if (waits) port->WatchStalls(waiting);
     try {
-        job.SendTo(*port);
-        std::printf("moxprint: sent to %s: %s\n", address.text.c_str(), job.Summary().c_str());
-        if (confirm) {
+        DeliverJob(*port, job.Built(), {confirm, wait, confirmTimeout}, [&] {
+            std::printf("moxprint: sent to %s: %s\n", address.text.c_str(), job.Summary().c_str());
             std::fflush(stdout);
-            ConfirmJob(*port, confirmTimeout, waits ? &waiting : nullptr);
-            std::printf("moxprint: printed\n");
-        }
+        });
+        if (confirm) std::printf("moxprint: printed\n");
     } catch (const JobOutcome& outcome) {
         std::fflush(stdout);
         std::fprintf(stderr, "moxprint: %s\n", outcome.what());

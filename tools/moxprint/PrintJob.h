@@ -22,7 +22,7 @@ class PrintJob {
     // PrinterFailure.
     explicit PrintJob(const Options& options);
 
-    void SendTo(PrinterPort& port) const { built_->SendTo(port); }
+    const BuiltJob& Built() const { return *built_; }
     std::vector<std::uint8_t> AllBytes() const { return built_->AllBytes(); }
     // What was sent: "image 384 x 120 dots, 2 lines of text, partial cut".
     const std::string& Summary() const { return built_->Summary(); }

@@ -1,0 +1,208 @@
+#include "bridge/BridgeServer.h"
+
+#include <civetweb.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "bridge/BridgeError.h"
+
+namespace mox::bridge {
+
+struct Listening {
+    HttpRoutes* routes;
+    EventHub* hub;
+};
+
+namespace {
+
+// Header lines a request may bring, in bytes: the rest of its memory is the bounded body.
+constexpr const char* MaxHeaderBytes = "16384";
+constexpr const char* RequestTimeoutMs = "10000";
+// Pings keep an idle listener's connection open and find the ones that went away.
+constexpr const char* WebSocketTimeoutMs = "30000";
+
+std::string Header(const mg_connection* connection, const char* name) {
+    const char* value = mg_get_header(connection, name);
+    return value ? value : "";
+}
+
+HttpRequest RequestOf(const mg_connection* connection) {
+    const mg_request_info* info = mg_get_request_info(connection);
+    HttpRequest request;
+    request.method = info->request_method ? info->request_method : "";
+    request.path = info->local_uri ? info->local_uri : "";
+    request.query = info->query_string ? info->query_string : "";
+    request.origin = Header(connection, "Origin");
+    request.host = Header(connection, "Host");
+    request.authorization = Header(connection, "Authorization");
+    request.privateNetwork = Header(connection, "Access-Control-Request-Private-Network") == "true";
+    request.remoteAddress = info->remote_addr;
+    return request;
+}
+
+void Send(mg_connection* connection, const HttpResponse& response, bool close = false) {
+    mg_response_header_start(connection, response.status);
+    mg_response_header_add(connection, "Content-Type", "application/json", -1);
+    const std::string length = std::to_string(response.body.size());
+    mg_response_header_add(connection, "Content-Length", length.c_str(), -1);
+    for (const auto& [name, value] : response.headers)
+        mg_response_header_add(connection, name.c_str(), value.c_str(), -1);
+    // A body left unread would be taken for the next request.
+    if (close) mg_response_header_add(connection, "Connection", "close", -1);
+    mg_response_header_send(connection);
+    mg_write(connection, response.body.data(), response.body.size());
+}
+
+// Reads the body up to `limit` bytes; nothing when it is longer.
+std::optional<std::string> ReadBody(mg_connection* connection, std::size_t limit) {
+    const long long declared = mg_get_request_info(connection)->content_length;
+    if (declared > static_cast<long long>(limit)) return std::nullopt;
+    std::string body;
+    char piece[8192];
+    for (;;) {
+        const int got = mg_read(connection, piece, sizeof piece);
+        if (got <= 0) break;
+        if (body.size() + static_cast<std::size_t>(got) > limit) return std::nullopt;
+        body.append(piece, static_cast<std::size_t>(got));
+    }
+    return body;
+}
+
+int HandleRequest(mg_connection* connection, void* data) {
+    HttpRoutes& routes = *static_cast<HttpRoutes*>(data);
+    HttpRequest request = RequestOf(connection);
+    try {
+        if (auto refused = routes.Admit(request)) {
+            const bool bodyLeft =
+                mg_get_request_info(connection)->content_length != 0 && request.method != "GET";
+            Send(connection, *refused, bodyLeft);
+            return refused->status;
+        }
+        if (request.method == "POST") {
+            auto body = ReadBody(connection, routes.MaxBodyBytes());
+            if (!body) {
+                const HttpResponse tooLarge{
+                    413,
+                    {},
+                    ErrorBody("body-too-large", "The request is over this service's " +
+                                                    std::to_string(routes.MaxBodyBytes()) +
+                                                    " bytes")};
+                Send(connection, tooLarge, true);
+                return 413;
+            }
+            request.body = std::move(*body);
+        }
+        const HttpResponse response = routes.Handle(request);
+        Send(connection, response);
+        return response.status;
+    } catch (const std::exception& error) {
+        Send(connection, {500, {}, ErrorBody("internal-error", error.what())}, true);
+        return 500;
+    }
+}
+
+int EventsConnect(const mg_connection* connection, void* data) {
+    const Listening& listening = *static_cast<Listening*>(data);
+    try {
+        return listening.routes->AdmitEvents(RequestOf(connection)) && listening.hub->HasRoom() ? 0
+                                                                                                : 1;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+void EventsReady(mg_connection* connection, void* data) {
+    const Listening& listening = *static_cast<Listening*>(data);
+    for (const std::string& event : listening.routes->CurrentStatusEvents())
+        mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_TEXT, event.data(), event.size());
+    if (!listening.hub->Join(connection))
+        mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
+}
+
+int EventsData(mg_connection*, int bits, char*, std::size_t, void*) {
+    // What a listener sends is not read; a close ends the connection.
+    return (bits & 0x0F) == MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE ? 0 : 1;
+}
+
+void EventsClose(const mg_connection* connection, void* data) {
+    static_cast<Listening*>(data)->hub->Leave(const_cast<mg_connection*>(connection));
+}
+
+int InitTls(void* context, void* data) {
+    const TlsFiles& files = *static_cast<const TlsFiles*>(data);
+    SSL_CTX* tls = static_cast<SSL_CTX*>(context);
+    const bool loaded =
+        SSL_CTX_use_certificate_chain_file(tls, files.certificate.c_str()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(tls, files.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+        SSL_CTX_check_private_key(tls) == 1;
+    return loaded ? 1 : -1;
+}
+
+}  // namespace
+
+BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& configPath,
+                           HttpRoutes::Log log)
+    : config_(config),
+      // Half the connections for listeners, so that requests always have some.
+      hub_(std::max<std::size_t>(1, config.connections / 2),
+           [](void* listener, const std::string& frame) {
+               return mg_websocket_write(static_cast<mg_connection*>(listener),
+                                         MG_WEBSOCKET_OPCODE_TEXT, frame.data(), frame.size()) > 0;
+           }) {
+    routes_ = std::make_unique<HttpRoutes>(
+        config_, configPath, std::move(log),
+        [this](const nlohmann::ordered_json& event) {
+            hub_.Publish(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        },
+        [this] { return hub_.Listeners() > 0; });
+
+    const unsigned features = MG_FEATURES_WEBSOCKET | (config_.tls ? MG_FEATURES_TLS : 0);
+    if (mg_init_library(features) != features) {
+        mg_exit_library();
+        throw std::runtime_error("the web server library lacks WebSocket or TLS support");
+    }
+    const std::string ports = config_.listen.Text() + (config_.tls ? "s" : "");
+    const std::string threads = std::to_string(config_.connections);
+    std::vector<const char*> options = {"listening_ports",
+                                        ports.c_str(),
+                                        "num_threads",
+                                        threads.c_str(),
+                                        "max_request_size",
+                                        MaxHeaderBytes,
+                                        "request_timeout_ms",
+                                        RequestTimeoutMs,
+                                        "websocket_timeout_ms",
+                                        WebSocketTimeoutMs,
+                                        "enable_websocket_ping_pong",
+                                        "yes",
+                                        "enable_keep_alive",
+                                        "yes"};
+    options.push_back(nullptr);
+    mg_callbacks callbacks{};
+    if (config_.tls) callbacks.init_ssl = InitTls;
+    context_ = mg_start(&callbacks, config_.tls ? &*config_.tls : nullptr, options.data());
+    if (!context_) {
+        routes_.reset();
+        mg_exit_library();
+        throw std::runtime_error("cannot listen on " + config_.listen.Text() +
+                                 (config_.tls ? " with TLS (are the certificate and key PEM "
+                                                "files that belong together?)"
+                                              : "") +
+                                 "; is another service on that port?");
+    }
+    listening_ = std::make_unique<Listening>(Listening{routes_.get(), &hub_});
+    mg_set_request_handler(context_, "/", HandleRequest, routes_.get());
+    mg_set_websocket_handler(context_, "/v1/events", EventsConnect, EventsReady, EventsData,
+                             EventsClose, listening_.get());
+}
+
+BridgeServer::~BridgeServer() {
+    mg_stop(context_);
+    routes_.reset();
+    mg_exit_library();
+}
+
+}  // namespace mox::bridge
