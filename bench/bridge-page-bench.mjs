@@ -91,6 +91,7 @@ try {
     console.log(`bridge VmRSS over ${jobs} small jobs from the page:`);
     let sent = 0;
     const samples = [];
+    const start = performance.now();
     for (const at of MEMORY_SAMPLES) {
         sent = await page.evaluate(async ({from, to}) => {
             for (let n = from; n < to; ++n) {
@@ -103,6 +104,8 @@ try {
         console.log(`  after ${String(sent).padStart(5)} jobs: ${samples.at(-1)} KiB`);
     }
     console.log(`  growth from the first sample to the last: ${samples.at(-1) - samples[0]} KiB`);
+    const eachMs = (performance.now() - start) / sent;
+    console.log(`  ${sent} jobs one after another, ${eachMs.toFixed(1)} ms a job`);
 } finally {
     await browser.close();
     await Promise.all([bridge.child.stop(), printer.child.stop()]);
