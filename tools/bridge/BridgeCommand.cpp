@@ -82,9 +82,9 @@ int RunBridge(const Arguments& args) {
     std::string printers;
     for (const bridge::PrinterConfig& printer : config.printers)
         printers += (printers.empty() ? "" : ", ") + printer.name + " (" + printer.to + ")";
-    log(std::string("listening on ") + (config.tls ? "https://" : "http://") +
-        config.listen.Text() + "; printers: " + (printers.empty() ? "none" : printers) +
-        "; configuration " + path);
+    log(std::string("listening on ") + (config.tls ? "https://" : "http://") + config.listen.host +
+        ":" + std::to_string(server->Port()) +
+        "; printers: " + (printers.empty() ? "none" : printers) + "; configuration " + path);
     while (!interruption.Asked()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     log("stopping");
     return ExitSuccess;

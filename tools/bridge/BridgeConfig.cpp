@@ -14,6 +14,7 @@
 
 #include "moxprint/CommandLine.h"
 #include "moxprint/Failures.h"
+#include "moxprint/JsonErrorWords.h"
 #include "moxprint/PortAddress.h"
 #include "platform/Sockets.h"
 
@@ -38,9 +39,7 @@ ordered_json ParseObject(std::string_view text, const std::string& where) {
             throw UsageError(where + "the configuration is one JSON object, {\"printers\": ...}");
         return parsed;
     } catch (const ordered_json::parse_error& error) {
-        std::string words = error.what();
-        words.erase(0, words.find(']') + 2);
-        throw UsageError(where + words);
+        throw UsageError(where + print::JsonErrorWords(error.what()));
     }
 }
 
@@ -145,8 +144,9 @@ ListenAddress ParseListen(const std::string& what, const std::string& text) {
     const std::string example = "; give HOST:PORT, e.g. 127.0.0.1:8910";
     if (colon == std::string::npos || colon == 0)
         throw UsageError(what + " " + text + ": no port" + example);
-    const auto port = print::ParseNumber(text.substr(colon + 1), 1, 65535);
-    if (!port) throw UsageError(what + " " + text + ": the port is 1 to 65535" + example);
+    // 0 takes any free port, which the service then logs.
+    const auto port = print::ParseNumber(text.substr(colon + 1), 0, 65535);
+    if (!port) throw UsageError(what + " " + text + ": the port is 0 to 65535" + example);
     const std::string host = text.substr(0, colon);
     if (host.front() == '[')
         throw UsageError(what + " " + text + ": this build's web server listens on IPv4 only" +

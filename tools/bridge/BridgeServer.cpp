@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "bridge/BridgeError.h"
@@ -160,26 +161,34 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
         [this] { return hub_.Listeners() > 0; });
 
     const unsigned features = MG_FEATURES_WEBSOCKET | (config_.tls ? MG_FEATURES_TLS : 0);
-    if (mg_init_library(features) != features) {
+    const unsigned working = mg_init_library(features);
+    if (working != features) {
         mg_exit_library();
-        throw std::runtime_error("the web server library lacks WebSocket or TLS support");
+        // Debian's civetweb 1.15 looks for a call OpenSSL 3 no longer has, and so has no TLS.
+        throw std::runtime_error((working & MG_FEATURES_WEBSOCKET) == 0
+                                     ? "the web server library has no WebSocket"
+                                     : "the web server library cannot start TLS (it cannot use "
+                                       "this system's OpenSSL); listen on 127.0.0.1 without "
+                                       "\"tls\" instead");
     }
-    const std::string ports = config_.listen.Text() + (config_.tls ? "s" : "");
-    const std::string threads = std::to_string(config_.connections);
-    std::vector<const char*> options = {"listening_ports",
-                                        ports.c_str(),
-                                        "num_threads",
-                                        threads.c_str(),
-                                        "max_request_size",
-                                        MaxHeaderBytes,
-                                        "request_timeout_ms",
-                                        RequestTimeoutMs,
-                                        "websocket_timeout_ms",
-                                        WebSocketTimeoutMs,
-                                        "enable_websocket_ping_pong",
-                                        "yes",
-                                        "enable_keep_alive",
-                                        "yes"};
+    const std::pair<const char*, std::string> settings[] = {
+        {"listening_ports", config_.listen.Text() + (config_.tls ? "s" : "")},
+        {"num_threads", std::to_string(config_.connections)},
+        {"max_request_size", MaxHeaderBytes},
+        {"request_timeout_ms", RequestTimeoutMs},
+        {"websocket_timeout_ms", WebSocketTimeoutMs},
+        {"enable_websocket_ping_pong", "yes"},
+        {"enable_keep_alive", "yes"},
+        // CORS is the routes' to answer, origin by origin.
+        {"access_control_allow_origin", ""},
+        {"access_control_allow_methods", ""},
+        {"access_control_allow_headers", ""},
+    };
+    std::vector<const char*> options;
+    for (const auto& [name, value] : settings) {
+        options.push_back(name);
+        options.push_back(value.c_str());
+    }
     options.push_back(nullptr);
     mg_callbacks callbacks{};
     if (config_.tls) callbacks.init_ssl = InitTls;
@@ -193,6 +202,9 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
                                               : "") +
                                  "; is another service on that port?");
     }
+    mg_server_port bound{};
+    port_ = mg_get_server_ports(context_, 1, &bound) == 1 ? static_cast<std::uint16_t>(bound.port)
+                                                          : config_.listen.port;
     listening_ = std::make_unique<Listening>(Listening{routes_.get(), &hub_});
     mg_set_request_handler(context_, "/", HandleRequest, routes_.get());
     mg_set_websocket_handler(context_, "/v1/events", EventsConnect, EventsReady, EventsData,

@@ -2,6 +2,7 @@
 // The bridge on the web server: HTTP (or HTTPS) on the configured address, the routes, and the
 // WebSocket of /v1/events. Started on construction, stopped on destruction.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,8 @@ class BridgeServer {
 
     HttpRoutes& Routes() { return *routes_; }
     EventHub& Events() { return hub_; }
-    const BridgeConfig& Config() const { return config_; }
+    // The port it listens on: the configured one, or the one taken for port 0.
+    std::uint16_t Port() const { return port_; }
 
   private:
     BridgeConfig config_;
@@ -36,6 +38,7 @@ class BridgeServer {
     std::unique_ptr<HttpRoutes> routes_;
     std::unique_ptr<Listening> listening_;
     mg_context* context_ = nullptr;
+    std::uint16_t port_ = 0;
 };
 
 }  // namespace mox::bridge

@@ -108,9 +108,8 @@ std::optional<HttpResponse> HttpRoutes::Gate(const HttpRequest& request) {
                        request);
     // A page from elsewhere whose name was made to point here still names its own host.
     if (config_.listen.Loopback() && !request.host.empty()) {
-        const std::string port = ":" + std::to_string(config_.listen.port);
-        if (request.host != config_.listen.host + port && request.host != "localhost" + port &&
-            request.host != "127.0.0.1" + port)
+        const std::string name = request.host.substr(0, request.host.rfind(':'));
+        if (name != config_.listen.host && name != "localhost" && name != "127.0.0.1")
             return Refused(
                 403, "origin-not-allowed",
                 "This service answers only as localhost or 127.0.0.1, not as " + request.host,
@@ -283,12 +282,13 @@ HttpResponse HttpRoutes::PostPairing(const HttpRequest& request) {
     const nlohmann::json body =
         request.body.empty() ? nlohmann::json::object() : ParseRequestBody(request.body);
     ordered_json answer;
+    // Paired already: a page that asks again, with a code or without, is in.
+    if (origins_.Allowed(request.origin)) {
+        answer["pairing"] = "accepted";
+        return Json(request, Dump(answer));
+    }
     const auto code = body.find("code");
     if (code == body.end()) {
-        if (origins_.Allowed(request.origin)) {
-            answer["pairing"] = "accepted";
-            return Json(request, Dump(answer));
-        }
         const std::string given = origins_.RequestPairing(request.origin, OriginGate::Clock::now());
         log_("pairing code for " + request.origin + ": " + given);
         answer["pairing"] = "requested";

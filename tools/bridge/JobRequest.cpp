@@ -5,6 +5,7 @@
 #include "bridge/BridgeError.h"
 #include "moxprint/Failures.h"
 #include "moxprint/JobFile.h"
+#include "moxprint/JsonErrorWords.h"
 
 namespace mox::bridge {
 namespace {
@@ -39,15 +40,18 @@ std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
 }  // namespace
 
 json ParseRequestBody(std::string_view body) {
-    bool tooDeep = false;
-    const json::parser_callback_t bounded = [&](int depth, json::parse_event_t, json&) {
-        if (depth > MaxDepth) tooDeep = true;
-        return !tooDeep;
+    const json::parser_callback_t bounded = [](int depth, json::parse_event_t, json&) {
+        if (depth > MaxDepth)
+            throw BridgeError(400, "bad-json", "The request is nested too deeply");
+        return true;
     };
-    json parsed = json::parse(body.begin(), body.end(), bounded, false);
-    if (tooDeep) throw BridgeError(400, "bad-json", "The request is nested too deeply");
-    if (parsed.is_discarded())
-        throw BridgeError(400, "bad-json", "The request is not JSON; send a JSON object");
+    json parsed;
+    try {
+        parsed = json::parse(body.begin(), body.end(), bounded);
+    } catch (const json::exception& error) {
+        throw BridgeError(400, "bad-json",
+                          "The request is not JSON: " + print::JsonErrorWords(error.what()));
+    }
     if (!parsed.is_object())
         throw BridgeError(400, "bad-json",
                           "The request is a JSON object, not " + std::string(parsed.type_name()));

@@ -21,11 +21,12 @@ PrinterQueue::~PrinterQueue() {
     worker_.join();
 }
 
-bool PrinterQueue::Enqueue(std::function<void()> task) {
+bool PrinterQueue::Enqueue(std::function<void()> task, const std::function<void()>& queued) {
     {
         const std::lock_guard lock(mutex_);
         if (tasks_.size() >= MaxWaiting) return false;
         tasks_.push_back(std::move(task));
+        if (queued) queued();
     }
     wake_.notify_all();
     return true;
@@ -47,15 +48,16 @@ std::optional<std::future<JobResult>> PrinterQueue::Submit(const std::string& id
     auto promise = std::make_shared<std::promise<JobResult>>();
     auto future = promise->get_future();
     auto shared = std::make_shared<print::BuiltJob>(std::move(job));
-    const bool queued = Enqueue([this, id, shared, confirm, promise] {
-        JobResult result = RunJob(printer_, *shared, confirm,
-                                  [&](const std::string& state) { JobEvent(id, state, {}); });
-        if (result.status) Seen({result.status, {}});
-        JobEvent(id, result.outcome, result.reason);
-        promise->set_value(std::move(result));
-    });
+    const bool queued = Enqueue(
+        [this, id, shared, confirm, promise] {
+            JobResult result = RunJob(printer_, *shared, confirm,
+                                      [&](const std::string& state) { JobEvent(id, state, {}); });
+            if (result.status) Seen({result.status, {}});
+            JobEvent(id, result.outcome, result.reason);
+            promise->set_value(std::move(result));
+        },
+        [&] { JobEvent(id, "queued", {}); });
     if (!queued) return std::nullopt;
-    JobEvent(id, "queued", {});
     return future;
 }
 

@@ -42,7 +42,9 @@ class PrinterQueue {
 
   private:
     void Run();
-    bool Enqueue(std::function<void()> task);
+    // `queued` is told while the task cannot start yet, so that it comes before what the task
+    // tells.
+    bool Enqueue(std::function<void()> task, const std::function<void()>& queued = {});
     void JobEvent(const std::string& id, const std::string& state, const std::string& reason);
     // Keeps it, and tells the listeners when it changed.
     void Seen(const StatusResult& result);

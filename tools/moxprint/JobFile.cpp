@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "moxprint/Failures.h"
+#include "moxprint/JsonErrorWords.h"
 
 namespace mox::print {
 namespace {
@@ -227,10 +228,7 @@ void AddItems(ReceiptJob& job, std::istream& in, const std::string& where,
         // The items were taken one by one: what is left is the empty list.
         const json left = json::parse(in, take);
     } catch (const json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
-        std::string words = error.what();
-        words.erase(0, words.find(']') + 2);
-        throw UsageError(where + words);
+        throw UsageError(where + JsonErrorWords(error.what()));
     }
     if (items == 0) throw UsageError(where + "the list has no items; give at least one");
 }
