@@ -38,7 +38,7 @@ ordered_json ParseObject(std::string_view text, const std::string& where) {
         if (!parsed.is_object())
             throw UsageError(where + "the configuration is one JSON object, {\"printers\": ...}");
         return parsed;
-    } catch (const ordered_json::parse_error& error) {
+    } catch (const ordered_json::exception& error) {
         throw UsageError(where + print::JsonErrorWords(error.what()));
     }
 }

@@ -227,7 +227,7 @@ void AddItems(ReceiptJob& job, std::istream& in, const std::string& where,
     try {
         // The items were taken one by one: what is left is the empty list.
         const json left = json::parse(in, take);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
         throw UsageError(where + JsonErrorWords(error.what()));
     }
     if (items == 0) throw UsageError(where + "the list has no items; give at least one");
