@@ -97,7 +97,8 @@ describe('pages printing through moxprint bridge', () => {
                 return seen.some((event) => event.state === 'printed') &&
                     seen.map((event) => event.state);
             }, answer.job));
-            assert.equal(states.at(-1), 'printed');
+            assert.equal(states[0], 'queued', states.join(', '));
+            assert.equal(states.at(-1), 'printed', states.join(', '));
             assert.match(await page.textContent('#log'), /"outcome":"printed"/);
             const png = fs.readFileSync(drawn.file).toString('base64');
             await page.evaluate(
