@@ -85,14 +85,9 @@ int HandleRequest(mg_connection* connection, void* data) {
         if (request.method == "POST") {
             auto body = ReadBody(connection, routes.MaxBodyBytes());
             if (!body) {
-                const HttpResponse tooLarge{
-                    413,
-                    {},
-                    ErrorBody("body-too-large", "The request is over this service's " +
-                                                    std::to_string(routes.MaxBodyBytes()) +
-                                                    " bytes")};
+                const HttpResponse tooLarge = routes.BodyTooLarge(request);
                 Send(connection, tooLarge, true);
-                return 413;
+                return tooLarge.status;
             }
             request.body = std::move(*body);
         }
@@ -212,6 +207,7 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
 }
 
 BridgeServer::~BridgeServer() {
+    routes_->StopPrinters();
     mg_stop(context_);
     routes_.reset();
     mg_exit_library();

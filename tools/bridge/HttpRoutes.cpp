@@ -1,5 +1,7 @@
 #include "bridge/HttpRoutes.h"
 
+#include <openssl/crypto.h>
+
 #include <nlohmann/json.hpp>
 
 #include "bridge/BridgeError.h"
@@ -39,14 +41,10 @@ RouteMatch Match(const std::string& path) {
     return {};
 }
 
-// Compares every byte whatever the first difference, so that the time taken tells nothing of
-// the token.
+// In constant time, so that how long it takes tells nothing of the token.
 bool SameSecret(const std::string& given, const std::string& secret) {
-    unsigned difference = given.size() == secret.size() ? 0 : 1;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned char>(given[i]) ^
-                      static_cast<unsigned char>(secret[i % (secret.empty() ? 1 : secret.size())]);
-    return difference == 0;
+    return given.size() == secret.size() &&
+           CRYPTO_memcmp(given.data(), secret.data(), secret.size()) == 0;
 }
 
 std::string TokenInQuery(const std::string& query) {
@@ -98,7 +96,7 @@ HttpResponse HttpRoutes::Refused(int status, const std::string& code, const std:
     return Json(request, ErrorBody(code, message), status);
 }
 
-std::optional<HttpResponse> HttpRoutes::Gate(const HttpRequest& request) {
+std::optional<HttpResponse> HttpRoutes::Admit(const HttpRequest& request) {
     const std::string client = request.origin.empty() ? request.remoteAddress : request.origin;
     if (!rate_.Take(client, RateLimit::Clock::now()))
         return Refused(429, "rate-limited",
@@ -161,12 +159,15 @@ std::optional<HttpResponse> HttpRoutes::Gate(const HttpRequest& request) {
     return std::nullopt;
 }
 
-std::optional<HttpResponse> HttpRoutes::Admit(const HttpRequest& request) {
-    return Gate(request);
+HttpResponse HttpRoutes::BodyTooLarge(const HttpRequest& request) const {
+    return Refused(413, "body-too-large",
+                   "The request is over this service's " + std::to_string(config_.maxBodyBytes) +
+                       " bytes; send a smaller receipt",
+                   request);
 }
 
 bool HttpRoutes::AdmitEvents(const HttpRequest& request) {
-    return !Gate(request);
+    return !Admit(request);
 }
 
 HttpResponse HttpRoutes::Handle(const HttpRequest& request) {
@@ -177,7 +178,7 @@ HttpResponse HttpRoutes::Handle(const HttpRequest& request) {
     }
 }
 
-PrinterQueue& HttpRoutes::Printer(const std::string& name, const HttpRequest&) const {
+PrinterQueue& HttpRoutes::Printer(const std::string& name) const {
     const auto found = queues_.find(name);
     if (found != queues_.end()) return *found->second;
     std::string known;
@@ -195,9 +196,9 @@ HttpResponse HttpRoutes::Route(const HttpRequest& request) {
         case RouteMatch::List:
             return Printers(request);
         case RouteMatch::Status:
-            return Status(request, Printer(route.printer, request));
+            return Status(request, Printer(route.printer));
         case RouteMatch::Jobs:
-            return PostJob(request, Printer(route.printer, request));
+            return PostJob(request, Printer(route.printer));
         case RouteMatch::Pairing:
             return PostPairing(request);
         case RouteMatch::Events:
@@ -315,6 +316,10 @@ HttpResponse HttpRoutes::PostPairing(const HttpRequest& request) {
     throw BridgeError(403, "bad-pairing-code",
                       "No code is waiting for this page (a code lasts 2 minutes and 5 tries); "
                       "ask for a new one");
+}
+
+void HttpRoutes::StopPrinters() {
+    for (auto& [name, queue] : queues_) queue->Stop();
 }
 
 std::vector<std::string> HttpRoutes::CurrentStatusEvents() const {

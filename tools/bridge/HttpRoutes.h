@@ -34,8 +34,12 @@ class HttpRoutes {
     // and for a preflight; nothing to go on.
     std::optional<HttpResponse> Admit(const HttpRequest& request);
     HttpResponse Handle(const HttpRequest& request);
+    // 413 for a body over MaxBodyBytes, which the page may read.
+    HttpResponse BodyTooLarge(const HttpRequest& request) const;
     // Whether a page may listen to /v1/events: the same gates as any other request.
     bool AdmitEvents(const HttpRequest& request);
+    // Before the web server stops: requests waiting for a printer are answered at once.
+    void StopPrinters();
     // A status event for each printer whose status is known, for a listener that just came.
     std::vector<std::string> CurrentStatusEvents() const;
 
@@ -43,13 +47,12 @@ class HttpRoutes {
     HttpResponse Refused(int status, const std::string& code, const std::string& message,
                          const HttpRequest& request) const;
     HttpResponse Json(const HttpRequest& request, const std::string& body, int status = 200) const;
-    std::optional<HttpResponse> Gate(const HttpRequest& request);
     HttpResponse Route(const HttpRequest& request);
     HttpResponse Printers(const HttpRequest& request) const;
     HttpResponse Status(const HttpRequest& request, PrinterQueue& queue) const;
     HttpResponse PostJob(const HttpRequest& request, PrinterQueue& queue);
     HttpResponse PostPairing(const HttpRequest& request);
-    PrinterQueue& Printer(const std::string& name, const HttpRequest& request) const;
+    PrinterQueue& Printer(const std::string& name) const;
     bool CorsFor(const HttpRequest& request) const;
 
     BridgeConfig config_;

@@ -12,19 +12,19 @@ PrinterQueue::PrinterQueue(PrinterConfig printer, Publish publish, std::function
       watched_(std::move(watched)),
       worker_([this] { Run(); }) {}
 
-PrinterQueue::~PrinterQueue() {
+void PrinterQueue::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
-bool PrinterQueue::Enqueue(std::function<void()> task, const std::function<void()>& queued) {
+bool PrinterQueue::Enqueue(Task task, const std::function<void()>& queued) {
     {
         const std::lock_guard lock(mutex_);
-        if (tasks_.size() >= MaxWaiting) return false;
+        if (stopping_ || tasks_.size() >= MaxWaiting) return false;
         tasks_.push_back(std::move(task));
         if (queued) queued();
     }
@@ -49,7 +49,11 @@ std::optional<std::future<JobResult>> PrinterQueue::Submit(const std::string& id
     auto future = promise->get_future();
     auto shared = std::make_shared<print::BuiltJob>(std::move(job));
     const bool queued = Enqueue(
-        [this, id, shared, confirm, promise] {
+        [this, id, shared, confirm, promise](bool run) {
+            if (!run) {
+                promise->set_value({"not printed", "the service stopped before sending it", {}});
+                return;
+            }
             JobResult result = RunJob(printer_, *shared, confirm,
                                       [&](const std::string& state) { JobEvent(id, state, {}); });
             if (result.status) Seen({result.status, {}});
@@ -64,7 +68,11 @@ std::optional<std::future<JobResult>> PrinterQueue::Submit(const std::string& id
 std::optional<std::future<StatusResult>> PrinterQueue::AskStatus() {
     auto promise = std::make_shared<std::promise<StatusResult>>();
     auto future = promise->get_future();
-    if (!Enqueue([this, promise] {
+    if (!Enqueue([this, promise](bool run) {
+            if (!run) {
+                promise->set_value({std::nullopt, "the service is stopping"});
+                return;
+            }
             StatusResult result = ReadStatus(printer_);
             Seen(result);
             promise->set_value(std::move(result));
@@ -97,7 +105,7 @@ void PrinterQueue::Seen(const StatusResult& result) {
 void PrinterQueue::Run() {
     auto nextPoll = std::chrono::steady_clock::now();
     for (;;) {
-        std::function<void()> task;
+        Task task;
         {
             std::unique_lock lock(mutex_);
             // Polled only while someone listens, so that an idle bridge leaves the printer alone.
@@ -106,14 +114,17 @@ void PrinterQueue::Run() {
                        (watched_() && std::chrono::steady_clock::now() >= nextPoll);
             };
             while (!due()) wake_.wait_for(lock, std::chrono::milliseconds(500));
-            if (stopping_) return;
+            if (stopping_) {
+                for (Task& left : tasks_) left(false);
+                return;
+            }
             if (!tasks_.empty()) {
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
         }
         if (task) {
-            task();
+            task(true);
         } else {
             Seen(ReadStatus(printer_));
             nextPoll = std::chrono::steady_clock::now() + PollInterval;

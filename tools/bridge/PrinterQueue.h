@@ -27,11 +27,14 @@ class PrinterQueue {
 
     // `watched` tells whether anyone listens for events now.
     PrinterQueue(PrinterConfig printer, Publish publish, std::function<bool()> watched);
-    ~PrinterQueue();
+    ~PrinterQueue() { Stop(); }
     PrinterQueue(const PrinterQueue&) = delete;
     PrinterQueue& operator=(const PrinterQueue&) = delete;
 
     const PrinterConfig& Config() const { return printer_; }
+    // Ends the thread after the task it is doing; what still waits is answered as never done,
+    // and nothing more is taken.
+    void Stop();
 
     // Nothing when MaxWaiting jobs and requests already wait.
     std::optional<std::future<JobResult>> Submit(const std::string& id, print::BuiltJob job,
@@ -44,7 +47,9 @@ class PrinterQueue {
     void Run();
     // `queued` is told while the task cannot start yet, so that it comes before what the task
     // tells.
-    bool Enqueue(std::function<void()> task, const std::function<void()>& queued = {});
+    // A task is called once: with true to do it, or with false when the queue stops first.
+    using Task = std::function<void(bool run)>;
+    bool Enqueue(Task task, const std::function<void()>& queued = {});
     void JobEvent(const std::string& id, const std::string& state, const std::string& reason);
     // Keeps it, and tells the listeners when it changed.
     void Seen(const StatusResult& result);
@@ -54,7 +59,7 @@ class PrinterQueue {
     std::function<bool()> watched_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<Task> tasks_;
     bool stopping_ = false;
     std::optional<MoxPrinterStatus> last_;
     std::thread worker_;

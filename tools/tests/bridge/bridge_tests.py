@@ -14,6 +14,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -159,6 +160,24 @@ class JobTest(BridgeCase):
         self.assertEqual(received.count(b"second\n"), 1)
         self.assertLess(received.index(raw), received.index(b"second\n"))
 
+    def test_jobs_at_once_print_one_after_the_other(self):
+        jobs = [f"job {n} ".encode() * 200 for n in range(4)]
+        answers = [None] * len(jobs)
+
+        def post(n):
+            answers[n] = self.post_job({"raw": base64.b64encode(jobs[n]).decode()})[2]
+        threads = [threading.Thread(target=post, args=(n,)) for n in range(len(jobs))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(60)
+        self.assertEqual([a["outcome"] for a in answers], ["printed"] * len(jobs), answers)
+        self.assertEqual(len({a["job"] for a in answers}), len(jobs))
+        received = self.printer.received()
+        for job in jobs:
+            # Whole, once: no other job's bytes in between.
+            self.assertEqual(received.count(job), 1)
+
     def test_paper_out_is_not_printed_until_paper_is_in(self):
         self.printer.set("paper out")
         status, _, body = self.post_job({"receipt": RECEIPT})
@@ -203,6 +222,7 @@ class JobTest(BridgeCase):
                                                               {"Origin": PAGE})
                 self.assertEqual(status, code, answer)
                 self.assertEqual(headers["Content-Type"], "application/json")
+                self.assertEqual(headers.get("Access-Control-Allow-Origin"), PAGE)
                 self.assertEqual(answer["error"]["code"], error)
                 self.assertIn(words, answer["error"]["message"])
                 self.assert_serving()
@@ -214,6 +234,33 @@ class JobTest(BridgeCase):
         (printer,) = body["printers"]
         self.assertEqual(printer["to"], f"net:127.0.0.1:{self.printer.port}")
         self.assertTrue(printer["confirm"])
+
+
+class SilentPrinterTest(unittest.TestCase):
+    """A printer that takes every byte and answers nothing."""
+
+    def test_a_job_nobody_confirms_is_unknown(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(listener.close)
+        taken = []
+
+        def take():
+            connection, _ = listener.accept()
+            with connection:
+                while data := connection.recv(4096):
+                    taken.append(data)
+        threading.Thread(target=take, daemon=True).start()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        port = listener.getsockname()[1]
+        bridge = Bridge(folder.name, {"listen": "127.0.0.1:0", "printers": {"counter": {
+            "to": f"net:127.0.0.1:{port}", "confirmTimeoutMs": 1000}}})
+        self.addCleanup(bridge.stop)
+        status, _, body = bridge.request("POST", "/v1/printers/counter/jobs",
+                                         {"raw": base64.b64encode(b"silent\n").decode()})
+        self.assertEqual((status, body["outcome"]), (200, "unknown"), body)
+        self.assertIn("did not answer", body["reason"])
+        self.assertTrue(b"".join(taken).startswith(b"silent\n"))
 
 
 class OriginTest(BridgeCase):
