@@ -185,7 +185,10 @@ export class Bridge {
 
     #connect() {
         if (this.#socket || this.#reconnectTimer) return;
-        const socket = new WebSocket(this.url.replace(/^http/, 'ws') + '/v1/events');
+        const address = new URL(this.url.replace(/^http/, 'ws') + '/v1/events');
+        // A browser puts no header on a WebSocket: the token goes in the query.
+        if (this.token) address.searchParams.set('token', this.token);
+        const socket = new WebSocket(address);
         this.#socket = socket;
         socket.onopen = () => {
             this.#reconnectMs = FIRST_RECONNECT_MS;

@@ -72,6 +72,17 @@ class Child {
 
 export function startChild(command, args, options) { return new Child(command, args, options); }
 
+// What ready() gives once the child is ready; a child that never is gets stopped, or its pipes
+// would keep this process alive after the tests.
+async function whenReady(child, ready) {
+    try {
+        return await ready();
+    } catch (error) {
+        await child.stop();
+        throw error;
+    }
+}
+
 // moxprint serve on a loopback port of its choosing, keeping every byte in DIR/NAME.bin; with
 // pictures, each job is drawn into DIR/NAME-png; with control, changes are taken on a socket.
 export async function startVirtualPrinter(
@@ -89,7 +100,9 @@ export async function startVirtualPrinter(
         args.push('--control', printer.controlPath);
     }
     printer.child = startChild(moxprint, args);
-    const ready = await printer.child.waitFor(/ready on net:127\.0\.0\.1:(\d+)/, 'it is ready');
+    const ready = await whenReady(
+        printer.child,
+        () => printer.child.waitFor(/ready on net:127\.0\.0\.1:(\d+)/, 'it is ready'));
     printer.to = `net:127.0.0.1:${ready[1]}`;
     printer.received = () => (fs.existsSync(rawFile) ? fs.readFileSync(rawFile) : Buffer.alloc(0));
     printer.control = (line) => controlLine(printer.controlPath, line);
@@ -117,6 +130,7 @@ function controlLine(socketPath, line) {
 // its own unless given one.
 export async function startBridge(moxprint, dir, config, port = undefined) {
     port ??= await freePort();
+    fs.mkdirSync(dir, {recursive: true});
     const configFile = path.join(dir, 'bridge.json');
     fs.writeFileSync(configFile, JSON.stringify({...config, listen: `127.0.0.1:${port}`}, null, 2));
     const child = startChild(
@@ -124,14 +138,17 @@ export async function startBridge(moxprint, dir, config, port = undefined) {
         ['bridge', '--config', configFile, '--foreground', '--listen', `127.0.0.1:${port}`],
         {env: {...process.env, XDG_CONFIG_HOME: path.join(dir, 'config')}});
     const url = `http://127.0.0.1:${port}`;
-    await eventually('the bridge to answer', async () => {
-        if (!child.running) throw new Error(`moxprint bridge ended:\n${child.output()}`);
-        try {
-            return (await fetch(`${url}/v1/printers`)).ok;
-        } catch {
-            return false;
-        }
-    }, READY_MS);
+    // Any answer will do: one with a token refuses a request without it.
+    await whenReady(child, () => eventually('the bridge to answer', async () => {
+                               if (!child.running)
+                                   throw new Error(`moxprint bridge ended:\n${child.output()}`);
+                               try {
+                                   await fetch(`${url}/v1/printers`);
+                                   return true;
+                               } catch {
+                                   return false;
+                               }
+                           }, READY_MS));
     return {url, port, child, configFile, pid: child.pid};
 }
 
@@ -181,12 +198,15 @@ export async function launchBrowser(modulesDir, profileDir) {
     });
 }
 
-// A tab on the test page, talking to the bridge, with its console kept.
-export async function openPage(context, site, bridgeUrl) {
+// A tab on the test page, talking to the bridge (with its token, if given), with its console
+// kept.
+export async function openPage(context, site, bridgeUrl, token = undefined) {
     const page = await context.newPage();
     page.consoleLines = [];
     page.on('console', (message) => page.consoleLines.push(message.text()));
-    await page.goto(`${site.origin}/page.html?bridge=${encodeURIComponent(bridgeUrl)}`);
+    const settings = new URLSearchParams({bridge: bridgeUrl});
+    if (token) settings.set('token', token);
+    await page.goto(`${site.origin}/page.html?${settings}`);
     await page.waitForFunction(() => document.body.dataset.ready === 'yes');
     return page;
 }

@@ -135,6 +135,46 @@ describe('pages printing through moxprint bridge', () => {
         assert.deepEqual(status.conditions, []);
     });
 
+    test('a bridge with a token serves only the page that sends it, events too', async () => {
+        const token = 'a-long-secret-0123456789';
+        const guarded = await startBridge(moxprint, path.join(work, 'guarded'), {
+            printers: {kitchen: {to: kitchen.to, confirm: true}},
+            origins: [site.origin],
+            token,
+        });
+        try {
+            const cases = [
+                {token: undefined, code: 'unauthorized', httpStatus: 401},
+                {token: 'a-long-secret-wrong-token', code: 'unauthorized', httpStatus: 401},
+                {token, outcome: 'printed'},
+            ];
+            for (const [index, one] of cases.entries()) {
+                const tab = await openPage(browser, site, guarded.url, one.token);
+                const marker = `MOX-B-TOKEN-${index}`;
+                const answer =
+                    await tab.evaluate((job) => moxPage.print('kitchen', job), receipt(marker));
+                if (one.outcome) {
+                    assert.equal(answer.outcome, one.outcome, JSON.stringify(answer));
+                    await eventually(
+                        'the job told over the events',
+                        () => tab.evaluate(
+                            (job) => moxPage.events.some(
+                                (event) => event.job === job && event.state === 'printed'),
+                            answer.job));
+                } else {
+                    assert.equal(answer.error?.code, one.code, JSON.stringify(answer));
+                    assert.equal(answer.error.httpStatus, one.httpStatus);
+                }
+                assert.equal(
+                    count(kitchen.received(), Buffer.from(`Receipt ${marker}`)),
+                    one.outcome ? 1 : 0);
+                await tab.close();
+            }
+        } finally {
+            await guarded.child.stop();
+        }
+    });
+
     test('an origin not allowed is refused until it pairs', async () => {
         const stranger = await openPage(browser, otherSite, bridge.url);
         const before = receiptsShown(counter);
