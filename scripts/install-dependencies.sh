@@ -40,7 +40,9 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                dpkg-dev
                # The CUPS backend's tests: a private scheduler, its clients and ipptool; the
                # benchmark's socket backend, to compare with, comes in cups
-               cups-daemon cups-client cups-ipp-utils cups)
+               cups-daemon cups-client cups-ipp-utils cups
+               # Web pages printing through moxprint bridge, in a real browser
+               chromium)
 
 purpose=tests
 if [ "${1:-}" = --list ]; then
