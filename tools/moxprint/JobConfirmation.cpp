@@ -9,9 +9,10 @@ void ConfirmJob(PrinterPort& port, std::chrono::milliseconds timeout, TroubleWai
     for (;;) {
         if (wait) wait->DropLateAnswers();
         MoxPrinterStatus status{};
-        const std::int32_t result =
-            ConfirmPrinted(static_cast<std::int32_t>(port.Kind()), port.Handle(),
-                           static_cast<std::uint32_t>(timeout.count()), &status);
+        const std::int32_t result = port.Call([&](std::uint32_t handle) {
+            return ConfirmPrinted(static_cast<std::int32_t>(port.Kind()), handle,
+                                  static_cast<std::uint32_t>(timeout.count()), &status);
+        });
         switch (result) {
             case MOX_CONFIRM_PRINTED:
                 return;

@@ -80,8 +80,10 @@ void SendText(PrinterPort& port, const std::u16string& text, std::uint32_t codeP
         if (end < text.size() && IsLeadSurrogate(text[end - 1])) --end;
         const std::u16string piece = text.substr(at, end - at);
         Check(port, "SendStringW", port.RetryWhileBusy(LikeSent(piece), [&] {
-            return SendStringW(Kind(port), port.Handle(),
-                               reinterpret_cast<const MoxWideChar*>(piece.c_str()), codePage);
+            return port.Call([&](std::uint32_t handle) {
+                return SendStringW(Kind(port), handle,
+                                   reinterpret_cast<const MoxWideChar*>(piece.c_str()), codePage);
+            });
         }));
         at = end;
         if (progress) progress(at);
@@ -90,21 +92,26 @@ void SendText(PrinterPort& port, const std::u16string& text, std::uint32_t codeP
 
 void SendHexText(PrinterPort& port, const std::string& hexText) {
     Check(port, "SendHexByStringA", port.RetryWhileBusy(HexBytes(hexText), [&] {
-        return SendHexByStringA(Kind(port), port.Handle(), hexText.c_str());
+        return port.Call([&](std::uint32_t handle) {
+            return SendHexByStringA(Kind(port), handle, hexText.c_str());
+        });
     }));
 }
 
 void FeedLines(PrinterPort& port, std::int32_t count) {
     const std::vector<std::uint8_t> feeds(static_cast<std::size_t>(count), '\n');
     Check(port, "SendCmd_LineFeed", port.RetryWhileBusy(feeds, [&] {
-        return SendCmd_LineFeed(Kind(port), port.Handle(), count);
+        return port.Call(
+            [&](std::uint32_t handle) { return SendCmd_LineFeed(Kind(port), handle, count); });
     }));
 }
 
 void CutPaper(PrinterPort& port, bool partial) {
     const std::uint8_t cut[] = {0x1D, 'V', static_cast<std::uint8_t>(partial ? 1 : 0)};
     Check(port, "SendCmd_CutPaper", port.RetryWhileBusy(cut, [&] {
-        return SendCmd_CutPaper(Kind(port), port.Handle(), partial ? 1 : 0);
+        return port.Call([&](std::uint32_t handle) {
+            return SendCmd_CutPaper(Kind(port), handle, partial ? 1 : 0);
+        });
     }));
 }
 

@@ -32,18 +32,20 @@ class NetPort final : public PrinterPort {
     NetPort(std::uint32_t handle, milliseconds timeout)
         : PrinterPort(PortKind::Net, handle, timeout) {}
     ~NetPort() override {
-        CloseNetPor(Handle());
+        Close([](std::uint32_t handle) { CloseNetPor(handle); });
         CloseNetServ();
     }
 
   protected:
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
-        const std::int32_t sent = WriteToNetPort(Handle(), bytes, count);
+        const std::int32_t sent =
+            Call([&](std::uint32_t handle) { return WriteToNetPort(handle, bytes, count); });
         if (sent > 0) return {sent, static_cast<std::uint32_t>(sent)};
         return {sent, std::nullopt, sent == -1};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
-        const std::int32_t got = ReadFromNetPort(Handle(), buffer, count);
+        const std::int32_t got =
+            Call([&](std::uint32_t handle) { return ReadFromNetPort(handle, buffer, count); });
         return got > 0 ? static_cast<std::uint32_t>(got) : 0;
     }
     const char* WriteCall() const override { return "WriteToNetPort"; }
@@ -53,16 +55,20 @@ class ComPort final : public PrinterPort {
   public:
     ComPort(std::uint32_t handle, milliseconds timeout)
         : PrinterPort(PortKind::Com, handle, timeout) {}
-    ~ComPort() override { CloseCom(Handle()); }
+    ~ComPort() override {
+        Close([](std::uint32_t handle) { CloseCom(handle); });
+    }
 
   protected:
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
-        const std::int32_t written = WriteCom(Handle(), bytes, count);
+        const std::int32_t written =
+            Call([&](std::uint32_t handle) { return WriteCom(handle, bytes, count); });
         if (written > 0) return {written, static_cast<std::uint32_t>(written)};
         return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
-        return static_cast<std::uint32_t>(std::max(0, ReadCom(Handle(), buffer, count)));
+        return static_cast<std::uint32_t>(std::max(
+            0, Call([&](std::uint32_t handle) { return ReadCom(handle, buffer, count); })));
     }
     const char* WriteCall() const override { return "WriteCom"; }
 };
@@ -71,16 +77,20 @@ class LptPort final : public PrinterPort {
   public:
     LptPort(std::uint32_t handle, milliseconds timeout)
         : PrinterPort(PortKind::Lpt, handle, timeout) {}
-    ~LptPort() override { CloseLpt(Handle()); }
+    ~LptPort() override {
+        Close([](std::uint32_t handle) { CloseLpt(handle); });
+    }
 
   protected:
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
-        const std::int32_t written = WriteLpt(Handle(), bytes, count);
+        const std::int32_t written =
+            Call([&](std::uint32_t handle) { return WriteLpt(handle, bytes, count); });
         if (written > 0) return {written, static_cast<std::uint32_t>(written)};
         return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
-        return static_cast<std::uint32_t>(std::max(0, ReadLpt(Handle(), buffer, count)));
+        return static_cast<std::uint32_t>(std::max(
+            0, Call([&](std::uint32_t handle) { return ReadLpt(handle, buffer, count); })));
     }
     const char* WriteCall() const override { return "WriteLpt"; }
 };
@@ -89,17 +99,21 @@ class UsbPort final : public PrinterPort {
   public:
     UsbPort(std::uint32_t handle, milliseconds timeout)
         : PrinterPort(PortKind::Usb, handle, timeout) {}
-    ~UsbPort() override { CloseUsb(Handle()); }
+    ~UsbPort() override {
+        Close([](std::uint32_t handle) { CloseUsb(handle); });
+    }
 
   protected:
     // The result is a byte count or the platform's error number: only a whole piece is sure.
     WriteResult WriteSome(const std::uint8_t* bytes, std::uint32_t count) override {
-        const std::int32_t written = WriteUsb(Handle(), bytes, count);
+        const std::int32_t written =
+            Call([&](std::uint32_t handle) { return WriteUsb(handle, bytes, count); });
         if (written == static_cast<std::int32_t>(count)) return {written, count};
         return {written, std::nullopt};
     }
     std::uint32_t ReadSome(std::uint8_t* buffer, std::uint32_t count) override {
-        return static_cast<std::uint32_t>(std::max(0, ReadUsb(Handle(), buffer, count)));
+        return static_cast<std::uint32_t>(std::max(
+            0, Call([&](std::uint32_t handle) { return ReadUsb(handle, buffer, count); })));
     }
     const char* WriteCall() const override { return "WriteUsb"; }
 };
@@ -119,6 +133,7 @@ std::uint32_t Opened(const PortAddress& address, const char* call, std::int32_t 
 }  // namespace
 
 std::unique_ptr<PrinterPort> PrinterPort::Open(const PortAddress& address, milliseconds timeout) {
+    const auto still = PortHandles::HoldStill(address.kind);
     switch (address.kind) {
         case PortKind::Net: {
             Opened(address, "InitNetSev", InitNetSev());

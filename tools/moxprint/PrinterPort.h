@@ -13,6 +13,7 @@
 #include "moxprint/CommandBoundaries.h"
 
 #include "moxprint/PortAddress.h"
+#include "moxprint/PortHandles.h"
 
 namespace mox::print {
 
@@ -37,6 +38,13 @@ class PrinterPort {
     virtual ~PrinterPort() = default;
 
     PortKind Kind() const { return kind_; }
+    // Runs `call` with the port's handle, which no other port's close moves meanwhile.
+    template <class LibraryCall>
+    auto Call(LibraryCall&& call) const {
+        const auto still = PortHandles::HoldStill(kind_);
+        return call(handle_);
+    }
+    // Only to tell ports apart: the handle may move as soon as it is returned.
     std::uint32_t Handle() const { return handle_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
     // A parallel port gives nothing back where its device does not.
@@ -61,8 +69,15 @@ class PrinterPort {
                                 const std::function<std::int32_t()>& send);
 
   protected:
+    // Opened while the kind was held still (Open holds it).
     PrinterPort(PortKind kind, std::uint32_t handle, std::chrono::milliseconds timeout)
-        : kind_(kind), handle_(handle), timeout_(timeout) {}
+        : kind_(kind), handle_(handle), timeout_(timeout) {
+        PortHandles::Follow(kind_, handle_);
+    }
+    // For the destructors: closes through `close`, moving the other ports' handles with it.
+    void Close(const std::function<void(std::uint32_t)>& close) {
+        PortHandles::Close(kind_, handle_, close);
+    }
 
     struct WriteResult {
         std::int32_t code;

@@ -49,9 +49,10 @@ std::optional<std::string> Asker::Text(std::initializer_list<std::uint8_t> reque
 std::optional<MoxPrinterStatus> AskStatus(PrinterPort& port, std::chrono::milliseconds wait) {
     MoxPrinterStatus status{};
     // The call awaits four answers.
-    const std::int32_t result =
-        QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), port.Handle(),
-                           static_cast<std::uint32_t>(wait.count() * 4), &status);
+    const std::int32_t result = port.Call([&](std::uint32_t handle) {
+        return QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), handle,
+                                  static_cast<std::uint32_t>(wait.count() * 4), &status);
+    });
     if (result == MOX_REPLY_NO_ANSWER) return std::nullopt;
     if (result != MOX_REPLY_READ) throw CallFailure("QueryPrinterStatus", result);
     return status;

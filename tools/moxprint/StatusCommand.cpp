@@ -160,8 +160,10 @@ void WatchStatus(PrinterPort& port, const std::string& address, bool json) {
     std::optional<std::array<std::uint8_t, 4>> last;
     while (!interruption.Asked()) {
         MoxPrinterStatus status{};
-        const std::int32_t result = ReadAutomaticStatus(
-            KindOf(port), port.Handle(), static_cast<std::uint32_t>(WatchSlice.count()), &status);
+        const std::int32_t result = port.Call([&](std::uint32_t handle) {
+            return ReadAutomaticStatus(KindOf(port), handle,
+                                       static_cast<std::uint32_t>(WatchSlice.count()), &status);
+        });
         if (result == MOX_REPLY_NO_ANSWER) continue;
         if (result == MOX_REPLY_PORT_FAILED)
             throw PrinterFailure("the connection to the printer was lost");

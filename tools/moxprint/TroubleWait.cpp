@@ -38,8 +38,10 @@ void DropInput(PrinterPort& port, milliseconds wait) {
 }  // namespace
 
 std::int32_t QueryStatus(PrinterPort& port, milliseconds timeout, MoxPrinterStatus& status) {
-    return QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), port.Handle(),
-                              static_cast<std::uint32_t>(timeout.count()), &status);
+    return port.Call([&](std::uint32_t handle) {
+        return QueryPrinterStatus(static_cast<std::int32_t>(port.Kind()), handle,
+                                  static_cast<std::uint32_t>(timeout.count()), &status);
+    });
 }
 
 void SayWhatStopsThePrinter(PrinterPort& port) {
