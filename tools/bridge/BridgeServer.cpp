@@ -174,6 +174,9 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
         {"websocket_timeout_ms", WebSocketTimeoutMs},
         {"enable_websocket_ping_pong", "yes"},
         {"enable_keep_alive", "yes"},
+        // The server writes an answer's header lines one by one: without this, the rest of an
+        // answer on a kept connection waits for the page's delayed acknowledgement.
+        {"tcp_nodelay", "1"},
         // CORS is the routes' to answer, origin by origin.
         {"access_control_allow_origin", ""},
         {"access_control_allow_methods", ""},
