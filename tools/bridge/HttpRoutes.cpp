@@ -253,22 +253,22 @@ HttpResponse HttpRoutes::Status(const HttpRequest& request, PrinterQueue& queue)
 
 HttpResponse HttpRoutes::PostJob(const HttpRequest& request, PrinterQueue& queue) {
     JobRequest job = ReadJobRequest(ParseRequestBody(request.body), queue.Config().profile);
-    const std::string id = std::to_string(++lastJob_);
-    auto outcome =
-        queue.Submit(id, std::move(job.job), job.confirm.value_or(queue.Config().confirm));
-    if (!outcome)
+    auto submitted = queue.Submit([this] { return std::to_string(++lastJob_); }, std::move(job.job),
+                                  job.confirm.value_or(queue.Config().confirm));
+    if (!submitted)
         throw BridgeError(429, "rate-limited",
                           "The printer \"" + queue.Config().name +
                               "\" has too many jobs waiting; try again once they are printed");
     ordered_json body;
-    body["job"] = id;
-    if (outcome->wait_for(AnswerBound) != std::future_status::ready) {
+    body["job"] = submitted->id;
+    std::future<JobResult>& outcome = submitted->outcome;
+    if (outcome.wait_for(AnswerBound) != std::future_status::ready) {
         body["outcome"] = "unknown";
         body["reason"] = "no outcome within " + std::to_string(AnswerBound.count()) +
                          " s; /v1/events tells it when it comes";
         return Json(request, Dump(body));
     }
-    const JobResult result = outcome->get();
+    const JobResult result = outcome.get();
     body["outcome"] = result.outcome;
     if (!result.reason.empty()) body["reason"] = result.reason;
     if (result.status) body["status"] = StatusObject(*result.status);

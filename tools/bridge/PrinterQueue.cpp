@@ -43,11 +43,13 @@ void PrinterQueue::JobEvent(const std::string& id, const std::string& state,
     publish_(event);
 }
 
-std::optional<std::future<JobResult>> PrinterQueue::Submit(const std::string& id,
-                                                           print::BuiltJob job, bool confirm) {
+std::optional<PrinterQueue::Submitted> PrinterQueue::Submit(
+    const std::function<std::string()>& nextId, print::BuiltJob job, bool confirm) {
     auto promise = std::make_shared<std::promise<JobResult>>();
     auto future = promise->get_future();
     auto shared = std::make_shared<print::BuiltJob>(std::move(job));
+    // Given under the queue's lock; the task reads it only after taking it from the queue.
+    auto id = std::make_shared<std::string>();
     const bool queued = Enqueue(
         [this, id, shared, confirm, promise](bool run) {
             if (!run) {
@@ -55,14 +57,17 @@ std::optional<std::future<JobResult>> PrinterQueue::Submit(const std::string& id
                 return;
             }
             JobResult result = RunJob(printer_, *shared, confirm,
-                                      [&](const std::string& state) { JobEvent(id, state, {}); });
+                                      [&](const std::string& state) { JobEvent(*id, state, {}); });
             if (result.status) Seen({result.status, {}});
-            JobEvent(id, result.outcome, result.reason);
+            JobEvent(*id, result.outcome, result.reason);
             promise->set_value(std::move(result));
         },
-        [&] { JobEvent(id, "queued", {}); });
+        [&] {
+            *id = nextId();
+            JobEvent(*id, "queued", {});
+        });
     if (!queued) return std::nullopt;
-    return future;
+    return Submitted{*id, std::move(future)};
 }
 
 std::optional<std::future<StatusResult>> PrinterQueue::AskStatus() {

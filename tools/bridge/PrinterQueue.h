@@ -36,9 +36,14 @@ class PrinterQueue {
     // and nothing more is taken.
     void Stop();
 
-    // Nothing when MaxWaiting jobs and requests already wait.
-    std::optional<std::future<JobResult>> Submit(const std::string& id, print::BuiltJob job,
-                                                 bool confirm);
+    struct Submitted {
+        std::string id;
+        std::future<JobResult> outcome;
+    };
+    // Nothing when MaxWaiting jobs and requests already wait. The job's ID comes from `nextId`,
+    // asked as the job takes its place, so that the IDs of one printer's jobs are in its order.
+    std::optional<Submitted> Submit(const std::function<std::string()>& nextId, print::BuiltJob job,
+                                    bool confirm);
     std::optional<std::future<StatusResult>> AskStatus();
     // The last status read, by a request or the polling.
     std::optional<MoxPrinterStatus> LastStatus() const;

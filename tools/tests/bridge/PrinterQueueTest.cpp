@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace mox::bridge {
 namespace {
@@ -39,12 +43,18 @@ class PrinterQueueTest : public testing::Test {
                        [] { return false; }};
 };
 
+// The ID a job is given as it takes its place.
+std::function<std::string()> Id(const std::string& id) {
+    return [id] { return id; };
+}
+
 TEST_F(PrinterQueueTest, JobsEndInTheOrderTheyCameEachOnce) {
     std::vector<std::future<JobResult>> results;
     for (const char* id : {"1", "2", "3"}) {
-        auto result = queue.Submit(id, Bytes(id), true);
+        auto result = queue.Submit(Id(id), Bytes(id), true);
         ASSERT_TRUE(result);
-        results.push_back(std::move(*result));
+        EXPECT_EQ(result->id, id);
+        results.push_back(std::move(result->outcome));
     }
     for (auto& result : results) {
         const JobResult got = result.get();
@@ -63,9 +73,9 @@ TEST_F(PrinterQueueTest, JobsEndInTheOrderTheyCameEachOnce) {
 TEST_F(PrinterQueueTest, StoppingAnswersWhatStillWaitsAndTakesNothingMore) {
     std::vector<std::future<JobResult>> results;
     for (int i = 0; i < 20; ++i) {
-        auto result = queue.Submit(std::to_string(i), Bytes("x"), true);
+        auto result = queue.Submit(Id(std::to_string(i)), Bytes("x"), true);
         ASSERT_TRUE(result);
-        results.push_back(std::move(*result));
+        results.push_back(std::move(result->outcome));
     }
     auto status = queue.AskStatus();
     ASSERT_TRUE(status);
@@ -76,7 +86,33 @@ TEST_F(PrinterQueueTest, StoppingAnswersWhatStillWaitsAndTakesNothingMore) {
     }
     ASSERT_EQ(status->wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_FALSE(status->get().status);
-    EXPECT_FALSE(queue.Submit("late", Bytes("x"), true));
+    EXPECT_FALSE(queue.Submit(Id("late"), Bytes("x"), true));
+}
+
+// Pages submit at once: the IDs, counted across them, follow the order the jobs are printed in.
+TEST_F(PrinterQueueTest, JobsSubmittedAtOnceEndInTheOrderOfTheirIds) {
+    std::atomic<int> lastId{0};
+    std::mutex resultsLock;
+    std::vector<std::future<JobResult>> results;
+    std::vector<std::thread> pages;
+    for (int page = 0; page < 4; ++page) {
+        pages.emplace_back([&] {
+            for (int job = 0; job < 8; ++job) {
+                auto result =
+                    queue.Submit([&] { return std::to_string(++lastId); }, Bytes("x"), true);
+                ASSERT_TRUE(result);
+                const std::lock_guard lock(resultsLock);
+                results.push_back(std::move(result->outcome));
+            }
+        });
+    }
+    for (std::thread& page : pages) page.join();
+    for (auto& result : results) result.get();
+    std::vector<int> ends;
+    for (const auto& [job, state] : Events())
+        if (state != "queued") ends.push_back(std::stoi(job));
+    ASSERT_EQ(ends.size(), 32u);
+    EXPECT_TRUE(std::is_sorted(ends.begin(), ends.end()));
 }
 
 }  // namespace
