@@ -82,8 +82,8 @@ int RunBridge(const Arguments& args) {
     std::string printers;
     for (const bridge::PrinterConfig& printer : config.printers)
         printers += (printers.empty() ? "" : ", ") + printer.name + " (" + printer.to + ")";
-    log(std::string("listening on ") + (config.tls ? "https://" : "http://") + config.listen.host +
-        ":" + std::to_string(server->Port()) +
+    const bridge::ListenAddress bound{config.listen.host, server->Port()};
+    log(std::string("listening on ") + (config.tls ? "https://" : "http://") + bound.Text() +
         "; printers: " + (printers.empty() ? "none" : printers) + "; configuration " + path);
     while (!interruption.Asked()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     log("stopping");
