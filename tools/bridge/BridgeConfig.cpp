@@ -232,8 +232,11 @@ BridgeConfig LoadBridgeConfig(const std::string& path) {
 std::string DefaultConfigPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
+    // Windows has no HOME unless a shell of Unix's set it.
+    const char* appData = std::getenv("APPDATA");
     const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
                                        : home      ? std::filesystem::path(home) / ".config"
+                                       : appData   ? std::filesystem::path(appData)
                                                    : std::filesystem::path(".config");
     return (base / "moxprint" / "bridge.json").string();
 }
