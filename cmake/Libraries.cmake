@@ -79,3 +79,36 @@ else()
         IMPORTED_LOCATION ${MOX_ZINT_LIBRARY}
         INTERFACE_INCLUDE_DIRECTORIES ${MOX_ZINT_INCLUDE_DIR})
 endif()
+
+# mox::civetweb, moxprint bridge's web server: built from Debian's source package into the build
+# tree at configure time (scripts/build-civetweb.sh; once per build tree), with WebSocket and
+# IPv6; on Linux with TLS through the system's OpenSSL 3, which Debian's own build cannot use; on
+# Windows without TLS, as Debian has no MinGW OpenSSL.
+if(WIN32)
+    set(mox_civetweb_tls no-tls)
+else()
+    set(mox_civetweb_tls tls)
+    find_package(OpenSSL 3 REQUIRED)
+endif()
+set(mox_civetweb ${PROJECT_BINARY_DIR}/civetweb)
+execute_process(
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-civetweb.sh ${mox_civetweb}
+            ${CMAKE_C_COMPILER} ${CMAKE_AR} ${mox_civetweb_tls}
+    RESULT_VARIABLE civetweb_result)
+if(NOT civetweb_result EQUAL 0)
+    message(FATAL_ERROR "Building civetweb failed (see above)")
+endif()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/scripts/build-civetweb.sh
+             ${PROJECT_SOURCE_DIR}/scripts/debian-source.sh)
+find_package(Threads REQUIRED)
+add_library(mox::civetweb STATIC IMPORTED GLOBAL)
+set_target_properties(mox::civetweb PROPERTIES
+    IMPORTED_LOCATION ${mox_civetweb}/lib/libcivetweb.a
+    INTERFACE_INCLUDE_DIRECTORIES ${mox_civetweb}/include)
+if(WIN32)
+    set_property(TARGET mox::civetweb PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 Threads::Threads)
+else()
+    set_property(TARGET mox::civetweb PROPERTY INTERFACE_LINK_LIBRARIES
+                 OpenSSL::SSL OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS})
+endif()

@@ -18,59 +18,10 @@ mkdir -p "$1"
 prefix=$(cd "$1" && pwd)
 scripts=$(cd "$(dirname "$0")" && pwd)
 toolchain=$scripts/mingw-i686.cmake
-sources_file=$prefix/SOURCES.txt
-# A change to this script rebuilds the prefix.
-script_hash=$(sha256sum "$0" | cut -d' ' -f1)
-
-if [ -f "$sources_file" ] && grep -qx "built by: $script_hash" "$sources_file"; then
-    exit 0
-fi
-
-work=$prefix.work
-rm -rf "$prefix" "$work"
-mkdir -p "$prefix"/include "$prefix"/lib "$work"
-trap 'rm -rf "$work"' EXIT
 jobs=4
-
-# Debian's version of the binary package's source when it is installed, else the newest.
-source_request() {
-    local source=$1 binary=$2 version
-    version=$(dpkg-query -W -f='${Version}' "$binary" 2>/dev/null || true)
-    if [ -n "$version" ]; then echo "$source=$version"; else echo "$source"; fi
-}
-
-# A field of a .dsc, such as Version.
-dsc_field() {
-    sed -n "s/^$2: //p" "$1" | head -n 1
-}
-
-# Fetches a source package's .dsc and upstream tarball, checks the tarball against the .dsc's
-# SHA-256 and unpacks it into $work/<source>; prints the version. The Debian part is not needed:
-# it holds only Debian's packaging, and a mirror may lack it, so apt-get's failure on it is left
-# to the checks below.
-fetch_source() {
-    local source=$1 binary=$2 dsc tarball sum
-    (cd "$work" && apt-get source -qq --download-only "$(source_request "$source" "$binary")" \
-        >"$work/$source.fetch.log" 2>&1) || true
-    dsc=$(ls "$work"/"${source}"_*.dsc 2>/dev/null | head -n 1)
-    if [ -z "$dsc" ]; then
-        cat "$work/$source.fetch.log" >&2
-        echo "error: no Debian source package $source; is there a deb-src list?" \
-             "(scripts/install-dependencies.sh tests adds it)" >&2
-        exit 1
-    fi
-    tarball=$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(.*\.orig\.tar\..*\)$/\1/p' "$dsc" | head -n 1)
-    sum=$(sed -n "s/^ \([0-9a-f]\{64\}\) [0-9]* ${tarball//./\\.}\$/\1/p" "$dsc" | head -n 1)
-    if [ ! -f "$work/$tarball" ] || ! echo "$sum  $work/$tarball" | sha256sum -c --quiet -; then
-        cat "$work/$source.fetch.log" >&2
-        echo "error: $tarball is missing or does not match $(basename "$dsc")" >&2
-        exit 1
-    fi
-    mkdir -p "$work/$source"
-    tar -xf "$work/$tarball" -C "$work/$source" --strip-components=1
-    printf '%s\t%s\t%s\t%s\n' "$source" "$(dsc_field "$dsc" Version)" "$tarball" "$sum" \
-        >>"$work/fetched"
-}
+# shellcheck source=debian-source.sh
+source "$scripts/debian-source.sh"
+start_prefix "$prefix" "$0"
 
 # Configures a source tree for the project's MinGW toolchain, optimised for size as the win32
 # preset builds.
@@ -104,6 +55,6 @@ install -m 644 "$work/zint-build/backend/libzint-static.a" "$prefix/lib/libzint.
     echo "Static i686-w64-mingw32 libraries built from Debian's source packages:"
     echo "source package, Debian version, upstream tarball, its SHA-256 (as in the .dsc)"
     cat "$work/fetched"
-    echo "built by: $script_hash"
+    echo "built by: $built_by"
 } >"$sources_file.part"
 mv "$sources_file.part" "$sources_file"

@@ -14,8 +14,8 @@ demo_packages=(cmake make gcc g++ pkg-config libusb-1.0-0-dev
                libfribidi-dev libharfbuzz-dev fonts-noto-core fonts-noto-cjk
                # moxprint status --json
                nlohmann-json3-dev
-               # moxprint bridge: HTTP, WebSocket and TLS for web pages
-               libcivetweb-dev libssl-dev)
+               # moxprint bridge's TLS (its web server is built from Debian's source package)
+               libssl-dev)
 
 # Everything the test suites need beyond that (Node.js and npm come separately, below).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
@@ -32,8 +32,8 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                # cross-compiler Debian does not ship
                python3 python3-pip python3-venv python3-setuptools python3-wheel fp-units-rtl
                fpc-source
-               # The bridge's tests listen to its WebSocket
-               python3-websockets
+               # The bridge's tests listen to its WebSocket and make its TLS certificate
+               python3-websockets openssl
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
                # The Debian package: its dependencies read from the binaries
@@ -59,13 +59,13 @@ case "${1:-tests}" in
     *) echo "usage: $0 [demo|tests]" >&2; exit 2 ;;
 esac
 
-# The Windows build cross-builds libqrencode and zint from Debian's source packages
+# Every build makes moxprint bridge's web server from Debian's source package
+# (scripts/build-civetweb.sh), and the Windows build libqrencode and zint too
 # (scripts/build-windows-libraries.sh): a source list beside each binary one.
 debian_sources=/etc/apt/sources.list.d/debian.sources
 source_list=/etc/apt/sources.list.d/debian-sources.sources
 need_source_list=false
-[ "$purpose" = tests ] && [ -f "$debian_sources" ] && [ ! -f "$source_list" ] &&
-    need_source_list=true
+[ -f "$debian_sources" ] && [ ! -f "$source_list" ] && need_source_list=true
 
 missing=()
 # Node.js from any source will do; Debian's packages only where there is none.

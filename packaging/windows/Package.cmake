@@ -25,8 +25,8 @@ install(FILES ${MOX_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 install(FILES ${MOX_STDCALL_DEF} DESTINATION lib RENAME MoxPrinterDll.def)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-# The statically linked libqrencode and zint (cmake/Libraries.cmake): their licences, where they
-# came from, libqrencode's source (its LGPL asks for it) and how to relink.
+# The statically linked libqrencode, zint and civetweb (cmake/Libraries.cmake): their licences,
+# where they came from, libqrencode's source (its LGPL asks for it) and how to relink.
 set(MOX_THIRD_PARTY_NOTE ${PROJECT_SOURCE_DIR}/packaging/windows/THIRD-PARTY.txt)
 file(GLOB MOX_THIRD_PARTY_LICENCES ${PROJECT_SOURCE_DIR}/packaging/windows/licenses/*.txt)
 install(FILES ${MOX_THIRD_PARTY_NOTE} DESTINATION .)
@@ -40,6 +40,7 @@ foreach(part SOURCES.txt share/source)
         endif()
     endif()
 endforeach()
+install(FILES ${mox_civetweb}/SOURCES.txt DESTINATION third-party RENAME SOURCES-civetweb.txt)
 
 set(MOX_WINDOWS_PACKAGE_NAME MoxPrinterDll-${PROJECT_VERSION}-win32)
 set(MOX_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/${MOX_WINDOWS_PACKAGE_NAME}.zip)

@@ -78,6 +78,9 @@ grep -q '\./usr/lib/libMoxPrinterDll.so.1 -> libMoxPrinterDll.so.'"$version" "$w
     fail "the package lacks the library's links"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/MoxPrinterDll.pc | grep -x 'prefix=/usr' >/dev/null ||
     fail "the package's pkg-config file does not name the prefix /usr"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/moxprint-bridge.service |
+    grep -x 'ExecStart=/usr/bin/moxprint bridge --foreground' >/dev/null ||
+    fail "the package's user unit does not start /usr/bin/moxprint"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libc6 libstdc++6 libusb-1.0-0 fonts-dejavu-core fonts-droid-fallback; do

@@ -31,7 +31,8 @@ printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h
     lib/MoxPrinterDll.def lib/MoxPrinterDll.lib lib/libMoxPrinterDll.dll.a moxprint.exe \
     MoxReceipt.dll include/MoxReceipt.h lib/MoxReceipt.def lib/libMoxReceipt.dll.a \
     THIRD-PARTY.txt third-party/SOURCES.txt third-party/licenses/libqrencode-COPYING.txt \
-    third-party/licenses/zint-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) |
+    third-party/licenses/zint-LICENSE.txt third-party/SOURCES-civetweb.txt \
+    third-party/licenses/civetweb-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) |
     sort | diff - "$work/files" >&2 || fail "the zip does not hold exactly the files above"
 
 # The few kernel32 calls the program makes, as an import library of their own: no SDK needed.

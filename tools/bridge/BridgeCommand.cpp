@@ -20,9 +20,11 @@ whether each receipt printed. It runs until stopped (Ctrl+C, or SIGTERM from sys
 the foreground, logging to standard error; --foreground is taken for saying so.
 
   --config FILE      the configuration (default $XDG_CONFIG_HOME/moxprint/bridge.json, else
-                     ~/.config/moxprint/bridge.json); paired pages are saved into it
+                     ~/.config/moxprint/bridge.json, on Windows without HOME
+                     %APPDATA%\moxprint\bridge.json); paired pages are saved into it
   --listen HOST:PORT where to listen instead of the configuration's "listen" (default
-                     127.0.0.1:8910). Any address other than loopback needs "tls" and "token"
+                     127.0.0.1:8910; [::1]:8910 for IPv6). Any address other than loopback
+                     needs "tls" and "token"; the Windows build has no TLS
 
 The configuration, JSON:
   {"listen": "127.0.0.1:8910",
@@ -82,8 +84,8 @@ int RunBridge(const Arguments& args) {
     std::string printers;
     for (const bridge::PrinterConfig& printer : config.printers)
         printers += (printers.empty() ? "" : ", ") + printer.name + " (" + printer.to + ")";
-    log(std::string("listening on ") + (config.tls ? "https://" : "http://") + config.listen.host +
-        ":" + std::to_string(server->Port()) +
+    const bridge::ListenAddress bound{config.listen.host, server->Port()};
+    log(std::string("listening on ") + (config.tls ? "https://" : "http://") + bound.Text() +
         "; printers: " + (printers.empty() ? "none" : printers) + "; configuration " + path);
     while (!interruption.Asked()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     log("stopping");

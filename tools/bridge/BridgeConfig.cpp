@@ -132,11 +132,12 @@ PrinterConfig ReadPrinter(const std::string& name, const ordered_json& value,
 }  // namespace
 
 bool ListenAddress::Loopback() const {
-    return host.rfind("127.", 0) == 0;
+    return host.rfind("127.", 0) == 0 || host == "::1";
 }
 
 std::string ListenAddress::Text() const {
-    return host + ":" + std::to_string(port);
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 ListenAddress ParseListen(const std::string& what, const std::string& text) {
@@ -148,9 +149,14 @@ ListenAddress ParseListen(const std::string& what, const std::string& text) {
     const auto port = print::ParseNumber(text.substr(colon + 1), 0, 65535);
     if (!port) throw UsageError(what + " " + text + ": the port is 0 to 65535" + example);
     const std::string host = text.substr(0, colon);
-    if (host.front() == '[')
-        throw UsageError(what + " " + text + ": this build's web server listens on IPv4 only" +
-                         example);
+    if (host.front() == '[') {
+        const auto ipv6 = host.back() == ']' ? tools::CanonicalIpv6(host.substr(1, host.size() - 2))
+                                             : std::nullopt;
+        if (!ipv6)
+            throw UsageError(what + " " + text +
+                             ": not an IPv6 address in brackets, such as [::1]" + example);
+        return {*ipv6, static_cast<std::uint16_t>(*port)};
+    }
     const auto ip = tools::ResolveIpv4(host);
     if (!ip) throw UsageError(what + " " + text + ": no IPv4 address is known for " + host);
     return {print::FormatIpv4(*ip), static_cast<std::uint16_t>(*port)};
@@ -226,8 +232,11 @@ BridgeConfig LoadBridgeConfig(const std::string& path) {
 std::string DefaultConfigPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
+    // Windows has no HOME unless a shell of Unix's set it.
+    const char* appData = std::getenv("APPDATA");
     const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
                                        : home      ? std::filesystem::path(home) / ".config"
+                                       : appData   ? std::filesystem::path(appData)
                                                    : std::filesystem::path(".config");
     return (base / "moxprint" / "bridge.json").string();
 }

@@ -1,7 +1,6 @@
 #include "bridge/BridgeServer.h"
 
 #include <civetweb.h>
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "bridge/BridgeError.h"
+#include "bridge/BridgeTls.h"
 
 namespace mox::bridge {
 
@@ -127,16 +127,6 @@ void EventsClose(const mg_connection* connection, void* data) {
     static_cast<Listening*>(data)->hub->Leave(const_cast<mg_connection*>(connection));
 }
 
-int InitTls(void* context, void* data) {
-    const TlsFiles& files = *static_cast<const TlsFiles*>(data);
-    SSL_CTX* tls = static_cast<SSL_CTX*>(context);
-    const bool loaded =
-        SSL_CTX_use_certificate_chain_file(tls, files.certificate.c_str()) == 1 &&
-        SSL_CTX_use_PrivateKey_file(tls, files.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
-        SSL_CTX_check_private_key(tls) == 1;
-    return loaded ? 1 : -1;
-}
-
 }  // namespace
 
 BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& configPath,
@@ -155,16 +145,17 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
         },
         [this] { return hub_.Listeners() > 0; });
 
+    if (config_.tls && !HasTls())
+        throw std::runtime_error(
+            "this build of moxprint has no TLS; listen on 127.0.0.1 "
+            "without \"tls\" instead");
     const unsigned features = MG_FEATURES_WEBSOCKET | (config_.tls ? MG_FEATURES_TLS : 0);
     const unsigned working = mg_init_library(features);
     if (working != features) {
         mg_exit_library();
-        // Debian's civetweb 1.15 looks for a call OpenSSL 3 no longer has, and so has no TLS.
         throw std::runtime_error((working & MG_FEATURES_WEBSOCKET) == 0
                                      ? "the web server library has no WebSocket"
-                                     : "the web server library cannot start TLS (it cannot use "
-                                       "this system's OpenSSL); listen on 127.0.0.1 without "
-                                       "\"tls\" instead");
+                                     : "the web server library cannot start TLS");
     }
     const std::pair<const char*, std::string> settings[] = {
         {"listening_ports", config_.listen.Text() + (config_.tls ? "s" : "")},
@@ -189,7 +180,7 @@ BridgeServer::BridgeServer(const BridgeConfig& config, const std::string& config
     }
     options.push_back(nullptr);
     mg_callbacks callbacks{};
-    if (config_.tls) callbacks.init_ssl = InitTls;
+    if (config_.tls) callbacks.init_ssl = LoadTlsFiles;
     context_ = mg_start(&callbacks, config_.tls ? &*config_.tls : nullptr, options.data());
     if (!context_) {
         routes_.reset();

@@ -1,7 +1,5 @@
 #include "bridge/HttpRoutes.h"
 
-#include <openssl/crypto.h>
-
 #include <nlohmann/json.hpp>
 
 #include "bridge/BridgeError.h"
@@ -41,10 +39,21 @@ RouteMatch Match(const std::string& path) {
     return {};
 }
 
+// The name in a Host header, without its port; an IPv6 address keeps its brackets.
+std::string HostName(const std::string& host) {
+    const std::size_t end = host.rfind(':');
+    const bool portAfter = end != std::string::npos && host.find(']', end) == std::string::npos;
+    return portAfter ? host.substr(0, end) : host;
+}
+
 // In constant time, so that how long it takes tells nothing of the token.
 bool SameSecret(const std::string& given, const std::string& secret) {
-    return given.size() == secret.size() &&
-           CRYPTO_memcmp(given.data(), secret.data(), secret.size()) == 0;
+    if (given.size() != secret.size()) return false;
+    // Volatile, so that the compiler cannot stop at the first difference.
+    volatile unsigned char differ = 0;
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        differ = differ | static_cast<unsigned char>(given[i] ^ secret[i]);
+    return differ == 0;
 }
 
 std::string TokenInQuery(const std::string& query) {
@@ -106,8 +115,10 @@ std::optional<HttpResponse> HttpRoutes::Admit(const HttpRequest& request) {
                        request);
     // A page from elsewhere whose name was made to point here still names its own host.
     if (config_.listen.Loopback() && !request.host.empty()) {
-        const std::string name = request.host.substr(0, request.host.rfind(':'));
-        if (name != config_.listen.host && name != "localhost" && name != "127.0.0.1")
+        const std::string name = HostName(request.host);
+        const std::string listening = ListenAddress{config_.listen.host, 0}.Text();
+        if (name != listening.substr(0, listening.rfind(':')) && name != "localhost" &&
+            name != "127.0.0.1" && name != "[::1]")
             return Refused(
                 403, "origin-not-allowed",
                 "This service answers only as localhost or 127.0.0.1, not as " + request.host,

@@ -1,7 +1,5 @@
 #include "bridge/JobRequest.h"
 
-#include <openssl/evp.h>
-
 #include "bridge/BridgeError.h"
 #include "moxprint/Failures.h"
 #include "moxprint/JobFile.h"
@@ -19,21 +17,44 @@ BridgeError BadReceipt(const std::string& message) {
     return BridgeError(400, "bad-receipt", message);
 }
 
+// The value of a base64 letter, or -1.
+int Base64Value(char letter) {
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+    if (letter >= 'a' && letter <= 'z') return letter - 'a' + 26;
+    if (letter >= '0' && letter <= '9') return letter - '0' + 52;
+    if (letter == '+') return 62;
+    if (letter == '/') return 63;
+    return -1;
+}
+
+// Padded base64 only: up to two '=' at the end of the last group of four.
 std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
-    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> context(EVP_ENCODE_CTX_new(),
-                                                                            EVP_ENCODE_CTX_free);
-    if (!context) throw std::bad_alloc();
-    EVP_DecodeInit(context.get());
-    int written = 0;
-    int last = 0;
-    const bool decoded = EVP_DecodeUpdate(context.get(), bytes.data(), &written,
-                                          reinterpret_cast<const unsigned char*>(text.data()),
-                                          static_cast<int>(text.size())) >= 0 &&
-                         EVP_DecodeFinal(context.get(), bytes.data() + written, &last) == 1;
-    if (!decoded || text.size() % 4 != 0)
-        throw BadReceipt("\"raw\" is not base64 text (A-Z, a-z, 0-9, + and /, padded with =)");
-    bytes.resize(static_cast<std::size_t>(written + last));
+    const auto refused = [] {
+        return BadReceipt("\"raw\" is not base64 text (A-Z, a-z, 0-9, + and /, padded with =)");
+    };
+    if (text.size() % 4 != 0) throw refused();
+    const std::size_t padding =
+        text.empty() ? 0 : (text.back() == '=') + (text.size() > 1 && text.end()[-2] == '=');
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < text.size() - padding; ++i) {
+        const int value = Base64Value(text[i]);
+        if (value < 0) throw refused();
+        group = group << 6 | static_cast<std::uint32_t>(value);
+        if (i % 4 == 3) {
+            bytes.insert(bytes.end(),
+                         {static_cast<std::uint8_t>(group >> 16),
+                          static_cast<std::uint8_t>(group >> 8), static_cast<std::uint8_t>(group)});
+            group = 0;
+        }
+    }
+    // The last group's letters before the padding give one or two bytes.
+    if (padding == 2) bytes.push_back(static_cast<std::uint8_t>(group >> 4));
+    if (padding == 1) {
+        bytes.push_back(static_cast<std::uint8_t>(group >> 10));
+        bytes.push_back(static_cast<std::uint8_t>(group >> 2));
+    }
     return bytes;
 }
 

@@ -69,4 +69,7 @@ std::optional<int> DescriptorLimit();
 // byte.
 std::optional<std::uint32_t> ResolveIpv4(const std::string& host);
 
+// An IPv6 address's shortest text (such as "::1"), or nothing when `literal` is none.
+std::optional<std::string> CanonicalIpv6(const std::string& literal);
+
 }  // namespace mox::tools

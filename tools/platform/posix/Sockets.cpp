@@ -220,4 +220,12 @@ std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {
     return ip;
 }
 
+std::optional<std::string> CanonicalIpv6(const std::string& literal) {
+    in6_addr address{};
+    if (inet_pton(AF_INET6, literal.c_str(), &address) != 1) return std::nullopt;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET6, &address, text, sizeof text)) return std::nullopt;
+    return std::string(text);
+}
+
 }  // namespace mox::tools

@@ -154,6 +154,15 @@ std::optional<std::uint32_t> ResolveIpv4(const std::string& host) {
     return ip;
 }
 
+std::optional<std::string> CanonicalIpv6(const std::string& literal) {
+    if (!StartWinsock()) return std::nullopt;
+    in6_addr address{};
+    if (inet_pton(AF_INET6, literal.c_str(), &address) != 1) return std::nullopt;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET6, &address, text, sizeof text)) return std::nullopt;
+    return std::string(text);
+}
+
 std::unique_ptr<LocalListener> ListenLocal(const std::string&, std::string& error) {
     error = "the Windows build takes control lines on standard input only (--control -)";
     return nullptr;

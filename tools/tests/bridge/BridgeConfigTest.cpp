@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refused{"[]", "one JSON object"}, Refused{"{", "parse error"},
                     Refused{R"({"listen": "127.0.0.1"})", "no port"},
                     Refused{R"({"listen": "127.0.0.1:70000"})", "0 to 65535"},
-                    Refused{R"({"listen": "[::1]:8910"})", "IPv4 only"},
+                    Refused{R"({"listen": "[::1:8910"})", "IPv6 address in brackets"},
+                    Refused{R"({"listen": "[127.0.0.1]:8910"})", "IPv6 address in brackets"},
+                    Refused{R"({"listen": "[::g]:8910"})", "IPv6 address in brackets"},
                     Refused{R"({"printers": {"a": {}}})", "has no \"to\""},
                     Refused{R"({"printers": {"a": {"to": "fax:1"}}})", "\"to\""},
                     Refused{R"({"printers": {"a b": {"to": "net:127.0.0.1"}}})", "URL path"},
@@ -89,6 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{R"({"maxBodyBytes": 1e999})", "number overflow"},
                     Refused{"[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]", "nested too deeply"}));
 
+TEST(BridgeConfigTest, ListenAddressesAreWrittenAsTheWebServerTakesThem) {
+    struct Case {
+        const char* listen;
+        const char* text;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8910", "127.0.0.1:8910", true},     {"127.0.0.2:0", "127.0.0.2:0", true},
+        {"0.0.0.0:443", "0.0.0.0:443", false},          {"[::1]:8910", "[::1]:8910", true},
+        {"[0:0:0:0:0:0:0:1]:8910", "[::1]:8910", true}, {"[::]:8910", "[::]:8910", false},
+        {"[FE80::0001]:1", "[fe80::1]:1", false},
+    };
+    for (const Case& c : cases) {
+        const BridgeConfig config =
+            ParseBridgeConfig(std::string(R"({"listen": ")") + c.listen + "\"}", "");
+        EXPECT_EQ(config.listen.Text(), c.text) << c.listen;
+        EXPECT_EQ(config.listen.Loopback(), c.loopback) << c.listen;
+    }
+}
+
 TEST(BridgeConfigTest, OtherAddressesNeedTlsAndAToken) {
     struct Case {
         const char* text;
@@ -101,6 +123,8 @@ TEST(BridgeConfigTest, OtherAddressesNeedTlsAndAToken) {
         {R"({"listen": "0.0.0.0:8910", "tls": {"certificate": "c", "key": "k"}, "token": "t"})",
          true},
         {R"({"listen": "127.0.0.2:8910"})", true},
+        {R"({"listen": "[::1]:8910"})", true},
+        {R"({"listen": "[::]:8910", "token": "t"})", false},
     };
     for (const Case& c : cases) {
         const BridgeConfig config = ParseBridgeConfig(c.text, "");

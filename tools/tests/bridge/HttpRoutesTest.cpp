@@ -63,18 +63,23 @@ TEST_F(HttpRoutesTest, RequestsAreGatedBeforeTheirBodies) {
     HttpRequest noOrigin = Request("GET", "/v1/printers", "");
     HttpRequest remoteNoOrigin = noOrigin;
     remoteNoOrigin.remoteAddress = "192.168.1.20";
-    HttpRequest rebound = Request("GET", "/v1/printers");
-    rebound.host = "attacker.example:8910";
-    HttpRequest localhost = Request("GET", "/v1/printers");
-    localhost.host = "localhost:8910";
+    const auto asHost = [](const char* host) {
+        HttpRequest request = Request("GET", "/v1/printers");
+        request.host = host;
+        return request;
+    };
     const Case cases[] = {
         {"allowed page", Request("GET", "/v1/printers"), 200, ""},
         {"script here", noOrigin, 200, ""},
-        {"localhost", localhost, 200, ""},
+        {"localhost", asHost("localhost:8910"), 200, ""},
+        {"localhost without port", asHost("localhost"), 200, ""},
+        {"IPv6 loopback", asHost("[::1]:8910"), 200, ""},
+        {"IPv6 loopback without port", asHost("[::1]"), 200, ""},
+        {"other IPv6 address", asHost("[fe80::1]:8910"), 403, "origin-not-allowed"},
         {"script elsewhere", remoteNoOrigin, 403, "origin-not-allowed"},
         {"other page", Request("GET", "/v1/printers", "http://evil.example"), 403,
          "origin-not-allowed"},
-        {"other host name", rebound, 403, "origin-not-allowed"},
+        {"other host name", asHost("attacker.example:8910"), 403, "origin-not-allowed"},
         {"no such path", Request("GET", "/v2/printers"), 404, "not-found"},
         {"no such printer path", Request("GET", "/v1/printers/counter/jobs/1"), 404, "not-found"},
         {"wrong method", Request("POST", "/v1/printers"), 405, "method-not-allowed"},

@@ -23,6 +23,8 @@ TEST(JobRequestTest, RawBytesAreDecodedExactly) {
         {"G0A=", {0x1B, 0x40}},
         {"G0BI", {0x1B, 0x40, 'H'}},
         {"/+7dzA==", {0xFF, 0xEE, 0xDD, 0xCC}},
+        {"AQIDBAUG", {1, 2, 3, 4, 5, 6}},
+        {"YWJjZA==", {'a', 'b', 'c', 'd'}},
     };
     for (const Case& c : cases) {
         const JobRequest request = Read(std::string(R"({"raw":")") + c.base64 + "\"}");
@@ -79,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{R"({"raw": "AAA"})", "bad-receipt", "base64"},
         Wrong{R"({"raw": "AA=A"})", "bad-receipt", "base64"},
         Wrong{R"({"raw": "!!!!"})", "bad-receipt", "base64"},
+        Wrong{R"({"raw": "A==="})", "bad-receipt", "base64"},
+        Wrong{R"({"raw": "===="})", "bad-receipt", "base64"},
+        Wrong{R"({"raw": "AA==AAAA"})", "bad-receipt", "base64"},
+        Wrong{R"({"raw": "AA AA=="})", "bad-receipt", "base64"},
         Wrong{R"({"raw": ""})", "bad-receipt", "no bytes"},
         Wrong{R"({"raw": "AA==", "confirm": "yes"})", "bad-receipt", "true or false"},
         Wrong{R"({"raw": "AA==", "copies": 2})", "bad-receipt", "\"copies\""},

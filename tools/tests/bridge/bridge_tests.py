@@ -69,7 +69,10 @@ class VirtualPrinter:
 
 
 class Bridge:
-    def __init__(self, folder, config, arguments=()):
+    """host: the address the bridge listens on, which the requests go to."""
+
+    def __init__(self, folder, config, arguments=(), host="127.0.0.1"):
+        self.host = host
         self.config = os.path.join(folder, "bridge.json")
         with open(self.config, "w") as file:
             json.dump(config, file)
@@ -78,18 +81,19 @@ class Bridge:
             self.process = subprocess.Popen(
                 [MOXPRINT, "bridge", "--config", self.config, "--foreground", *arguments],
                 stdout=log, stderr=subprocess.STDOUT)
-        self.port = int(wait_for_line(self.log, r"listening on https?://127\.0\.0\.1:(\d+)",
-                                      self.process).group(1))
+        url_host = f"[{host}]" if ":" in host else host
+        self.port = int(wait_for_line(self.log, r"listening on https?://" + re.escape(url_host)
+                                      + r":(\d+)", self.process).group(1))
 
     def request(self, method, path, body=None, headers=None, context=None):
         """(status, headers, JSON body) of one request."""
         if isinstance(body, (dict, list)):
             body = json.dumps(body)
         if context:
-            connection = http.client.HTTPSConnection("127.0.0.1", self.port, timeout=60,
+            connection = http.client.HTTPSConnection(self.host, self.port, timeout=60,
                                                      context=context)
         else:
-            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+            connection = http.client.HTTPConnection(self.host, self.port, timeout=60)
         try:
             connection.request(method, path, body=body, headers=headers or {})
             response = connection.getresponse()
@@ -443,33 +447,91 @@ class StartTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn(words, result.stderr)
 
-    def test_tls_serves_with_its_token_or_refuses_to_start(self):
-        with tempfile.TemporaryDirectory() as folder:
-            certificate = os.path.join(folder, "cert.pem")
-            key = os.path.join(folder, "key.pem")
-            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
-                            "1", "-subj", "/CN=localhost", "-keyout", key, "-out", certificate],
-                           check=True, capture_output=True)
-            printer = VirtualPrinter(folder)
-            self.addCleanup(printer.stop)
-            config = printer_config(printer)
-            config.update({"tls": {"certificate": certificate, "key": key}, "token": "tok"})
-            try:
-                bridge = Bridge(folder, config)
-            except AssertionError as refused:
-                # Where the web server library cannot use the system's OpenSSL, it says so and
-                # serves nothing rather than serve without TLS.
-                self.assertIn("cannot start TLS", str(refused))
-                return
-            self.addCleanup(bridge.stop)
-            context = ssl.create_default_context(cafile=certificate)
-            context.check_hostname = False
-            status, _, body = bridge.request("POST", "/v1/printers/counter/jobs",
-                                             {"receipt": RECEIPT},
-                                             {"Authorization": "Bearer tok"}, context)
-            self.assertEqual((status, body["outcome"]), (200, "printed"), body)
-            self.assertIn(b"Bridge receipt", printer.received())
 
+def ipv6_loopback():
+    """Whether this machine can listen on [::1]."""
+    try:
+        with socket.socket(socket.AF_INET6) as probe:
+            probe.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+class TlsTest(unittest.TestCase):
+    """HTTPS with a token on an address other than 127.0.0.1, with a certificate made here."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.keys = tempfile.TemporaryDirectory()
+        cls.certificate = os.path.join(cls.keys.name, "cert.pem")
+        cls.key = os.path.join(cls.keys.name, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
+                        "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.2",
+                        "-keyout", cls.key, "-out", cls.certificate],
+                       check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.keys.cleanup()
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.printer = VirtualPrinter(self.folder.name)
+        self.addCleanup(self.printer.stop)
+        config = printer_config(self.printer)
+        config.update({"listen": "127.0.0.2:0", "token": "tok",
+                       "tls": {"certificate": self.certificate, "key": self.key}})
+        self.bridge = Bridge(self.folder.name, config, host="127.0.0.2")
+        self.addCleanup(self.bridge.stop)
+        # The certificate is checked: its own, for the address it names.
+        self.context = ssl.create_default_context(cafile=self.certificate)
+
+    def post(self, headers):
+        return self.bridge.request("POST", "/v1/printers/counter/jobs", {"receipt": RECEIPT},
+                                   {"Origin": PAGE, **headers}, self.context)
+
+    def test_a_job_with_the_token_is_printed(self):
+        status, _, body = self.post({"Authorization": "Bearer tok"})
+        self.assertEqual((status, body["outcome"]), (200, "printed"), body)
+        self.assertIn(b"Bridge receipt", self.printer.received())
+
+    def test_without_the_right_token_nothing_is_printed(self):
+        for headers in ({}, {"Authorization": "Bearer wrong"}):
+            with self.subTest(headers=headers):
+                status, _, body = self.post(headers)
+                self.assertEqual(status, 401, body)
+                self.assertEqual(self.bridge.last_type, "application/json")
+                self.assertEqual(body["error"]["code"], "unauthorized")
+        self.assertNotIn(b"Bridge receipt", self.printer.received())
+
+    def test_plain_http_gets_no_answer(self):
+        with self.assertRaises((http.client.HTTPException, ConnectionError, OSError)):
+            self.bridge.request("GET", "/v1/printers", None, {"Authorization": "Bearer tok"})
+        # and the service goes on over TLS.
+        status, _, _ = self.bridge.request("GET", "/v1/printers", None,
+                                           {"Authorization": "Bearer tok"}, self.context)
+        self.assertEqual(status, 200)
+
+
+class Ipv6Test(unittest.TestCase):
+    def test_a_job_over_ipv6_loopback_is_printed(self):
+        if not ipv6_loopback():
+            self.skipTest("this machine has no IPv6 loopback ([::1])")
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        printer = VirtualPrinter(folder.name)
+        self.addCleanup(printer.stop)
+        config = printer_config(printer)
+        config["listen"] = "[::1]:0"
+        bridge = Bridge(folder.name, config, host="::1")
+        self.addCleanup(bridge.stop)
+        status, _, body = bridge.request("POST", "/v1/printers/counter/jobs",
+                                         {"receipt": RECEIPT}, {"Origin": PAGE})
+        self.assertEqual((status, body["outcome"]), (200, "printed"), body)
+        self.assertIn(b"Bridge receipt", printer.received())
 
 if __name__ == "__main__":
     MOXPRINT = sys.argv.pop(1)

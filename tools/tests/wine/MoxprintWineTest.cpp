@@ -1,6 +1,6 @@
 // moxprint.exe under Wine: its help, print jobs to a listener of the test's own (two compared
-// byte for byte with the Linux build's), a refused port, and the demo. moxprint.exe sits beside
-// this program.
+// byte for byte with the Linux build's), a refused port, the demo, and the web bridge. moxprint.exe
+// sits beside this program.
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -28,13 +28,19 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-// Runs moxprint.exe with the arguments and waits for it to end.
-Finished RunMoxprint(const std::wstring& arguments) {
+// moxprint.exe started with the arguments, its standard output and error into one pipe.
+struct Started {
+    PROCESS_INFORMATION process{};
+    HANDLE output = nullptr;
+    bool running = false;
+};
+
+Started StartMoxprint(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    Started started;
+    EXPECT_TRUE(CreatePipe(&started.output, &writeEnd, &inherit, 0));
+    SetHandleInformation(started.output, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -43,23 +49,28 @@ Finished RunMoxprint(const std::wstring& arguments) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     const std::wstring program = ProgramFolder() + L"moxprint.exe";
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        0, nullptr, nullptr, &startup, &process);
+    started.running = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                     nullptr, nullptr, &startup, &started.process);
     CloseHandle(writeEnd);
+    EXPECT_TRUE(started.running) << "cannot start moxprint.exe, error " << GetLastError();
+    return started;
+}
+
+// Reads the rest of its output after `before` and waits for it to end.
+Finished Finish(Started& started, std::string before = {}) {
     Finished finished;
-    EXPECT_TRUE(started) << "cannot start moxprint.exe, error " << GetLastError();
-    if (started) {
+    finished.output = std::move(before);
+    if (started.running) {
         char buffer[4096];
         DWORD count = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        while (ReadFile(started.output, buffer, sizeof buffer, &count, nullptr) && count > 0)
             finished.output.append(buffer, count);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &finished.exitCode);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        WaitForSingleObject(started.process.hProcess, INFINITE);
+        GetExitCodeProcess(started.process.hProcess, &finished.exitCode);
+        CloseHandle(started.process.hProcess);
+        CloseHandle(started.process.hThread);
     }
-    CloseHandle(readEnd);
+    CloseHandle(started.output);
     return finished;
 }
 
@@ -82,6 +93,12 @@ std::string IdAnswer(unsigned char n) {
         default:
             return "";
     }
+}
+
+// Runs moxprint.exe with the arguments and waits for it to end.
+Finished RunMoxprint(const std::wstring& arguments) {
+    Started started = StartMoxprint(arguments);
+    return Finish(started);
 }
 
 // What a healthy printer answers to the requests in `received` from `at` on: a status byte for
@@ -161,7 +178,7 @@ class Listener {
 
 TEST(MoxprintTest, EveryCommandHasHelp) {
     for (const wchar_t* command : {L"", L"demo ", L"print ", L"status ", L"discover ", L"usb-list ",
-                                   L"serve ", L"render "}) {
+                                   L"serve ", L"render ", L"bridge "}) {
         const Finished help = RunMoxprint(std::wstring(command) + L"--help");
         EXPECT_EQ(help.exitCode, 0u) << help.output;
         EXPECT_NE(help.output.find("Usage: moxprint"), std::string::npos) << help.output;
@@ -327,6 +344,120 @@ TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
             << picture.output;
     }
     std::filesystem::remove(jobFile);
+}
+
+// One HTTP/1.1 request to 127.0.0.1:port, closed after its answer; the whole answer.
+std::string HttpExchange(unsigned port, const std::string& request) {
+    const SOCKET connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    std::string answer;
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        send(connection, request.data(), static_cast<int>(request.size()), 0);
+        char buffer[4096];
+        for (int got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, got);
+    }
+    closesocket(connection);
+    return answer;
+}
+
+constexpr const char* Page = "http://localhost:8000";
+
+// moxprint.exe bridge on a free loopback port with a configuration of the test's own; stopped
+// (as a service manager would) on destruction.
+class Bridge {
+  public:
+    explicit Bridge(const std::string& config) {
+        configFile_ = std::filesystem::path(ProgramFolder()) / "bridge-wine-test.json";
+        std::ofstream(configFile_) << config;
+        started_ = StartMoxprint(L"bridge --listen 127.0.0.1:0 --foreground --config \"" +
+                                 configFile_.wstring() + L"\"");
+        // Its first line names the port it took.
+        const std::string listening = "listening on http://127.0.0.1:";
+        char buffer[512];
+        DWORD count = 0;
+        while (output_.find(';', output_.find(listening)) == std::string::npos &&
+               ReadFile(started_.output, buffer, sizeof buffer, &count, nullptr) && count > 0)
+            output_.append(buffer, count);
+        const std::size_t at = output_.find(listening);
+        if (at != std::string::npos) port_ = std::atoi(output_.c_str() + at + listening.size());
+    }
+    ~Bridge() {
+        if (started_.running) TerminateProcess(started_.process.hProcess, 0);
+        Finish(started_);
+        std::filesystem::remove(configFile_);
+    }
+
+    unsigned Port() const { return port_; }
+    const std::string& Output() const { return output_; }
+
+    std::string Request(const std::string& method, const std::string& path,
+                        const std::string& body = {}) const {
+        return HttpExchange(
+            port_, method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                       "\r\nOrigin: " + Page +
+                       "\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    }
+
+  private:
+    std::filesystem::path configFile_;
+    Started started_;
+    std::string output_;
+    unsigned port_ = 0;
+};
+
+std::string PrinterConfig(unsigned printerPort) {
+    return std::string(R"({"origins": [")") + Page +
+           R"("], "printers": {"counter": {"to": "net:127.0.0.1:)" + std::to_string(printerPort) +
+           R"("}}})";
+}
+
+TEST(MoxprintBridgeTest, APageIsAnsweredAndItsRawJobPrinted) {
+    Listener printer(true);
+    std::string answer;
+    {
+        const Bridge bridge(PrinterConfig(printer.Port()));
+        ASSERT_NE(bridge.Port(), 0u) << bridge.Output();
+        const std::string printers = bridge.Request("GET", "/v1/printers");
+        EXPECT_EQ(printers.rfind("HTTP/1.1 200", 0), 0u) << printers;
+        EXPECT_NE(printers.find(R"("name":"counter")"), std::string::npos) << printers;
+        // "\x1b@Wine bridge\n" in base64.
+        answer = bridge.Request("POST", "/v1/printers/counter/jobs",
+                                R"({"raw": "G0BXaW5lIGJyaWRnZQo="})");
+    }
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Access-Control-Allow-Origin: " + std::string(Page)), std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find(R"("outcome":"printed")"), std::string::npos) << answer;
+    const std::string& received = printer.Received();
+    EXPECT_NE(received.find("\x1b@Wine bridge\n"), std::string::npos) << received;
+}
+
+TEST(MoxprintBridgeTest, OtherOriginsAndTlsAreRefused) {
+    Listener printer;
+    {
+        const Bridge bridge(PrinterConfig(printer.Port()));
+        ASSERT_NE(bridge.Port(), 0u) << bridge.Output();
+        const std::string refused =
+            HttpExchange(bridge.Port(),
+                         "GET /v1/printers HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: "
+                         "http://elsewhere.example\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(refused.rfind("HTTP/1.1 403", 0), 0u) << refused;
+        EXPECT_NE(refused.find("origin-not-allowed"), std::string::npos) << refused;
+    }
+    const std::filesystem::path config =
+        std::filesystem::path(ProgramFolder()) / "bridge-wine-tls.json";
+    std::ofstream(config) << R"({"tls": {"certificate": "c.pem", "key": "k.pem"}})";
+    const Finished tls =
+        RunMoxprint(L"bridge --listen 127.0.0.1:0 --config \"" + config.wstring() + L"\"");
+    std::filesystem::remove(config);
+    EXPECT_NE(tls.exitCode, 0u) << tls.output;
+    EXPECT_NE(tls.output.find("this build of moxprint has no TLS"), std::string::npos)
+        << tls.output;
 }
 
 }  // namespace
