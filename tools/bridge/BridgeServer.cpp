@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,8 +115,14 @@ void EventsReady(mg_connection* connection, void* data) {
     const Listening& listening = *static_cast<Listening*>(data);
     for (const std::string& event : listening.routes->CurrentStatusEvents())
         mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_TEXT, event.data(), event.size());
-    if (!listening.hub->Join(connection))
+    if (!listening.hub->Join(connection)) {
         mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
+        return;
+    }
+    // From here on the listener hears every event: a page (or a test) can wait for this.
+    constexpr std::string_view ListeningEvent = R"({"type":"listening"})";
+    mg_websocket_write(connection, MG_WEBSOCKET_OPCODE_TEXT, ListeningEvent.data(),
+                       ListeningEvent.size());
 }
 
 int EventsData(mg_connection*, int bits, char*, std::size_t, void*) {

@@ -385,9 +385,15 @@ class EventsTest(BridgeCase):
         async def listen():
             uri = f"ws://127.0.0.1:{self.bridge.port}/v1/events"
             async with websockets.connect(uri, origin=origin, open_timeout=10) as socket_:
-                await asyncio.sleep(0.3)
-                await asyncio.get_running_loop().run_in_executor(None, steps)
                 seen = []
+                # The statuses known so far come first, then the word that it listens.
+                while True:
+                    event = json.loads(await asyncio.wait_for(socket_.recv(), 20))
+                    if event["type"] == "listening":
+                        break
+                    if wanted(event):
+                        seen.append(event)
+                await asyncio.get_running_loop().run_in_executor(None, steps)
                 while len(seen) < count:
                     event = json.loads(await asyncio.wait_for(socket_.recv(), 20))
                     if wanted(event):
