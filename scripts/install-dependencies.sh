@@ -38,6 +38,8 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                llvm lld clang
                # The Debian package: its dependencies read from the binaries
                dpkg-dev
+               # moxprint's man page, made from its help
+               help2man
                # The CUPS backend's tests: a private scheduler, its clients and ipptool; the
                # benchmark's socket backend, to compare with, comes in cups
                cups-daemon cups-client cups-ipp-utils cups

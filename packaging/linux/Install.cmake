@@ -45,6 +45,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/60-moxprinterdll-usb-printer
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/moxprinterdll RENAME copyright)
+# The guides, and the bindings' sources with their examples, beside the licence.
+set(MOX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/moxprinterdll)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${MOX_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/moxprint/README.md DESTINATION ${MOX_DOC_DIR}
+        RENAME moxprint.md)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${MOX_DOC_DIR}/bindings
+        PATTERN __pycache__ EXCLUDE PATTERN .gitignore EXCLUDE PATTERN *.egg-info EXCLUDE)
 
 # The Debian package: one package holding all of the above, its dependencies read from the
 # binaries by dpkg-shlibdeps.

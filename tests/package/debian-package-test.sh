@@ -68,7 +68,9 @@ cat "$work/contents"
 for file in /usr/bin/moxprint "/usr/lib/libMoxPrinterDll.so.$version" /usr/include/MoxPrinterDll.h \
             /usr/lib/cmake/MoxPrinterDll/MoxPrinterDllConfig.cmake /usr/lib/pkgconfig/MoxPrinterDll.pc \
             /usr/lib/udev/rules.d/60-moxprinterdll-usb-printers.rules \
-            /usr/share/doc/moxprinterdll/copyright /usr/lib/cups/backend/moxprint; do
+            /usr/share/doc/moxprinterdll/copyright /usr/lib/cups/backend/moxprint \
+            /usr/share/man/man1/moxprint.1.gz /usr/share/doc/moxprinterdll/README.md \
+            /usr/share/doc/moxprinterdll/bindings/python/moxprinter/__init__.py; do
     grep -q "\.$file\$" "$work/contents" || fail "the package lacks $file"
 done
 grep -q '^-rwxr-xr-x root/root .* \./usr/lib/cups/backend/moxprint$' "$work/contents" ||
@@ -76,6 +78,10 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/lib/cups/backend/moxprint$' "$work/cont
 grep -q '\./usr/lib/libMoxPrinterDll.so.1 -> libMoxPrinterDll.so.'"$version" "$work/contents" &&
     grep -q '\./usr/lib/libMoxPrinterDll.so -> libMoxPrinterDll.so.1$' "$work/contents" ||
     fail "the package lacks the library's links"
+# The man page is moxprint's own help, under its own name.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/moxprint.1.gz | gzip -dc |
+    grep -q '^moxprint \\- prints on ESC/POS receipt printers' ||
+    fail "the man page does not name moxprint"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/MoxPrinterDll.pc | grep -x 'prefix=/usr' >/dev/null ||
     fail "the package's pkg-config file does not name the prefix /usr"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/moxprint-bridge.service |
