@@ -21,6 +21,8 @@ Usage: end_to_end.py LANGUAGE BUILD_DIR [TOOL...]
   pascal BUILD_DIR FPC           the unit compiled with fpc in Delphi mode (Linux)
   pascal-wine BUILD_DIR          the unit cross-compiled for i386-win32, run under Wine on the DLL
   pascal-readme BUILD_DIR FPC    bindings/README.md's Free Pascal program, compiled and run as shown
+  csharp-readme BUILD_DIR MCS MONO   its C# program, built and run by its commands; its fragments
+                                 compiled, the receipt one run
   python-receipt BUILD_DIR PYTHON, csharp-receipt BUILD_DIR MCS MONO, pascal-receipt BUILD_DIR FPC
 """
 
@@ -82,6 +84,11 @@ def fail(message):
     sys.exit(1)
 
 
+def require_printed(example_output):
+    if not re.search(r"^receipt printed\b", example_output, re.M):
+        fail("the example did not report the receipt printed: " + example_output)
+
+
 def run(command, **options):
     completed = subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
     if completed.returncode != 0:
@@ -128,19 +135,22 @@ class VirtualPrinter:
                 self.process.wait()
 
 
-def check_job(printer, example_output):
-    expected = expected_job()
-    received = printer.received(len(expected))
+def require_job_then_confirmation(received, expected, example_output):
+    """The job byte for byte, then only what a confirmation sends."""
     if received[: len(expected)] != expected:
         fail("the virtual printer received\n  %s\nnot the expected job\n  %s\nexample said: %s"
              % (received.hex(" "), expected.hex(" "), example_output))
     problem = confirmation_problem(received[len(expected):])
     if problem:
         fail("after the job the example sent %s: %s" % (received[len(expected):].hex(" "), problem))
+
+
+def check_job(printer, example_output):
+    expected = expected_job()
+    require_job_then_confirmation(printer.received(len(expected)), expected, example_output)
     if "status 0x12 online" not in example_output:
         fail("the example did not report the status byte 0x12: " + example_output)
-    if not re.search(r"^receipt printed\b", example_output, re.M):
-        fail("the example did not report the receipt printed: " + example_output)
+    require_printed(example_output)
     print("passed: %d bytes as expected, %s" % (len(expected), " / ".join(example_output.split("\n")).strip()))
 
 
@@ -182,10 +192,8 @@ def require_builder_calls(build_dir):
         sys.exit(SKIPPED)
 
 
-def check_receipt(build_dir, work, language, raw, example_output):
+def check_receipt(build_dir, work, language, raw):
     """The heading and the total in the text view, the symbols read back from the picture."""
-    if not re.search(r"^receipt printed\b", example_output, re.M):
-        fail("the example did not report the receipt printed: " + example_output)
     moxprint = os.path.join(build_dir, "moxprint")
     # The view spaces out double-width letters: compare without spaces.
     view = run([moxprint, "render", raw]).stdout
@@ -215,7 +223,8 @@ def with_receipt_printer(build_dir, work, language, run_example):
         output = run_example(printer.port)
     finally:
         printer.stop()
-    check_receipt(build_dir, work, language, raw, output)
+    require_printed(output)
+    check_receipt(build_dir, work, language, raw)
 
 
 def csharp_library(work, mcs):
@@ -313,12 +322,22 @@ def pascal(build_dir, work, fpc):
                  lambda port: run([example, "127.0.0.1", str(port)], env=library_env(build_dir)).stdout)
 
 
-def readme_block(heading, language):
-    """The first LANGUAGE block of bindings/README.md's section HEADING, as the reader sees it."""
+def readme_blocks(heading, language):
+    """The LANGUAGE blocks of bindings/README.md's section HEADING, as the reader sees them."""
     with open(os.path.join(BINDINGS, "README.md"), encoding="utf-8") as readme:
         text = readme.read()
-    section = text[text.index("\n## %s\n" % heading):]
-    return re.search(r"```%s\n(.*?)```" % language, section, re.S).group(1)
+    section = text[text.index("\n## %s\n" % heading) + 1:]
+    following = section.find("\n## ")
+    section = section if following < 0 else section[:following]
+    return re.findall(r"```%s\n(.*?)```" % language, section, re.S)
+
+
+def readme_block(heading, language):
+    """The first LANGUAGE block of bindings/README.md's section HEADING."""
+    blocks = readme_blocks(heading, language)
+    if not blocks:
+        fail("bindings/README.md's section %r has no %s block" % (heading, language))
+    return blocks[0]
 
 
 def pascal_readme(build_dir, work, fpc):
@@ -340,6 +359,136 @@ def pascal_readme(build_dir, work, fpc):
     if received != expected:
         fail("the README's program sent\n  %s\nnot\n  %s" % (received.hex(" "), expected.hex(" ")))
     print("passed: the README's program sent its total in code page 1252")
+
+
+def readme_project(build_dir, work):
+    """A folder laid out as the README's reader has the project: its bindings, and the set-up
+    command's build at build/linux-release."""
+    root = os.path.join(work, "project")
+    os.makedirs(os.path.join(root, "build"))
+    os.symlink(BINDINGS, os.path.join(root, "bindings"))
+    os.symlink(build_dir, os.path.join(root, "build", "linux-release"))
+    return root
+
+
+def readme_commands(heading, port):
+    """The README's shell block of section HEADING, with its own virtual printer left out (the
+    test starts one on a free port) and that port given to the last command, the program."""
+    lines = [line for line in readme_block(heading, "sh").splitlines() if line.strip()]
+    serving = [line for line in lines if " serve " in line]
+    if len(serving) != 1 or "--listen 127.0.0.1:9100 &" not in serving[0]:
+        fail("the README's commands start no printer on 127.0.0.1:9100: %s" % lines)
+    lines.remove(serving[0])
+    program = lines[-1].split("#")[0].rstrip() if lines else ""
+    if not program.endswith(".exe"):
+        fail("the README's commands do not end by running the program: %s" % lines)
+    return "\n".join(lines[:-1] + ["%s %d" % (program, port)])
+
+
+def mono_tools_environment(mcs, mono):
+    """mcs and mono found by name as the README calls them; the loader's path only what the
+    README's own commands set."""
+    env = dict(os.environ)
+    env.pop("LD_LIBRARY_PATH", None)
+    env.pop("MONO_PATH", None)
+    env["PATH"] = os.pathsep.join([os.path.dirname(mcs), os.path.dirname(mono), env.get("PATH", "")])
+    return env
+
+
+# What Total.cs sends before it asks for status and confirmation.
+CSHARP_README_LINES = ["Crème brûlée  4,50 €", "TOTAL         4,50 €"]
+
+# The README's other C# blocks, by section: fragments, each compiled in a method that declares
+# what it uses without declaring; one that opens its own printer also runs, its address the only
+# change, and must print what it builds.
+CSHARP_PRINTER_ADDRESS = '"192.168.1.100", 9100'
+CSHARP_FRAGMENTS = [
+    ("Printed, not just sent", "PrinterConnection printer"),
+    ("Receipts", None),
+]
+CSHARP_FRAGMENT_PROGRAM = """using System;
+using MoxPrinterDll;
+
+static class Fragment
+{
+    static void Run(%s)
+    {
+%s
+    }
+
+    static void Main(string[] args)
+    {
+        %s
+    }
+}
+"""
+
+
+def csharp_readme_program(build_dir, root, mcs, mono):
+    with open(os.path.join(root, "Total.cs"), "w", encoding="utf-8") as program:
+        program.write(readme_block("C#", "csharp"))
+    raw = os.path.join(root, "raw.bin")
+    printer = VirtualPrinter(linux_serve(build_dir)(raw), raw, os.path.join(root, "serve.log"))
+    expected = b"".join([b"\x1b@\x1bt\x10"] + [(line + "\n").encode(CODE_PAGE) for line in CSHARP_README_LINES]
+                        + [b"\x1dV\x01", b"\x10\x04\x01"])
+    try:
+        output = run(["bash", "-euo", "pipefail", "-c", readme_commands("C#", printer.port)], cwd=root,
+                     env=mono_tools_environment(mcs, mono)).stdout
+        received = printer.received(len(expected))
+    finally:
+        printer.stop()
+    require_job_then_confirmation(received, expected, output)
+    if not re.search(r"^status 12$", output, re.M):
+        fail("the README's program did not report the status byte 12: " + output)
+    require_printed(output)
+    view = run([os.path.join(build_dir, "moxprint"), "render", raw]).stdout
+    missing = [line for line in CSHARP_README_LINES if line not in view]
+    if missing:
+        fail("the printer's view lacks %s:\n%s" % (missing, view))
+    print("passed: the README's C# program, built and run by its commands, printed and confirmed")
+
+
+def csharp_readme_fragments(build_dir, root, mcs, mono):
+    env = mono_tools_environment(mcs, mono)
+    built = os.path.join(root, "build", "csharp")  # beside MoxPrinter.dll and its .config
+    library = os.path.join(built, "MoxPrinter.dll")
+    fragments = [(heading, parameters, block) for heading, parameters in CSHARP_FRAGMENTS
+                 for block in readme_blocks(heading, "csharp")]
+    with open(os.path.join(BINDINGS, "README.md"), encoding="utf-8") as readme:
+        everywhere = readme.read().count("```csharp\n")
+    if everywhere != len(fragments) + 1:  # and the whole program
+        fail("bindings/README.md has %d C# blocks; the test knows %d" % (everywhere, len(fragments) + 1))
+    for number, (heading, parameters, fragment) in enumerate(fragments):
+        runs = parameters is None
+        if runs and CSHARP_PRINTER_ADDRESS not in fragment:
+            fail("the %s fragment opens no printer at %s:\n%s" % (heading, CSHARP_PRINTER_ADDRESS, fragment))
+        source = os.path.join(root, "Fragment%d.cs" % number)
+        with open(source, "w", encoding="utf-8") as program:
+            program.write(CSHARP_FRAGMENT_PROGRAM % (
+                "string[] args" if runs else parameters,
+                fragment.replace(CSHARP_PRINTER_ADDRESS, '"127.0.0.1", int.Parse(args[0])'),
+                "Run(args);" if runs else ""))
+        example = os.path.join(built, "Fragment%d.exe" % number)
+        run(["mcs", "-r:" + library, "-out:" + example, source], env=env)
+        if runs:
+            require_builder_calls(build_dir)
+            shutil.copy(LOGO, os.path.join(root, "logo.png"))  # the name the fragment opens
+            raw = os.path.join(root, "fragment.bin")
+            printer = VirtualPrinter(linux_serve(build_dir)(raw), raw, os.path.join(root, "fragment.log"))
+            try:
+                run(["mono", example, str(printer.port)], cwd=root, env=dict(env, LD_LIBRARY_PATH=build_dir))
+            finally:
+                printer.stop()
+            check_receipt(build_dir, root, "csharp-readme", raw)
+    print("passed: the README's %d C# fragments compiled, those that print printed" % len(fragments))
+
+
+def csharp_readme(build_dir, work, mcs, mono):
+    """The README's C# program built and run by the README's own commands, in a folder laid out as
+    the project; then its fragments compiled against the binding those commands built."""
+    root = readme_project(build_dir, work)
+    csharp_readme_program(build_dir, root, mcs, mono)
+    csharp_readme_fragments(build_dir, root, mcs, mono)
 
 
 def pascal_wine(build_dir, work):
@@ -379,6 +528,7 @@ LANGUAGES = {
     "pascal": pascal,
     "pascal-wine": pascal_wine,
     "pascal-readme": pascal_readme,
+    "csharp-readme": csharp_readme,
     "python-receipt": python_receipt,
     "csharp-receipt": csharp_receipt,
     "pascal-receipt": pascal_receipt,

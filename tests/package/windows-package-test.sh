@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows release zip: its files, then a program with no C runtime built against it twice,
-# linked by lld-link with the import library for Microsoft's linker and by MinGW with the MinGW
-# one, each run under Wine printing through the DLL to the zip's moxprint.exe serve on loopback.
+# The Windows release zip: its files (the bindings' sources among them), then a program with no C
+# runtime built against it twice, linked by lld-link with the import library for Microsoft's
+# linker and by MinGW with the MinGW one, each run under Wine printing through the DLL to the
+# zip's moxprint.exe serve on loopback.
 #
 # Usage: windows-package-test.sh BUILD_DIR ZIP
 set -euo pipefail
@@ -33,7 +34,25 @@ printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h
     THIRD-PARTY.txt third-party/SOURCES.txt third-party/licenses/libqrencode-COPYING.txt \
     third-party/licenses/zint-LICENSE.txt third-party/SOURCES-civetweb.txt \
     third-party/licenses/civetweb-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) |
-    sort | diff - "$work/files" >&2 || fail "the zip does not hold exactly the files above"
+    sort | diff - <(grep -v '^\./bindings/' "$work/files") >&2 ||
+    fail "the zip does not hold exactly the files above, beside bindings/"
+
+# The bindings as they are in the source: every file of theirs and nothing that a build or git
+# leaves. The source's list comes from git where the source is a checkout.
+source_dir=$(realpath "$here/../..")
+grep '^\./bindings/' "$work/files" | sed 's|^\./||' >"$work/bindings"
+for file in bindings/README.md bindings/csharp/MoxPrinter.cs bindings/csharp/PrinterConnection.cs \
+    bindings/csharp/MoxPrinter.dll.config bindings/csharp/Example/ReceiptExample.cs \
+    bindings/python/pyproject.toml bindings/python/moxprinter/__init__.py \
+    bindings/python/examples/receipt.py bindings/pascal/MoxPrinterDll.pas bindings/vb6/MoxPrinterDll.bas; do
+    grep -qxF "$file" "$work/bindings" || fail "the zip lacks $file"
+done
+! grep -E '(^|/)(__pycache__|[^/]*\.egg-info|build|dist|bin|obj|\.git[a-z]*)(/|$)' "$work/bindings" >&2 ||
+    fail "the zip's bindings hold the files above, which are no binding's source"
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files --cached --others --exclude-standard bindings | grep -vE '(^|/)\.git[a-z]*$' | sort |
+        diff - "$work/bindings" >&2 || fail "the zip's bindings/ differs from the source's"
+fi
 
 # The few kernel32 calls the program makes, as an import library of their own: no SDK needed.
 printf 'LIBRARY KERNEL32.dll\nEXPORTS\n%s\n' GetStdHandle@4 WriteFile@20 GetCommandLineA@0 \
