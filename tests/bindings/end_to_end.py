@@ -125,6 +125,18 @@ class VirtualPrinter:
             time.sleep(0.05)
         return open(self.raw, "rb").read() if os.path.exists(self.raw) else b""
 
+    def settled(self):
+        """Waits until something arrived and nothing more has for a moment: for a program that
+        does not wait for the printer's answer before it closes."""
+        deadline, size, since = time.monotonic() + 10, -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.raw) if os.path.exists(self.raw) else 0
+            if now != size:
+                size, since = now, time.monotonic()
+            elif size > 0 and time.monotonic() - since > 0.3:
+                return
+            time.sleep(0.05)
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -477,6 +489,7 @@ def csharp_readme_fragments(build_dir, root, mcs, mono):
             printer = VirtualPrinter(linux_serve(build_dir)(raw), raw, os.path.join(root, "fragment.log"))
             try:
                 run(["mono", example, str(printer.port)], cwd=root, env=dict(env, LD_LIBRARY_PATH=build_dir))
+                printer.settled()
             finally:
                 printer.stop()
             check_receipt(build_dir, root, "csharp-readme", raw)
