@@ -50,8 +50,8 @@ set(MOX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/moxprinterdll)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${MOX_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/moxprint/README.md DESTINATION ${MOX_DOC_DIR}
         RENAME moxprint.md)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${MOX_DOC_DIR}/bindings
-        PATTERN __pycache__ EXCLUDE PATTERN .gitignore EXCLUDE PATTERN *.egg-info EXCLUDE)
+include(${PROJECT_SOURCE_DIR}/packaging/Bindings.cmake)
+mox_install_bindings(${MOX_DOC_DIR}/bindings)
 
 # The Debian package: one package holding all of the above, its dependencies read from the
 # binaries by dpkg-shlibdeps.

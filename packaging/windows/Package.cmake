@@ -42,6 +42,10 @@ foreach(part SOURCES.txt share/source)
 endforeach()
 install(FILES ${mox_civetweb}/SOURCES.txt DESTINATION third-party RENAME SOURCES-civetweb.txt)
 
+# The bindings' sources and examples, in bindings\ beside the DLL.
+include(${PROJECT_SOURCE_DIR}/packaging/Bindings.cmake)
+mox_install_bindings(bindings)
+
 set(MOX_WINDOWS_PACKAGE_NAME MoxPrinterDll-${PROJECT_VERSION}-win32)
 set(MOX_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/${MOX_WINDOWS_PACKAGE_NAME}.zip)
 set(stage ${PROJECT_BINARY_DIR}/windows-package)
@@ -56,6 +60,7 @@ add_custom_command(OUTPUT ${MOX_WINDOWS_PACKAGE}
             ${PROJECT_SOURCE_DIR}/LICENSE
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
             ${MOX_THIRD_PARTY_NOTE} ${MOX_THIRD_PARTY_LICENCES}
+            ${MOX_BINDINGS_FILES}
     COMMENT "Making the Windows package ${MOX_WINDOWS_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(windows-package ALL DEPENDS ${MOX_WINDOWS_PACKAGE})

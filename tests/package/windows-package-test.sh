@@ -40,7 +40,7 @@ printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h
 # The bindings as they are in the source: every file of theirs and nothing that a build or git
 # leaves. The source's list comes from git where the source is a checkout.
 source_dir=$(realpath "$here/../..")
-grep '^\./bindings/' "$work/files" | sed 's|^\./||' >"$work/bindings"
+sed -n 's|^\./\(bindings/\)|\1|p' "$work/files" >"$work/bindings"
 for file in bindings/README.md bindings/csharp/MoxPrinter.cs bindings/csharp/PrinterConnection.cs \
     bindings/csharp/MoxPrinter.dll.config bindings/csharp/Example/ReceiptExample.cs \
     bindings/python/pyproject.toml bindings/python/moxprinter/__init__.py \
