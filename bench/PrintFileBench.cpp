@@ -5,9 +5,6 @@
 // Run by hand: build/linux/bench/print_file_bench [FOLDER]   (the files go in FOLDER, default
 // the current folder, and are removed afterwards)
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,11 +15,10 @@
 #include <vector>
 
 #include "MoxPrinterDll.h"
+#include "PeakMemory.h"
 #include "moxprint/Commands.h"
 #include "moxprint/PrinterPort.h"
 #include "platform/Sockets.h"
-
-extern char** environ;
 
 namespace {
 
@@ -91,27 +87,6 @@ double Seconds(F&& run) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The largest resident set of `moxprint print --file path`, in KiB, measured by GNU time: a
-// process started straight from this one would count this one's memory as its own.
-long PeakKib(const std::string& moxprint, const std::string& to, const std::string& path,
-             const std::string& folder) {
-    const std::string peakFile = folder + "/print-file-bench-peak.txt";
-    std::vector<std::string> args = {"/usr/bin/time", "-f",   "%M", "-o",     peakFile, moxprint,
-                                     "print",         "--to", to,   "--file", path};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    long peak = -1;
-    std::ifstream(peakFile) >> peak;
-    std::remove(peakFile.c_str());
-    return peak;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,7 +146,8 @@ int main(int argc, char** argv) {
     for (const std::uint64_t size : MemoryJobBytes) {
         const std::string path = folder + "/print-file-bench-peak.bin";
         WriteFile(path, size);
-        const long peak = PeakKib(moxprint, to, path, folder);
+        const long peak =
+            mox::bench::PeakKib({moxprint, "print", "--to", to, "--file", path}, folder);
         std::remove(path.c_str());
         std::printf("  job of %5llu MiB                %8.1f MiB\n",
                     static_cast<unsigned long long>(size >> 20), peak / 1024.0);

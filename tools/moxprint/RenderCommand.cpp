@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <span>
+#include <optional>
+#include <vector>
 
 #include "PrinterProfiles.h"
-#include "escpos/Decoder.h"
-#include "escpos/ReceiptRenderer.h"
 #include "moxprint/CommandLine.h"
+#include "moxprint/CommandStream.h"
 #include "moxprint/Commands.h"
 #include "moxprint/CutterDistance.h"
 #include "moxprint/Failures.h"
@@ -15,7 +15,7 @@
 #include "moxprint/PictureOutput.h"
 #include "moxprint/PrintJob.h"
 #include "moxprint/ProfileCodeTables.h"
-#include "moxprint/ReceiptPresenter.h"
+#include "moxprint/ReceiptTextView.h"
 #include "platform/Terminal.h"
 
 namespace mox::print {
@@ -95,31 +95,42 @@ int RunRender(const Arguments& args) {
     const picture::PaperSize paper = PaperOfOptions(options);
     const auto png = options.Value("--png");
     if (png) RequirePictures("--png");
-    const std::vector<std::uint8_t> job = jobFile ? PrintJob(options).AllBytes() : [&] {
-        const std::string bytes = ReadInputFile("render", *options.Operand());
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    }();
+    // A job file is built in memory, as print builds it; a file of bytes, or a pipe, is read and
+    // decoded a piece at a time, so that its size does not matter.
+    std::optional<InputPieces> input;
+    std::vector<std::uint8_t> built;
+    if (jobFile) {
+        built = PrintJob(options).AllBytes();
+    } else {
+        input.emplace("render", *options.Operand());
+    }
+    const auto decode = [&](CommandStream::Take take) {
+        CommandStream stream(std::move(take));
+        if (input) {
+            stream.FeedAll(*input);
+        } else {
+            stream.Feed(built);
+        }
+        stream.Finish();
+    };
     const std::string name = jobFile ? *options.Value("--job") : *options.Operand();
-    const auto commands = escpos::DecodeAll(job);
     const escpos::CodeTableSet codeTables = CodeTablesOf(*ProfileOfOptions(options));
     const int cutterDots = CutterDots(ProfileOfOptions(options));
 
     if (png) {
         const auto picture = picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis,
                                                       codeTables, cutterDots);
-        for (const escpos::Command& command : commands) picture->Apply(command);
+        decode([&](const escpos::Command& command) { picture->Apply(command); });
         bool written = false;
         const std::string where = WritePicture(*png, picture->Finish(), paper, written);
         if (!written) throw PrinterFailure(where);
         std::printf("moxprint render: %s drawn in %s\n", name.c_str(), where.c_str());
         return ExitSuccess;
     }
-    const int columns = paper.columns;
-    const bool styled = tools::StandardOutputIsTerminal();
-    std::printf("%s\n", PaperTop(columns).c_str());
-    for (const escpos::ReceiptLine& line : escpos::RenderReceipt(
-             commands, columns, escpos::KanjiEncoding::ShiftJis, codeTables, cutterDots))
-        std::printf("%s\n", PaperLine(line, columns, styled).c_str());
+    ReceiptTextView view(stdout, paper.columns, codeTables, cutterDots,
+                         tools::StandardOutputIsTerminal());
+    decode([&](const escpos::Command& command) { view.Apply(command); });
+    view.Finish();
     return ExitSuccess;
 }
 
