@@ -4,11 +4,13 @@
 #                        stb_image's header (Debian's libstb-dev), compiled by its one user
 #   mox::qrencode        libqrencode
 #   mox::zint            zint
+#   mox::png             libpng and zlib, which moxprint writes its pictures with
+#   mox::freetype        FreeType, which moxprint draws the pictures' text with
 #   mox::text_drawing    Linux only: FriBidi, HarfBuzz and FreeType, for text drawn as dots (the
 #                        Windows build draws with the system's own)
-# Linux takes Debian's packages. Debian has no MinGW builds of libqrencode or zint, so the Windows
-# build cross-builds them from Debian's source packages into the build tree, at configure time
-# (scripts/build-windows-libraries.sh; once per build tree).
+# Linux takes Debian's packages. Debian has no MinGW builds of libqrencode, zint, libpng, zlib or
+# FreeType, so the Windows build cross-builds them from Debian's source packages into the build
+# tree, at configure time (scripts/build-windows-libraries.sh; once per build tree).
 
 if(WIN32)
     # The host's header, looked for outside the toolchain's root: it is source, not a library.
@@ -21,7 +23,7 @@ if(WIN32)
     # Another prefix of the same layout relinks the DLLs and moxprint.exe with libraries of one's
     # own (as the LGPL of libqrencode allows); it is used as it is.
     set(MOX_WINDOWS_LIBRARIES "" CACHE PATH
-        "A prefix with include/ and lib/ of libqrencode and zint for MinGW (empty: cross-build them)")
+        "A prefix with include/ and lib/ of libqrencode, zint, libpng, zlib and FreeType for MinGW (empty: cross-build them)")
     set(mox_own_windows_libraries ${PROJECT_BINARY_DIR}/windows-libraries)
     if(MOX_WINDOWS_LIBRARIES AND NOT MOX_WINDOWS_LIBRARIES STREQUAL mox_own_windows_libraries)
         set(mox_windows_libraries ${MOX_WINDOWS_LIBRARIES})
@@ -32,12 +34,14 @@ if(WIN32)
                     ${mox_windows_libraries}
             RESULT_VARIABLE windows_libraries_result)
         if(NOT windows_libraries_result EQUAL 0)
-            message(FATAL_ERROR "Cross-building libqrencode and zint failed (see above)")
+            message(FATAL_ERROR "Cross-building the Windows libraries failed (see above)")
         endif()
         set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                      ${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh)
     endif()
-    foreach(file include/qrencode.h include/zint.h lib/libqrencode.a lib/libzint.a)
+    foreach(file include/qrencode.h include/zint.h include/png.h include/zlib.h
+                 include/freetype2/ft2build.h lib/libqrencode.a lib/libzint.a lib/libpng.a
+                 lib/libz.a lib/libfreetype.a)
         if(NOT EXISTS ${mox_windows_libraries}/${file})
             message(FATAL_ERROR "MOX_WINDOWS_LIBRARIES: no ${file} in ${mox_windows_libraries}")
         endif()
@@ -54,6 +58,16 @@ if(WIN32)
     set_target_properties(mox::zint PROPERTIES
         IMPORTED_LOCATION ${mox_windows_libraries}/lib/libzint.a
         INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
+    add_library(mox::png STATIC IMPORTED GLOBAL)
+    set_target_properties(mox::png PROPERTIES
+        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libpng.a
+        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include
+        INTERFACE_LINK_LIBRARIES ${mox_windows_libraries}/lib/libz.a)
+    add_library(mox::freetype STATIC IMPORTED GLOBAL)
+    set_target_properties(mox::freetype PROPERTIES
+        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libfreetype.a
+        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include/freetype2
+        INTERFACE_LINK_LIBRARIES mox::png)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(MOX_IMAGE_DECODING REQUIRED IMPORTED_TARGET GLOBAL libpng libjpeg)
@@ -65,6 +79,14 @@ else()
     add_library(mox::qrencode INTERFACE IMPORTED GLOBAL)
     set_target_properties(mox::qrencode PROPERTIES
                           INTERFACE_LINK_LIBRARIES PkgConfig::MOX_QRENCODE)
+
+    pkg_check_modules(MOX_PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
+    add_library(mox::png INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::png PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::MOX_PNG)
+    pkg_check_modules(MOX_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)
+    add_library(mox::freetype INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::freetype PROPERTIES
+                          INTERFACE_LINK_LIBRARIES PkgConfig::MOX_FREETYPE)
 
     pkg_check_modules(MOX_TEXT_DRAWING REQUIRED IMPORTED_TARGET GLOBAL fribidi harfbuzz freetype2)
     add_library(mox::text_drawing INTERFACE IMPORTED GLOBAL)

@@ -29,15 +29,40 @@ dsc_field() {
     sed -n "s/^$2: //p" "$1" | head -n 1
 }
 
+# The other versions of a source package with the same upstream part as VERSION, newest first:
+# a mirror may lack a security update's files while an older revision names the same tarball.
+same_upstream_versions() {
+    local source=$1 version=$2 other
+    apt-cache showsrc "$source" 2>/dev/null | sed -n 's/^Version: //p' | sort -u -r -V |
+        while read -r other; do
+            if [ "$other" != "$version" ] && [ "${other%-*}" = "${version%-*}" ]; then
+                echo "$other"
+            fi
+        done
+}
+
+# Downloads a source package's files as apt-get source REQUEST does; prints its .dsc, if any.
+download_source() {
+    local source=$1 request=$2
+    (cd "$work" && apt-get source -qq --download-only "$request" \
+        >>"$work/$source.fetch.log" 2>&1) || true
+    ls "$work"/"${source}"_*.dsc 2>/dev/null | head -n 1 || true
+}
+
 # Fetches a source package's .dsc and upstream tarball, checks the tarball against the .dsc's
 # SHA-256 and unpacks it into $work/<source>; prints the version. The Debian part is not needed:
 # it holds only Debian's packaging, and a mirror may lack it, so apt-get's failure on it is left
 # to the checks below.
 fetch_source() {
-    local source=$1 binary=$2 dsc tarball sum
-    (cd "$work" && apt-get source -qq --download-only "$(source_request "$source" "$binary")" \
-        >"$work/$source.fetch.log" 2>&1) || true
-    dsc=$(ls "$work"/"${source}"_*.dsc 2>/dev/null | head -n 1)
+    local source=$1 binary=$2 request dsc tarball sum other
+    request=$(source_request "$source" "$binary")
+    dsc=$(download_source "$source" "$request")
+    if [ -z "$dsc" ] && [ "$request" != "$source" ]; then
+        for other in $(same_upstream_versions "$source" "${request#*=}"); do
+            dsc=$(download_source "$source" "$source=$other")
+            [ -z "$dsc" ] || break
+        done
+    fi
     if [ -z "$dsc" ]; then
         cat "$work/$source.fetch.log" >&2
         echo "error: no Debian source package $source; is there a deb-src list?" \

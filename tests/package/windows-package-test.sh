@@ -12,7 +12,7 @@ zip=$(realpath "$2")
 test_name=windows-package
 source "$here/package-test-lib.sh"
 source "$here/../wine/wine-prefix.sh"
-need cmake clang lld-link llvm-dlltool llvm-readobj i686-w64-mingw32-gcc
+need cmake clang lld-link llvm-dlltool llvm-readobj i686-w64-mingw32-gcc python3 zbarimg
 make_work "$build_dir"
 # The build's own prefix, before anything can fail: the clean-up stops only its wineserver.
 use_wine_prefix "$build_dir"
@@ -24,6 +24,12 @@ package=$work/$name
 (cd "$package" && find . -type f | sort) >"$work/files"
 echo "--- $(basename "$zip"):"
 cat "$work/files"
+# The fonts moxprint.exe draws pictures with, as Debian's font packages have them.
+fonts="DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf DroidSansFallbackFull.ttf"
+for font in $fonts; do
+    debian_font=$(find /usr/share/fonts/truetype -name "$font" | head -n 1)
+    cmp -s "$debian_font" "$package/fonts/$font" || fail "fonts/$font is not Debian's $debian_font"
+done
 # libqrencode's source as built, named by the package's own record of it.
 qrencode_source=$(awk -F'\t' '$1 == "qrencode" { print $1 "_" $2 ".dsc", $3 }' \
     "$package/third-party/SOURCES.txt" 2>/dev/null) || fail "no third-party/SOURCES.txt"
@@ -33,7 +39,10 @@ printf './%s\n' LICENSE.txt MoxPrinterDll.dll README.txt include/MoxPrinterDll.h
     MoxReceipt.dll include/MoxReceipt.h lib/MoxReceipt.def lib/libMoxReceipt.dll.a \
     THIRD-PARTY.txt third-party/SOURCES.txt third-party/licenses/libqrencode-COPYING.txt \
     third-party/licenses/zint-LICENSE.txt third-party/SOURCES-civetweb.txt \
-    third-party/licenses/civetweb-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) |
+    third-party/licenses/civetweb-LICENSE.txt $(printf 'third-party/source/%s ' $qrencode_source) \
+    third-party/licenses/zlib-LICENSE.txt third-party/licenses/libpng-LICENSE.txt \
+    third-party/licenses/freetype-LICENSE.txt third-party/licenses/DejaVu-fonts-LICENSE.txt \
+    third-party/licenses/DroidSansFallback-LICENSE.txt $(printf 'fonts/%s ' $fonts) |
     sort | diff - <(grep -v '^\./bindings/' "$work/files") >&2 ||
     fail "the zip does not hold exactly the files above, beside bindings/"
 
@@ -88,4 +97,19 @@ for program in msvc_caller mingw_caller; do
     printf 'Hello through an import library\n\x1dV\x01' >>"$work/expected.bin"
     expect_received "$work/expected.bin"
 done
-echo "windows-package-test: both programs printed through the zip's DLL"
+stop_serve
+
+# The zip's moxprint.exe draws the picture the Linux build draws, from the fonts beside it; one
+# font gone, it says which and where it belongs, and draws nothing.
+python3 "$here/../../tools/tests/end-to-end/picture-reference.py" check \
+    "$here/../../tools/tests/fixtures/picture-reference.png" "$work/pictures" -- \
+    wine "$package/moxprint.exe" || fail "the zip's moxprint.exe does not draw the reference picture"
+mv "$package/fonts/DroidSansFallbackFull.ttf" "$work/"
+status=0
+(cd "$work/pictures" && wine "$package/moxprint.exe" render job.bin --png gone.png) \
+    >"$work/gone.out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "render without a font exited $status: $(cat "$work/gone.out")"
+grep -qF 'fonts\DroidSansFallbackFull.ttf is missing; it belongs in the fonts folder beside moxprint.exe' \
+    "$work/gone.out" || fail "render without a font said: $(cat "$work/gone.out")"
+[ ! -e "$work/pictures/gone.png" ] || fail "render without a font left a picture"
+echo "windows-package-test: both programs printed through the zip's DLL; its moxprint.exe draws pictures"

@@ -34,7 +34,7 @@ network.
   --chars-per-line N  the characters a line of the paper holds: 32, 42 or 48 (default 48;
                       --width N, its old name, works until the next release)
   --paper MM          the same by the paper's width: 80 (48 characters) or 58 (32)
-  --png FILE          draw the picture into FILE instead (the Windows build draws none)
+  --png FILE          draw the picture into FILE instead
 
 Exit status: 0 every call did what it should, 1 a call failed.
 )";

@@ -7,18 +7,15 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/PictureFonts.h"
+
 namespace mox::picture {
 namespace {
 
-struct FontFile {
-    const char* path;
-    const char* package;
-};
-
-// Debian's fonts-dejavu-core and fonts-droid-fallback; the build finds the files.
-constexpr std::array<FontFile, 3> FontFiles{FontFile{MOX_MONO_FONT, "fonts-dejavu-core"},
-                                            FontFile{MOX_MONO_BOLD_FONT, "fonts-dejavu-core"},
-                                            FontFile{MOX_CJK_FONT, "fonts-droid-fallback"}};
+using tools::PictureFont;
+// In the order of FaceIndex.
+constexpr std::array<PictureFont, 3> Fonts{PictureFont::Mono, PictureFont::MonoBold,
+                                           PictureFont::Cjk};
 enum FaceIndex { Regular, Bold, Cjk };
 
 // Pixel sizes at which the monospaced font's advance and line height fill each printer cell,
@@ -34,7 +31,7 @@ constexpr std::size_t MaxKeptGlyphs = 4096;
 
 struct GlyphRasterizer::Faces {
     FT_Library library = nullptr;
-    std::array<FT_Face, FontFiles.size()> faces{};
+    std::array<FT_Face, Fonts.size()> faces{};
 
     ~Faces() {
         for (FT_Face face : faces)
@@ -51,11 +48,11 @@ CellSize FontCell(PrinterFont font, bool wide) {
 GlyphRasterizer::GlyphRasterizer() : faces_(std::make_unique<Faces>()) {
     if (FT_Init_FreeType(&faces_->library) != 0)
         throw std::runtime_error("FreeType could not start");
-    for (std::size_t i = 0; i < FontFiles.size(); ++i) {
-        if (FT_New_Face(faces_->library, FontFiles[i].path, 0, &faces_->faces[i]) != 0) {
+    for (std::size_t i = 0; i < Fonts.size(); ++i) {
+        const tools::FontFile file = tools::PictureFontFile(Fonts[i]);
+        if (FT_New_Face(faces_->library, file.path.c_str(), 0, &faces_->faces[i]) != 0) {
             faces_->faces[i] = nullptr;
-            throw std::runtime_error(std::string("cannot read the font ") + FontFiles[i].path +
-                                     "; install Debian's " + FontFiles[i].package);
+            throw std::runtime_error("cannot read the font " + file.path + "; " + file.remedy);
         }
     }
 }
@@ -63,10 +60,9 @@ GlyphRasterizer::GlyphRasterizer() : faces_(std::make_unique<Faces>()) {
 GlyphRasterizer::~GlyphRasterizer() = default;
 
 std::optional<std::string> GlyphRasterizer::MissingFont() {
-    for (const FontFile& file : FontFiles)
-        if (!std::ifstream(file.path))
-            return std::string("the font ") + file.path + " is missing; install Debian's " +
-                   file.package;
+    for (const PictureFont font : Fonts)
+        if (const tools::FontFile file = tools::PictureFontFile(font); !std::ifstream(file.path))
+            return "the font " + file.path + " is missing; " + file.remedy;
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The picture of a job, as the virtual printer hands it its commands: a PNG file of the receipt
-// a thermal printer would print. Only the Linux build draws pictures.
+// a thermal printer would print.
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +43,7 @@ class JobPicture {
     virtual PictureFile Finish() = 0;
 };
 
-// Why this build cannot draw pictures (the Windows build, or a font missing); nothing when it
-// can.
+// Why pictures cannot be drawn (a font missing); nothing when they can.
 std::optional<std::string> PicturesUnavailable();
 
 // A picture of one job on paper of this size, Kanji mode's text in `kanji`, ESC t's tables

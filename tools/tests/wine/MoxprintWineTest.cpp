@@ -318,30 +318,45 @@ TEST(MoxprintTest, DemoPrintsTheReceipt) {
     EXPECT_EQ(demo.exitCode, 0u) << demo.output;
     EXPECT_NE(demo.output.find("status byte 0x12: online"), std::string::npos) << demo.output;
     EXPECT_NE(demo.output.find("partial cut"), std::string::npos) << demo.output;
-    EXPECT_NE(demo.output.find("No picture of the receipt: the Windows build"), std::string::npos)
+    // Its picture goes into the folder it runs in, as on Linux.
+    const std::filesystem::path picture =
+        std::filesystem::path(ProgramFolder()) / "moxprint-demo.png";
+    EXPECT_NE(demo.output.find("The picture of the receipt: moxprint-demo.png, 640 x"),
+              std::string::npos)
         << demo.output;
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    std::filesystem::remove(picture);
 }
 
-TEST(MoxprintTest, RendersAJobAsTextButDrawsNoPicture) {
+TEST(MoxprintTest, RendersAJobAsTextAndAsAPicture) {
     const char bytes[] =
         "\x1b@\x1b"
         "a\x01Windows job\n\x1dV\x00";
     const std::string job(bytes, sizeof bytes - 1);
     // moxprint.exe runs in its own folder, so the job goes there.
-    const std::filesystem::path jobFile = std::filesystem::path(ProgramFolder()) / "render-job.bin";
+    const std::filesystem::path folder(ProgramFolder());
+    const std::filesystem::path jobFile = folder / "render-job.bin";
     std::ofstream(jobFile, std::ios::binary) << job;
     const Finished text = RunMoxprint(L"render render-job.bin");
     EXPECT_EQ(text.exitCode, 0u) << text.output;
     EXPECT_NE(text.output.find("|                  Windows job                   |"),
               std::string::npos)
         << text.output;
-    for (const wchar_t* asked : {L"render render-job.bin --png job.png", L"demo --png demo.png",
-                                 L"serve --listen 127.0.0.1:0 --png pictures"}) {
-        const Finished picture = RunMoxprint(asked);
-        EXPECT_EQ(picture.exitCode, 2u) << picture.output;
-        EXPECT_NE(picture.output.find("--png: the Windows build of moxprint draws no pictures"),
-                  std::string::npos)
-            << picture.output;
+    // What the pictures hold is picture-wine-test.sh's; here each command writes its file.
+    struct Drawn {
+        const wchar_t* asked;
+        const char* said;
+        const char* file;
+    };
+    for (const Drawn& drawn :
+         {Drawn{L"render render-job.bin --png job.png", "drawn in job.png, 640 x", "job.png"},
+          Drawn{L"demo --png demo.png", "The picture of the receipt: demo.png, 640 x",
+                "demo.png"}}) {
+        const Finished picture = RunMoxprint(drawn.asked);
+        EXPECT_EQ(picture.exitCode, 0u) << picture.output;
+        EXPECT_NE(picture.output.find(drawn.said), std::string::npos) << picture.output;
+        EXPECT_TRUE(std::filesystem::exists(folder / drawn.file)) << drawn.file;
+        std::filesystem::remove(folder / drawn.file);
     }
     std::filesystem::remove(jobFile);
 }
