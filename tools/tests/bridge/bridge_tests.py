@@ -63,6 +63,13 @@ class VirtualPrinter:
         with open(self.raw, "rb") as raw:
             return raw.read()
 
+    def received_up_to(self, last, seconds=10):
+        """What the printer has once last is in it: a job only sent may still be on its way."""
+        deadline = time.monotonic() + seconds
+        while last not in (received := self.received()) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return received
+
     def stop(self):
         self.process.terminate()
         self.process.wait(10)
@@ -158,7 +165,7 @@ class JobTest(BridgeCase):
         self.assertEqual(second["outcome"], "sent", second)
         self.assertIn("not to be confirmed", second["reason"])
         self.assertNotEqual(first["job"], second["job"])
-        received = self.printer.received()
+        received = self.printer.received_up_to(b"second\n")
         self.assertTrue(received.startswith(raw), received[:30])
         self.assertEqual(received.count(raw), 1)
         self.assertEqual(received.count(b"second\n"), 1)
