@@ -21,7 +21,7 @@ source "$here/package-test-lib.sh"
 # Inside the namespace: $2 the folder for the layers, $3 the version, $4 the multiarch folder's
 # name, then the packages' files.
 if [ "${1:-}" = --inside ]; then
-    layers=$2 version=$3 multiarch=$4
+    layers=$2 version=$3 multiarch=$4 major=${3%%.*}
     shift 4
     debs=("$@")
     mount -t tmpfs mox-package-test "$layers"
@@ -49,32 +49,37 @@ if [ "${1:-}" = --inside ]; then
     [ "$(/usr/bin/moxprint --version)" = "moxprint $version" ] ||
         fail "/usr/bin/moxprint --version does not say moxprint $version"
     for library in MoxPrinterDll MoxReceipt; do
-        ldconfig -p | grep -F "lib$library.so.${version%%.*} (" | grep -E "=> $loader_dir/" >/dev/null ||
-            fail "the loader's cache lacks /usr/lib/$multiarch/lib$library.so.${version%%.*}"
-        [ "$(pkg-config --modversion "$library")" = "$version" ] || fail "pkg-config does not find $library $version"
-        [ "$(pkg-config --variable=libdir "$library")" = "/usr/lib/$multiarch" ] ||
-            fail "pkg-config gives $library's libdir as $(pkg-config --variable=libdir "$library")"
+        ldconfig -p | grep -F "lib$library.so.$major (" | grep -E "=> $loader_dir/" >/dev/null ||
+            fail "the loader's cache lacks /usr/lib/$multiarch/lib$library.so.$major"
+        [ "$(pkg-config --modversion "$library")" = "$version" ] ||
+            fail "pkg-config does not find $library $version"
+        pc_libdir=$(pkg-config --variable=libdir "$library")
+        [ "$pc_libdir" = "/usr/lib/$multiarch" ] ||
+            fail "pkg-config gives $library's libdir as $pc_libdir"
     done
     echo "installed: $(/usr/bin/moxprint --version)"
 
     # A user's program built against the installed headers and links, found the two usual ways.
     consumer=$here/consumer
-    cmake -S "$consumer" -B "$layers/find-package" -DMOX_CONSUME=find-package >"$layers/build.log" 2>&1 &&
-        cmake --build "$layers/find-package" >>"$layers/build.log" 2>&1 ||
-        fail "building with find_package against the package failed: $(cat "$layers/build.log")"
-    grep -x "MoxPrinterDll_DIR:PATH=/usr/lib/$multiarch/cmake/MoxPrinterDll" \
-        "$layers/find-package/CMakeCache.txt" >/dev/null ||
-        fail "find_package did not take the package's CMake files: $(grep MoxPrinterDll_DIR "$layers/find-package/CMakeCache.txt")"
+    log=$layers/build.log
+    cmake -S "$consumer" -B "$layers/find-package" -DMOX_CONSUME=find-package >"$log" 2>&1 &&
+        cmake --build "$layers/find-package" >>"$log" 2>&1 ||
+        fail "building with find_package against the package failed: $(cat "$log")"
+    found=$(sed -n 's/^MoxPrinterDll_DIR:PATH=//p' "$layers/find-package/CMakeCache.txt")
+    [ "$found" = "/usr/lib/$multiarch/cmake/MoxPrinterDll" ] ||
+        fail "find_package took the CMake files in $found, not the package's"
     mkdir "$layers/pkg-config"
     # shellcheck disable=SC2046
-    cc "$consumer/receipt.c" -o "$layers/pkg-config/receipt" $(pkg-config --cflags --libs MoxPrinterDll) ||
+    cc "$consumer/receipt.c" -o "$layers/pkg-config/receipt" \
+        $(pkg-config --cflags --libs MoxPrinterDll) ||
         fail "compiling with pkg-config's flags against the package failed"
     start_virtual_printer /usr/bin/moxprint serve --listen 127.0.0.1:0 --raw "$work/raw.bin"
     for mode in find-package pkg-config; do
-        ldd "$layers/$mode/receipt" | grep -E "=> $loader_dir/libMoxPrinterDll\.so\.${version%%.*} " >/dev/null ||
-            fail "the program built with $mode does not load the packaged library: $(ldd "$layers/$mode/receipt")"
+        program=$layers/$mode/receipt
+        ldd "$program" | grep -E "=> $loader_dir/libMoxPrinterDll\.so\.$major " >/dev/null ||
+            fail "the program built with $mode does not load the packaged library: $(ldd "$program")"
         text="Hello from the Debian package, $mode"$'\n'
-        "$layers/$mode/receipt" "$port" "$text" || fail "the program built with $mode failed (exit $?)"
+        "$program" "$port" "$text" || fail "the program built with $mode failed (exit $?)"
         # The printer keeps everything it received: each program's job follows the last one's.
         printf '%s\x1dV\x01' "$text" >>"$work/expected.bin"
         expect_received "$work/expected.bin"
@@ -91,7 +96,8 @@ if [ "${1:-}" = --inside ]; then
     for file in $files; do
         [ ! -e "$file" ] && [ ! -L "$file" ] || fail "$file is left after the purge"
     done
-    ! ldconfig -p | grep -E 'libMox(PrinterDll|Receipt)' >/dev/null || fail "the loader's cache still names the libraries"
+    ! ldconfig -p | grep -E 'libMox(PrinterDll|Receipt)' >/dev/null ||
+        fail "the loader's cache still names the libraries"
     # Nothing of the packages' is left in the layers (a removed file of the real system would show
     # as a whiteout, a character device, which is not looked at).
     left=$(find "$layers"/*/upper \( -type f -o -type l \) -iname '*mox*')
@@ -121,7 +127,9 @@ for package in "$printer" "$receipt" "$dev" "$tool"; do
 done
 deb_of() { echo "$work/deb/${1}_${version}_${arch}.deb"; }
 # The path of each entry, with " -> TARGET" for a link.
-contents_of() { dpkg-deb -c "$(deb_of "$1")" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ *\./, ""); print }'; }
+contents_of() {
+    dpkg-deb -c "$(deb_of "$1")" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ *\./, ""); print }'
+}
 extract() { dpkg-deb --fsys-tarfile "$(deb_of "$1")" | tar -xO ".$2"; }
 
 # lintian: warnings are allowed, errors are not.
@@ -179,12 +187,12 @@ $tool /usr/share/doc/$tool/moxprint.md
 $tool /usr/share/doc/$tool/bindings/python/moxprinter/__init__.py
 EOF
 
-# What only one package may hold (none: no package may), as extended regular expressions.
+# The files only one package may hold (none: no package may), as extended regular expressions.
 while read -r owner pattern; do
     for package in "$printer" "$receipt" "$dev" "$tool"; do
         [ "$package" = "$owner" ] && continue
-        ! grep -E "$pattern" "$work/$package.contents" >/dev/null ||
-            fail "$package holds $(grep -E "$pattern" "$work/$package.contents" | head -3), which belongs in ${owner/#none/no package}"
+        held=$(grep -v '/$' "$work/$package.contents" | grep -E "$pattern") || continue
+        fail "$package holds $held, which belongs in ${owner/#none/no package}"
     done
 done <<EOF
 $dev ^/usr/include/
@@ -201,10 +209,12 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/lib/cups/backend/moxprint$' "$work/$too
     fail "the spooler backend is not root's with mode 755"
 # The man page is moxprint's own help, under its own name.
 extract "$tool" /usr/share/man/man1/moxprint.1.gz | gzip -dc |
-    grep -q '^moxprint \\- prints on ESC/POS receipt printers' || fail "the man page does not name moxprint"
+    grep '^moxprint \\- prints on ESC/POS receipt printers' >/dev/null ||
+    fail "the man page does not name moxprint"
 for pc in MoxPrinterDll MoxReceipt; do
     extract "$dev" "$libdir/pkgconfig/$pc.pc" >"$work/$pc.pc"
-    grep -qx 'prefix=/usr' "$work/$pc.pc" && grep -qxF "libdir=\${prefix}/lib/$multiarch" "$work/$pc.pc" ||
+    grep -qx 'prefix=/usr' "$work/$pc.pc" &&
+        grep -qxF "libdir=\${prefix}/lib/$multiarch" "$work/$pc.pc" ||
         fail "$pc.pc does not name the prefix /usr and libdir lib/$multiarch: $(cat "$work/$pc.pc")"
 done
 extract "$tool" /usr/lib/systemd/user/moxprint-bridge.service |
@@ -232,14 +242,19 @@ $tool fonts-droid-fallback
 EOF
 # Each library's shlibs entry, so that packages built against it get a dependency; the loader's
 # cache comes from the ldconfig trigger.
-for package in "$printer" "$receipt"; do
-    library=$(sed -n 's#^\(/.*/lib\(Mox[A-Za-z]*\)\)\.so\.'"$version"'$#\2#p' "$work/$package.contents")
-    dpkg-deb -I "$(deb_of "$package")" shlibs | grep -xF "lib$library $major $package (>= $version)" >/dev/null ||
-        fail "$package's shlibs lacks lib$library $major: $(dpkg-deb -I "$(deb_of "$package")" shlibs)"
+while read -r package library; do
+    shlibs=$(dpkg-deb -I "$(deb_of "$package")" shlibs)
+    grep -xF "$library $major $package (>= $version)" <<<"$shlibs" >/dev/null ||
+        fail "$package's shlibs lacks $library $major: $shlibs"
     dpkg-deb -I "$(deb_of "$package")" triggers | grep -x 'activate-noawait ldconfig' >/dev/null ||
         fail "$package does not activate the ldconfig trigger"
-done
+done <<EOF
+$printer libMoxPrinterDll
+$receipt libMoxReceipt
+EOF
 
 mkdir "$work/layers"
-unshare --mount --propagation private bash "$0" --inside "$work/layers" "$version" "$multiarch" "${debs[@]}"
-echo "debian-package-test: the four packages passed lintian, installed, worked and were removed cleanly"
+unshare --mount --propagation private \
+    bash "$0" --inside "$work/layers" "$version" "$multiarch" "${debs[@]}"
+echo "debian-package-test: the four packages passed lintian, installed, worked and were removed" \
+     "cleanly"
