@@ -7,6 +7,7 @@ set(MOX_DEBIAN_MAINTAINER "The MoxPrinterDll developers <moxprinterdll@example.o
 # Each package's copyright, in Debian's machine-readable format with the text of LICENSE, and its
 # changelog, both in /usr/share/doc/PACKAGE.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE mox_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${mox_license}")
 set(MOX_COPYRIGHT ${CMAKE_MATCH_1})
 string(FIND "${mox_license}" "Permission is hereby" mox_terms_start)
@@ -25,7 +26,9 @@ execute_process(COMMAND gzip -9nc ${mox_debian_dir}/changelog
 # description (descriptions/COMPONENT.txt, its first line the synopsis), and its doc folder.
 function(mox_debian_package component name section)
     string(TOUPPER ${component} var)
-    file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/descriptions/${component}.txt description)
+    set(description_file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/descriptions/${component}.txt)
+    file(READ ${description_file} description)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${description_file})
     set(CPACK_DEBIAN_${var}_PACKAGE_NAME ${name} PARENT_SCOPE)
     set(CPACK_DEBIAN_${var}_PACKAGE_SECTION ${section} PARENT_SCOPE)
     set(CPACK_DEBIAN_${var}_DESCRIPTION "${description}" PARENT_SCOPE)
