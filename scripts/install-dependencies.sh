@@ -36,8 +36,8 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev umockdev li
                python3-websockets openssl
                # The Windows package's import library for Microsoft's linker, and its test
                llvm lld clang
-               # The Debian package: its dependencies read from the binaries
-               dpkg-dev
+               # The Debian packages: their dependencies read from the binaries, and lintian
+               dpkg-dev lintian
                # moxprint's man page, made from its help
                help2man
                # The CUPS backend's tests: a private scheduler, its clients and ipptool; the
