@@ -1,6 +1,7 @@
 #include "escpos/ReceiptRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -278,7 +279,10 @@ void ReceiptRenderer::Finish() {
 }
 
 std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
-    return std::exchange(printed_, {});
+    std::vector<ReceiptLine> lines = std::exchange(printed_, {});
+    // As many as last time, most likely.
+    printed_.reserve(lines.size());
+    return lines;
 }
 
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
@@ -287,18 +291,24 @@ std::uint8_t ReceiptRenderer::CurrentStyle() const {
 }
 
 void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
+    if (state_.kanji) {
+        for (const std::uint8_t byte : bytes) PrintKanji(byte);
+        return;
+    }
     const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
-    for (const std::uint8_t byte : bytes) {
-        if (state_.kanji) {
-            PrintKanji(byte);
-        } else if (byte < 0x7F) {
-            AddCell(std::string(1, static_cast<char>(byte)));
-        } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
+    const auto ascii = [](std::uint8_t byte) { return byte < 0x7F; };
+    for (auto at = bytes.begin(); at != bytes.end();) {
+        const auto run = std::find_if_not(at, bytes.end(), ascii);
+        AddAsciiCells({at, run});
+        if (run == bytes.end()) break;
+        const std::uint8_t byte = *run;
+        if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
             const std::string_view glyph = (*high)[byte - 0x80];
-            AddCell(std::string(glyph), 0, 1, TerminalColumns(glyph));
+            AddCell(glyph, 0, 1, TerminalColumns(glyph));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
+        at = run + 1;
     }
 }
 
@@ -313,7 +323,7 @@ void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
         for (const std::uint8_t b : character->bytes) AddMarker("<" + HexByte(b) + ">");
         return;
     }
-    AddCell(character->text, 0, character->wide ? 2 : 1);
+    AddCell(Glyph(character->text), 0, character->wide ? 2 : 1);
 }
 
 void ReceiptRenderer::AddBitImageStripe(const Command& command) {
@@ -374,32 +384,70 @@ void ReceiptRenderer::AddImageCells(int dots) {
     if (lineDots_ > 0 && lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     const int columns = (dots + FontADots - 1) / FontADots;
-    line_.insert(line_.end(), columns, Cell{std::string(ImageCell)});
+    line_.insert(line_.end(), columns, Cell{ImageCell});
     lineDots_ += dots;
 }
 
-void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns,
-                              std::optional<std::uint8_t> glyphColumns) {
-    const bool marker = style == Marker;
-    const auto width =
-        static_cast<std::uint8_t>(marker ? 1 : columns * settings_.widthMagnification);
-    const int dots = marker                             ? FontADots
-                     : columns > 1                      ? KanjiDots * settings_.widthMagnification
-                     : settings_.font == PrinterFont::B ? FontBDots * settings_.widthMagnification
-                                                        : FontADots * settings_.widthMagnification;
+ReceiptRenderer::CellExtent ReceiptRenderer::ExtentOf(std::uint8_t style,
+                                                      std::uint8_t columns) const {
+    if (style == Marker) return {1, FontADots};
+    const int magnified = settings_.widthMagnification;
+    const int dots = columns > 1                        ? KanjiDots * magnified
+                     : settings_.font == PrinterFont::B ? FontBDots * magnified
+                                                        : FontADots * magnified;
+    return {static_cast<std::uint8_t>(columns * magnified), dots};
+}
+
+void ReceiptRenderer::MakeRoom(int dots) {
     if (lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
-    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width,
+}
+
+void ReceiptRenderer::AddCell(Glyph glyph, std::uint8_t style, std::uint8_t columns,
+                              std::optional<std::uint8_t> glyphColumns) {
+    const bool marker = style == Marker;
+    const CellExtent extent = ExtentOf(style, columns);
+    MakeRoom(extent.dots);
+    line_.push_back(Cell{glyph, marker ? Marker : CurrentStyle(), extent.width,
                          glyphColumns.value_or(columns)});
-    lineDots_ += dots;
+    lineDots_ += extent.dots;
     if (!marker) {
         lineHeight_ =
             static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
     }
 }
 
+void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
+    if (text.empty()) return;
+    const CellExtent extent = ExtentOf(0, 1);
+    const Cell shape{Glyph(), CurrentStyle(), extent.width, 1};
+    const int room = columns_ * FontADots;
+    for (std::size_t at = 0; at < text.size();) {
+        MakeRoom(extent.dots);
+        // The first goes in whatever room is left; those after it while they fit.
+        const int left = room - lineDots_ - extent.dots;
+        const std::size_t fitting =
+            1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
+        const std::size_t count = std::min(fitting, text.size() - at);
+        const std::size_t start = line_.size();
+        line_.resize(start + count);
+        // Through a pointer of its own, since a store to a glyph's chars could be to the vector's
+        // end for all the compiler knows; copied as bytes, which compilers do in one move where
+        // a copy of the struct goes through the stack.
+        Cell* cell = line_.data() + start;
+        for (const std::uint8_t byte : text.subspan(at, count)) {
+            std::memcpy(cell, &shape, sizeof shape);
+            (cell++)->glyph = static_cast<char>(byte);
+        }
+        lineDots_ += static_cast<int>(count) * extent.dots;
+        lineHeight_ =
+            static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
+        at += count;
+    }
+}
+
 void ReceiptRenderer::AddMarker(const std::string& text) {
-    for (const char c : text) AddCell(std::string(1, c), Marker);
+    for (const char c : text) AddCell(Glyph(c), Marker);
 }
 
 // Tab positions count in characters of the font in use.
@@ -448,17 +496,23 @@ void ReceiptRenderer::PrintLine() {
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
     ReceiptLine line;
+    line.cells.reserve(padding + line_.size());
     line.cells.assign(padding, Cell{" "});
-    int width = padding;
-    for (Cell& cell : line_) {
-        if (width + cell.width > columns_ && !line.cells.empty()) {
-            printed_.push_back(std::exchange(line, {}));
-            line.continued = true;
-            width = 0;
+    auto from = line_.cbegin();
+    if (padding + used > columns_) {
+        int width = padding;
+        for (auto cell = line_.cbegin(); cell != line_.cend(); ++cell) {
+            if (width + cell->width > columns_ && (!line.cells.empty() || cell != from)) {
+                line.cells.insert(line.cells.end(), from, cell);
+                printed_.push_back(std::exchange(line, {}));
+                line.continued = true;
+                width = 0;
+                from = cell;
+            }
+            width += cell->width;
         }
-        width += cell.width;
-        line.cells.push_back(std::move(cell));
     }
+    line.cells.insert(line.cells.end(), from, line_.cend());
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
