@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "escpos/Barcodes.h"
+#include "escpos/ByteRuns.h"
 #include "escpos/CodeTables.h"
 #include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
@@ -162,6 +163,7 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::Initialize:
             state_ = PrintState{};
             line_.clear();
+            lineColumns_ = 0;
             lineDots_ = 0;
             lineHeight_ = 1;
             kanji_.Reset();
@@ -296,12 +298,13 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
         return;
     }
     const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
-    const auto ascii = [](std::uint8_t byte) { return byte < 0x7F; };
-    for (auto at = bytes.begin(); at != bytes.end();) {
-        const auto run = std::find_if_not(at, bytes.end(), ascii);
-        AddAsciiCells({at, run});
-        if (run == bytes.end()) break;
-        const std::uint8_t byte = *run;
+    const std::span<const std::uint8_t> text(bytes);
+    for (std::size_t at = 0; at < text.size();) {
+        // Up to DEL, each byte is its own character.
+        const std::size_t run = at + FirstAbove(text.subspan(at), 0x7E);
+        AddAsciiCells(text.subspan(at, run - at));
+        if (run == text.size()) break;
+        const std::uint8_t byte = text[run];
         if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
             const std::string_view glyph = (*high)[byte - 0x80];
             AddCell(glyph, 0, 1, TerminalColumns(glyph));
@@ -385,6 +388,7 @@ void ReceiptRenderer::AddImageCells(int dots) {
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     const int columns = (dots + FontADots - 1) / FontADots;
     line_.insert(line_.end(), columns, Cell{ImageCell});
+    lineColumns_ += columns;
     lineDots_ += dots;
 }
 
@@ -410,6 +414,7 @@ void ReceiptRenderer::AddCell(Glyph glyph, std::uint8_t style, std::uint8_t colu
     MakeRoom(extent.dots);
     line_.push_back(Cell{glyph, marker ? Marker : CurrentStyle(), extent.width,
                          glyphColumns.value_or(columns)});
+    lineColumns_ += extent.width;
     lineDots_ += extent.dots;
     if (!marker) {
         lineHeight_ =
@@ -439,6 +444,7 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
             std::memcpy(cell, &shape, sizeof shape);
             (cell++)->glyph = static_cast<char>(byte);
         }
+        lineColumns_ += static_cast<int>(count) * extent.width;
         lineDots_ += static_cast<int>(count) * extent.dots;
         lineHeight_ =
             static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
@@ -459,6 +465,7 @@ void ReceiptRenderer::Tab() {
     if (next == settings_.tabStops.end() || *next * characterDots > columns_ * FontADots) return;
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.resize(line_.size() + (*next - used), Cell{" "});
+    lineColumns_ += *next - used;
     lineDots_ = *next * characterDots;
 }
 
@@ -473,6 +480,7 @@ void ReceiptRenderer::MoveTo(int dots) {
     while (kept < line_.size() && taken + line_[kept].width <= column) taken += line_[kept++].width;
     line_.resize(kept);
     line_.resize(kept + (column - taken), Cell{" "});
+    lineColumns_ = column;
     lineDots_ = dots;
 }
 
@@ -485,8 +493,7 @@ void ReceiptRenderer::PrintLine() {
         fedSincePrint_ = std::max(0, settings_.lineSpacing - CharacterDots * lineHeight_);
     else if (fedSincePrint_)
         *fedSincePrint_ += settings_.lineSpacing;
-    int used = 0;
-    for (const Cell& cell : line_) used += cell.width;
+    const int used = lineColumns_;
     // Font B fits more characters on the paper than the text view has columns: such a line
     // takes no padding, and goes on over as many lines as it needs.
     const int room = std::clamp(
@@ -516,6 +523,7 @@ void ReceiptRenderer::PrintLine() {
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
+    lineColumns_ = 0;
     lineDots_ = 0;
     lineHeight_ = 1;
 }

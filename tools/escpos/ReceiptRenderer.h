@@ -107,6 +107,8 @@ class ReceiptRenderer {
     PrintSettings settings_;
     PrintState state_;
     std::vector<Cell> line_;
+    // The columns the line's cells take in the text view.
+    int lineColumns_ = 0;
     // The width the line's characters take, in dots.
     int lineDots_ = 0;
     std::optional<OpenImage> image_;
