@@ -412,6 +412,8 @@ void ReceiptRenderer::AddCell(Glyph glyph, std::uint8_t style, std::uint8_t colu
     const bool marker = style == Marker;
     const CellExtent extent = ExtentOf(style, columns);
     MakeRoom(extent.dots);
+    // Characters added one at a time take room for a line at once, not a cell at a time.
+    if (line_.capacity() == 0) line_.reserve(static_cast<std::size_t>(columns_));
     line_.push_back(Cell{glyph, marker ? Marker : CurrentStyle(), extent.width,
                          glyphColumns.value_or(columns)});
     lineColumns_ += extent.width;
@@ -503,6 +505,17 @@ void ReceiptRenderer::PrintLine() {
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
     ReceiptLine line;
+    if (padding == 0 && used <= columns_) {
+        // The line buffer becomes the printed line as it is; the next line's first run of text
+        // gives the new buffer its size.
+        line.cells = std::exchange(line_, {});
+        printed_.push_back(std::move(line));
+        Feed(lineHeight_ - 1);
+        lineColumns_ = 0;
+        lineDots_ = 0;
+        lineHeight_ = 1;
+        return;
+    }
     line.cells.reserve(padding + line_.size());
     line.cells.assign(padding, Cell{" "});
     auto from = line_.cbegin();
