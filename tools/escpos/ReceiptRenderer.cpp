@@ -297,7 +297,8 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
         for (const std::uint8_t byte : bytes) PrintKanji(byte);
         return;
     }
-    const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
+    // Looked up at the first byte that needs it: most text has none.
+    std::optional<const HighHalf*> high;
     const std::span<const std::uint8_t> text(bytes);
     for (std::size_t at = 0; at < text.size();) {
         // Up to DEL, each byte is its own character.
@@ -305,8 +306,9 @@ void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
         AddAsciiCells(text.subspan(at, run - at));
         if (run == text.size()) break;
         const std::uint8_t byte = text[run];
-        if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            const std::string_view glyph = (*high)[byte - 0x80];
+        if (byte >= 0x80 && !high) high = codeTables_.HighHalfOf(settings_.codeTable);
+        if (byte >= 0x80 && *high != nullptr && !(**high)[byte - 0x80].empty()) {
+            const std::string_view glyph = (**high)[byte - 0x80];
             AddCell(glyph, 0, 1, TerminalColumns(glyph));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
@@ -431,11 +433,14 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
     const int room = columns_ * FontADots;
     for (std::size_t at = 0; at < text.size();) {
         MakeRoom(extent.dots);
-        // The first goes in whatever room is left; those after it while they fit.
+        // The first goes in whatever room is left; those after it while they fit. Most runs fit
+        // whole, which needs no division.
+        const std::size_t rest = text.size() - at;
         const int left = room - lineDots_ - extent.dots;
-        const std::size_t fitting =
-            1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
-        const std::size_t count = std::min(fitting, text.size() - at);
+        const std::size_t count =
+            static_cast<std::int64_t>(rest - 1) * extent.dots <= left
+                ? rest
+                : 1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
         const std::size_t start = line_.size();
         line_.resize(start + count);
         // Through a pointer of its own, since a store to a glyph's chars could be to the vector's
