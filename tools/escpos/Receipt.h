@@ -65,7 +65,7 @@ struct Cell {
     std::uint8_t glyphColumns = 1;
 };
 
-// Copied as bytes where many are made at once.
+// Lines of cells are made and copied in bulk: a cell stays plain data.
 static_assert(std::is_trivially_copyable_v<Cell>);
 
 enum class LineKind : std::uint8_t {

@@ -1,7 +1,6 @@
 #include "escpos/ReceiptRenderer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -442,15 +441,12 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
                 ? rest
                 : 1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
         const std::size_t start = line_.size();
-        line_.resize(start + count);
-        // Through a pointer of its own, since a store to a glyph's chars could be to the vector's
-        // end for all the compiler knows; copied as bytes, which compilers do in one move where
-        // a copy of the struct goes through the stack.
+        line_.resize(start + count, shape);
+        // Through a pointer of its own: a store to a glyph's chars could be to the vector's end
+        // for all the compiler knows.
         Cell* cell = line_.data() + start;
-        for (const std::uint8_t byte : text.subspan(at, count)) {
-            std::memcpy(cell, &shape, sizeof shape);
+        for (const std::uint8_t byte : text.subspan(at, count))
             (cell++)->glyph = static_cast<char>(byte);
-        }
         lineColumns_ += static_cast<int>(count) * extent.width;
         lineDots_ += static_cast<int>(count) * extent.dots;
         lineHeight_ =
