@@ -510,30 +510,25 @@ void ReceiptRenderer::PrintLine() {
         // The line buffer becomes the printed line as it is; the next line's first run of text
         // gives the new buffer its size.
         line.cells = std::exchange(line_, {});
-        printed_.push_back(std::move(line));
-        Feed(lineHeight_ - 1);
-        lineColumns_ = 0;
-        lineDots_ = 0;
-        lineHeight_ = 1;
-        return;
-    }
-    line.cells.reserve(padding + line_.size());
-    line.cells.assign(padding, Cell{" "});
-    auto from = line_.cbegin();
-    if (padding + used > columns_) {
-        int width = padding;
-        for (auto cell = line_.cbegin(); cell != line_.cend(); ++cell) {
-            if (width + cell->width > columns_ && (!line.cells.empty() || cell != from)) {
-                line.cells.insert(line.cells.end(), from, cell);
-                printed_.push_back(std::exchange(line, {}));
-                line.continued = true;
-                width = 0;
-                from = cell;
+    } else {
+        line.cells.reserve(padding + line_.size());
+        line.cells.assign(padding, Cell{" "});
+        auto from = line_.cbegin();
+        if (padding + used > columns_) {
+            int width = padding;
+            for (auto cell = line_.cbegin(); cell != line_.cend(); ++cell) {
+                if (width + cell->width > columns_ && (!line.cells.empty() || cell != from)) {
+                    line.cells.insert(line.cells.end(), from, cell);
+                    printed_.push_back(std::exchange(line, {}));
+                    line.continued = true;
+                    width = 0;
+                    from = cell;
+                }
+                width += cell->width;
             }
-            width += cell->width;
         }
+        line.cells.insert(line.cells.end(), from, line_.cend());
     }
-    line.cells.insert(line.cells.end(), from, line_.cend());
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
