@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "escpos/ByteRuns.h"
+
 namespace mox::escpos {
 namespace {
 
@@ -25,8 +27,11 @@ std::optional<CommandId> SingleByteCommand(std::uint8_t byte) {
     }
 }
 
+// Bytes from here up are text.
+constexpr std::uint8_t TextStart = 0x20;
+
 bool IsText(std::uint8_t byte) {
-    return byte >= 0x20;
+    return byte >= TextStart;
 }
 
 // A prefix and a byte without a rule: the two are unknown, what follows is new data.
@@ -45,8 +50,7 @@ void Decoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& ou
         std::size_t length = 1;
         CommandId id = CommandId::Unknown;
         if (IsText(first)) {
-            length = static_cast<std::size_t>(
-                std::find_if_not(bytes.begin() + at, bytes.end(), IsText) - (bytes.begin() + at));
+            length = FirstBelow(bytes.subspan(at), TextStart);
             id = CommandId::Text;
         } else if (const auto single = SingleByteCommand(first)) {
             id = *single;

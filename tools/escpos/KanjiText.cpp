@@ -1,11 +1,13 @@
 #include "escpos/KanjiText.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace mox::escpos {
 
 void KanjiText::Reset() {
-    lead_.clear();
+    lead_ = {};
     codeSystem_ = 1;
 }
 
@@ -35,7 +37,7 @@ tools::MultiByteText* KanjiText::Converter() {
 }
 
 std::optional<KanjiCharacter> KanjiText::Take(std::uint8_t byte) {
-    lead_.push_back(byte);
+    lead_.Add(byte);
     const std::size_t length = CharacterLength(lead_[0], lead_.size() > 1 ? lead_[1] : 0);
     // Until the second byte has come, GB18030 counts two: that byte tells two from four.
     if (lead_.size() < length) return std::nullopt;
@@ -45,10 +47,12 @@ std::optional<KanjiCharacter> KanjiText::Take(std::uint8_t byte) {
         return character;
     }
     // JIS rows are EUC-JP's with the high bits clear.
-    std::vector<std::uint8_t> code = character.bytes;
+    std::array<std::uint8_t, KanjiBytes::Capacity> code{};
+    std::copy(character.bytes.begin(), character.bytes.end(), code.begin());
     if (Jis())
         for (std::uint8_t& b : code) b |= 0x80;
-    if (tools::MultiByteText* converter = Converter()) character.text = converter->Convert(code);
+    if (tools::MultiByteText* converter = Converter())
+        character.text = converter->Convert(std::span(code).first(character.bytes.size()));
     return character;
 }
 

@@ -37,7 +37,7 @@ std::string ReceiptLine::Styles() const {
 std::vector<Cell> AsciiCells(std::string_view text, std::uint8_t style) {
     std::vector<Cell> cells;
     cells.reserve(text.size());
-    for (const char c : text) cells.push_back(Cell{std::string(1, c), style});
+    for (const char c : text) cells.push_back(Cell{Glyph(c), style});
     return cells;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "escpos/Barcodes.h"
+#include "escpos/ByteRuns.h"
 #include "escpos/CodeTables.h"
 #include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
@@ -161,6 +162,7 @@ void ReceiptRenderer::Apply(const Command& command) {
         case CommandId::Initialize:
             state_ = PrintState{};
             line_.clear();
+            lineColumns_ = 0;
             lineDots_ = 0;
             lineHeight_ = 1;
             kanji_.Reset();
@@ -278,7 +280,10 @@ void ReceiptRenderer::Finish() {
 }
 
 std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
-    return std::exchange(printed_, {});
+    std::vector<ReceiptLine> lines = std::exchange(printed_, {});
+    // As many as last time, most likely.
+    printed_.reserve(lines.size());
+    return lines;
 }
 
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
@@ -287,18 +292,27 @@ std::uint8_t ReceiptRenderer::CurrentStyle() const {
 }
 
 void ReceiptRenderer::PrintText(const std::vector<std::uint8_t>& bytes) {
-    const HighHalf* high = codeTables_.HighHalfOf(settings_.codeTable);
-    for (const std::uint8_t byte : bytes) {
-        if (state_.kanji) {
-            PrintKanji(byte);
-        } else if (byte < 0x7F) {
-            AddCell(std::string(1, static_cast<char>(byte)));
-        } else if (byte >= 0x80 && high != nullptr && !(*high)[byte - 0x80].empty()) {
-            const std::string_view glyph = (*high)[byte - 0x80];
-            AddCell(std::string(glyph), 0, 1, TerminalColumns(glyph));
+    if (state_.kanji) {
+        for (const std::uint8_t byte : bytes) PrintKanji(byte);
+        return;
+    }
+    // Looked up at the first byte that needs it: most text has none.
+    std::optional<const HighHalf*> high;
+    const std::span<const std::uint8_t> text(bytes);
+    for (std::size_t at = 0; at < text.size();) {
+        // Up to DEL, each byte is its own character.
+        const std::size_t run = at + FirstAbove(text.subspan(at), 0x7E);
+        AddAsciiCells(text.subspan(at, run - at));
+        if (run == text.size()) break;
+        const std::uint8_t byte = text[run];
+        if (byte >= 0x80 && !high) high = codeTables_.HighHalfOf(settings_.codeTable);
+        if (byte >= 0x80 && *high != nullptr && !(**high)[byte - 0x80].empty()) {
+            const std::string_view glyph = (**high)[byte - 0x80];
+            AddCell(glyph, 0, 1, TerminalColumns(glyph));
         } else {
             AddMarker("<" + HexByte(byte) + ">");
         }
+        at = run + 1;
     }
 }
 
@@ -313,7 +327,7 @@ void ReceiptRenderer::PrintKanji(std::uint8_t byte) {
         for (const std::uint8_t b : character->bytes) AddMarker("<" + HexByte(b) + ">");
         return;
     }
-    AddCell(character->text, 0, character->wide ? 2 : 1);
+    AddCell(Glyph(character->text), 0, character->wide ? 2 : 1);
 }
 
 void ReceiptRenderer::AddBitImageStripe(const Command& command) {
@@ -374,32 +388,75 @@ void ReceiptRenderer::AddImageCells(int dots) {
     if (lineDots_ > 0 && lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     const int columns = (dots + FontADots - 1) / FontADots;
-    line_.insert(line_.end(), columns, Cell{std::string(ImageCell)});
+    line_.insert(line_.end(), columns, Cell{ImageCell});
+    lineColumns_ += columns;
     lineDots_ += dots;
 }
 
-void ReceiptRenderer::AddCell(std::string glyph, std::uint8_t style, std::uint8_t columns,
-                              std::optional<std::uint8_t> glyphColumns) {
-    const bool marker = style == Marker;
-    const auto width =
-        static_cast<std::uint8_t>(marker ? 1 : columns * settings_.widthMagnification);
-    const int dots = marker                             ? FontADots
-                     : columns > 1                      ? KanjiDots * settings_.widthMagnification
-                     : settings_.font == PrinterFont::B ? FontBDots * settings_.widthMagnification
-                                                        : FontADots * settings_.widthMagnification;
+ReceiptRenderer::CellExtent ReceiptRenderer::ExtentOf(std::uint8_t style,
+                                                      std::uint8_t columns) const {
+    if (style == Marker) return {1, FontADots};
+    const int magnified = settings_.widthMagnification;
+    const int dots = columns > 1                        ? KanjiDots * magnified
+                     : settings_.font == PrinterFont::B ? FontBDots * magnified
+                                                        : FontADots * magnified;
+    return {static_cast<std::uint8_t>(columns * magnified), dots};
+}
+
+void ReceiptRenderer::MakeRoom(int dots) {
     if (lineDots_ + dots > columns_ * FontADots) PrintLine();
     if (line_.empty()) lineAlignment_ = settings_.alignment;
-    line_.push_back(Cell{std::move(glyph), marker ? Marker : CurrentStyle(), width,
+}
+
+void ReceiptRenderer::AddCell(Glyph glyph, std::uint8_t style, std::uint8_t columns,
+                              std::optional<std::uint8_t> glyphColumns) {
+    const bool marker = style == Marker;
+    const CellExtent extent = ExtentOf(style, columns);
+    MakeRoom(extent.dots);
+    // Characters added one at a time take room for a line at once, not a cell at a time.
+    if (line_.capacity() == 0) line_.reserve(static_cast<std::size_t>(columns_));
+    line_.push_back(Cell{glyph, marker ? Marker : CurrentStyle(), extent.width,
                          glyphColumns.value_or(columns)});
-    lineDots_ += dots;
+    lineColumns_ += extent.width;
+    lineDots_ += extent.dots;
     if (!marker) {
         lineHeight_ =
             static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
     }
 }
 
+void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
+    if (text.empty()) return;
+    const CellExtent extent = ExtentOf(0, 1);
+    const Cell shape{Glyph(), CurrentStyle(), extent.width, 1};
+    const int room = columns_ * FontADots;
+    for (std::size_t at = 0; at < text.size();) {
+        MakeRoom(extent.dots);
+        // The first goes in whatever room is left; those after it while they fit. Most runs fit
+        // whole, which needs no division.
+        const std::size_t rest = text.size() - at;
+        const int left = room - lineDots_ - extent.dots;
+        const std::size_t count =
+            static_cast<std::int64_t>(rest - 1) * extent.dots <= left
+                ? rest
+                : 1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
+        const std::size_t start = line_.size();
+        line_.resize(start + count, shape);
+        // Through a pointer of its own: a store to a glyph's chars could be to the vector's end
+        // for all the compiler knows.
+        Cell* cell = line_.data() + start;
+        for (const std::uint8_t byte : text.subspan(at, count))
+            (cell++)->glyph = static_cast<char>(byte);
+        lineColumns_ += static_cast<int>(count) * extent.width;
+        lineDots_ += static_cast<int>(count) * extent.dots;
+        lineHeight_ =
+            static_cast<std::uint8_t>(std::max<int>(lineHeight_, settings_.heightMagnification));
+        at += count;
+    }
+}
+
 void ReceiptRenderer::AddMarker(const std::string& text) {
-    for (const char c : text) AddCell(std::string(1, c), Marker);
+    for (const char c : text) AddCell(Glyph(c), Marker);
 }
 
 // Tab positions count in characters of the font in use.
@@ -411,6 +468,7 @@ void ReceiptRenderer::Tab() {
     if (next == settings_.tabStops.end() || *next * characterDots > columns_ * FontADots) return;
     if (line_.empty()) lineAlignment_ = settings_.alignment;
     line_.resize(line_.size() + (*next - used), Cell{" "});
+    lineColumns_ += *next - used;
     lineDots_ = *next * characterDots;
 }
 
@@ -425,6 +483,7 @@ void ReceiptRenderer::MoveTo(int dots) {
     while (kept < line_.size() && taken + line_[kept].width <= column) taken += line_[kept++].width;
     line_.resize(kept);
     line_.resize(kept + (column - taken), Cell{" "});
+    lineColumns_ = column;
     lineDots_ = dots;
 }
 
@@ -437,8 +496,7 @@ void ReceiptRenderer::PrintLine() {
         fedSincePrint_ = std::max(0, settings_.lineSpacing - CharacterDots * lineHeight_);
     else if (fedSincePrint_)
         *fedSincePrint_ += settings_.lineSpacing;
-    int used = 0;
-    for (const Cell& cell : line_) used += cell.width;
+    const int used = lineColumns_;
     // Font B fits more characters on the paper than the text view has columns: such a line
     // takes no padding, and goes on over as many lines as it needs.
     const int room = std::clamp(
@@ -448,20 +506,33 @@ void ReceiptRenderer::PrintLine() {
                         : lineAlignment_ == Alignment::Right ? room
                                                              : 0;
     ReceiptLine line;
-    line.cells.assign(padding, Cell{" "});
-    int width = padding;
-    for (Cell& cell : line_) {
-        if (width + cell.width > columns_ && !line.cells.empty()) {
-            printed_.push_back(std::exchange(line, {}));
-            line.continued = true;
-            width = 0;
+    if (padding == 0 && used <= columns_) {
+        // The line buffer becomes the printed line as it is; the next line's first run of text
+        // gives the new buffer its size.
+        line.cells = std::exchange(line_, {});
+    } else {
+        line.cells.reserve(padding + line_.size());
+        line.cells.assign(padding, Cell{" "});
+        auto from = line_.cbegin();
+        if (padding + used > columns_) {
+            int width = padding;
+            for (auto cell = line_.cbegin(); cell != line_.cend(); ++cell) {
+                if (width + cell->width > columns_ && (!line.cells.empty() || cell != from)) {
+                    line.cells.insert(line.cells.end(), from, cell);
+                    printed_.push_back(std::exchange(line, {}));
+                    line.continued = true;
+                    width = 0;
+                    from = cell;
+                }
+                width += cell->width;
+            }
         }
-        width += cell.width;
-        line.cells.push_back(std::move(cell));
+        line.cells.insert(line.cells.end(), from, line_.cend());
     }
     printed_.push_back(std::move(line));
     Feed(lineHeight_ - 1);
     line_.clear();
+    lineColumns_ = 0;
     lineDots_ = 0;
     lineHeight_ = 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,19 @@ class ReceiptRenderer {
     // True when the feed went to an open image.
     bool FeedImage(int dots);
     void CloseImage();
+    // The columns of the text view and the dots across the paper a character takes.
+    struct CellExtent {
+        std::uint8_t width;
+        int dots;
+    };
+    CellExtent ExtentOf(std::uint8_t style, std::uint8_t columns) const;
+    // The line is printed first where the next character would not fit on it.
+    void MakeRoom(int dots);
     // `glyphColumns`: what a terminal gives the glyph, when not `columns`.
-    void AddCell(std::string glyph, std::uint8_t style = 0, std::uint8_t columns = 1,
+    void AddCell(Glyph glyph, std::uint8_t style = 0, std::uint8_t columns = 1,
                  std::optional<std::uint8_t> glyphColumns = std::nullopt);
+    // Single-byte characters below DEL, as AddCell adds them one by one.
+    void AddAsciiCells(std::span<const std::uint8_t> text);
     void AddMarker(const std::string& text);
     void Tab();
     // ESC $ and ESC \: the next character prints `dots` from the line's start.
@@ -96,6 +107,8 @@ class ReceiptRenderer {
     PrintSettings settings_;
     PrintState state_;
     std::vector<Cell> line_;
+    // The columns the line's cells take in the text view.
+    int lineColumns_ = 0;
     // The width the line's characters take, in dots.
     int lineDots_ = 0;
     std::optional<OpenImage> image_;

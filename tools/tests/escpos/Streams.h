@@ -167,6 +167,14 @@ inline std::string Shade(int cells) {
     return shade;
 }
 
+// How the text view shows `count` characters of double width: each takes its column and a blank
+// one, but the last.
+inline std::string Widened(char c, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += i == 0 ? std::string(1, c) : std::string{' ', c};
+    return text;
+}
+
 inline const std::vector<RenderCase> RenderCases = {
     {"text and line feeds", "Hello\nWorld\n", 32, {"Hello", "World"}},
     {"text without line feed is printed at the end", "tail", 32, {"tail"}},
@@ -273,6 +281,29 @@ inline const std::vector<RenderCase> RenderCases = {
      std::string(40, 'x') + "\n",
      32,
      {std::string(32, 'x'), std::string(8, 'x')}},
+    {"double-width text wraps where it fills the paper",
+     "\x1b!\x20" + std::string(20, 'w') + "\n",
+     32,
+     {Widened('w', 16), Widened('w', 4)}},
+    {"text after text of another size fills the rest of the line",
+     "12345678\x1b!\x20" + std::string(14, 'w') + "\n",
+     32,
+     {"12345678" + Widened('w', 12), Widened('w', 2)}},
+    {"a code table character inside a run takes the run's style",
+     "\x1b"
+     "E\x01"
+     "ab\x82"
+     "cd\n",
+     32,
+     {"ab\xc3\xa9"
+      "cd"},
+     {"11111"}},
+    {"a byte without a character inside a run",
+     "ab\x7f"
+     "cd\n",
+     32,
+     {"ab<7F>cd"},
+     {"..8888.."}},
     {"raster image box",
      "\x1dv0\x00\x02\x00\x03\x00"
      "abcdef"s,

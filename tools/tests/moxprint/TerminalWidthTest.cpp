@@ -113,7 +113,7 @@ const std::vector<std::string> Pieces = {
 std::string CellsOf(const escpos::ReceiptLine& line) {
     std::string text;
     for (const escpos::Cell& cell : line.cells)
-        text += "[" + cell.glyph + " " + std::to_string(cell.width) + "/" +
+        text += "[" + std::string(cell.glyph) + " " + std::to_string(cell.width) + "/" +
                 std::to_string(cell.glyphColumns) + "]";
     return text;
 }
