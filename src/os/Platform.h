@@ -175,25 +175,18 @@ class NarrowedPieces {
     ~NarrowedPieces() = default;
 };
 
-// NarrowToCodePage's bytes, checks and errors for a text converted only to be written: the text
-// in pieces of whole characters, each converted into the same small room and handed over before
-// the next is made, so that a long text stays in memory that is already at hand. UTF-7, whose
-// bytes carry a state from one character to the next, goes in one piece. The page and the flags
-// are checked before the first piece: when the platform refuses them, nothing is handed over.
-// True once every piece was handed over or Take stopped the conversion; false with the last
-// error set when a piece failed to convert, after the pieces before it were handed over.
-bool NarrowToCodePageInPieces(std::uint32_t codePage, std::u16string_view text,
-                              Unconvertible unconvertible, NarrowedPieces& pieces);
+class TextPieces;
 
-// Where a piece of at most units from at ends: never between the two units of a surrogate pair.
-// units is at least 2.
-inline std::size_t PieceEnd(std::u16string_view text, std::size_t at, std::size_t units) noexcept {
-    std::size_t end = text.size() - at > units ? at + units : text.size();
-    const auto high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
-    const auto low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
-    if (end < text.size() && high(text[end - 1]) && low(text[end])) --end;
-    return end;
-}
+// NarrowToCodePage's bytes, checks and errors for a text converted only to be written: the text
+// in pieces of whole characters (os/TextPieces.h), each converted into the same small room and
+// handed over before the next is read, so that a long text stays in memory that is already at
+// hand. UTF-7, whose bytes carry a state from one character to the next, goes in one piece. The
+// page and the flags are checked before the first piece: when the platform refuses them, nothing
+// is handed over. True once every piece was handed over or Take stopped the conversion; false
+// with the last error set when a piece failed to convert, after the pieces before it were handed
+// over.
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces);
 
 // ---- WinSock 1.1 sockets ----
 

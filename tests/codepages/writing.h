@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/Platform.h"
+#include "os/TextPieces.h"
 #include "vectors.h"
 
 namespace mox::test {
@@ -54,7 +55,8 @@ inline std::optional<std::string> WritingDifference(const WritingCase& c,
         }
         std::string bytes;
     } joined;
-    const bool converted = NarrowToCodePageInPieces(c.codePage, c.text, unconvertible, joined);
+    TextPieces text(c.text);
+    const bool converted = NarrowToCodePageInPieces(c.codePage, text, unconvertible, joined);
     if (converted != expected.has_value()) return "one converts, the other fails";
     if (converted && joined.bytes != *expected) return "other bytes";
     if (!converted && lastError() != expectedError) return "another error";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/TextPieces.h"
 #include "tests/fake/FakePlatform.h"
 #include "tests/fake/Utf8.h"
 
@@ -221,8 +222,9 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
     return ScriptedNarrowing(codePage, text, unconvertible, nullptr);
 }
 
-bool NarrowToCodePageInPieces(std::uint32_t codePage, std::u16string_view text,
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& pieceText,
                               Unconvertible unconvertible, NarrowedPieces& pieces) {
+    const std::u16string_view text = pieceText.Rest();
     if (text.empty()) return true;
     std::optional<std::size_t> pieceBytes;
     const std::optional<std::string> narrow =

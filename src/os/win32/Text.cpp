@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "os/Platform.h"
+#include "os/TextPieces.h"
 
 namespace mox::platform {
 
@@ -102,32 +103,31 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
     return narrow;
 }
 
-bool NarrowToCodePageInPieces(std::uint32_t codePage, std::u16string_view text,
-                              Unconvertible unconvertible, NarrowedPieces& pieces) {
-    if (text.empty()) return true;
-    Narrowing narrowing{codePage, unconvertible};
-    if (narrowing.refusal != 0) return Refuse(narrowing.refusal);
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces) {
     // A page that cannot say how many bytes a unit takes, and UTF-7, go whole: the conversion
     // gives its own error for a page Windows lacks.
     CPINFO info{};
-    if (codePage == CP_UTF7 || !::GetCPInfo(codePage, &info) || info.MaxCharSize == 0) {
-        const std::optional<std::string> whole = NarrowToCodePage(codePage, text, unconvertible);
-        if (!whole) return false;
-        pieces.Take(*whole);
+    const bool whole =
+        codePage == CP_UTF7 || !::GetCPInfo(codePage, &info) || info.MaxCharSize == 0;
+    const std::size_t units = whole ? 0 : std::max<std::size_t>(2, PieceRoom / info.MaxCharSize);
+    std::u16string_view piece = whole ? text.Rest() : text.Next(units);
+    if (piece.empty()) return true;
+    if (whole) {
+        const std::optional<std::string> narrow = NarrowToCodePage(codePage, piece, unconvertible);
+        if (!narrow) return false;
+        pieces.Take(*narrow);
         return true;
     }
-    const std::size_t units = std::max<std::size_t>(2, PieceRoom / info.MaxCharSize);
+    Narrowing narrowing{codePage, unconvertible};
     const std::size_t room = units * info.MaxCharSize;
     const std::unique_ptr<char[]> output(new (std::nothrow) char[room]);
     if (!output) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = PieceEnd(text, at, units);
-        const int size =
-            narrowing.Convert(text.substr(at, end - at), output.get(), static_cast<int>(room));
+    for (; !piece.empty(); piece = text.Next(units)) {
+        const int size = narrowing.Convert(piece, output.get(), static_cast<int>(room));
         if (size == 0) return false;
         if (narrowing.usedDefault) return Refuse(ERROR_NO_UNICODE_TRANSLATION);
         if (!pieces.Take({output.get(), static_cast<std::size_t>(size)})) return true;
-        at = end;
     }
     return true;
 }

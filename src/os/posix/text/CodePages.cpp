@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "os/Platform.h"
+#include "os/TextPieces.h"
 #include "os/posix/Errors.h"
 #include "os/posix/text/CodePageNames.h"
 #include "os/posix/text/ConversionBuffer.h"
@@ -180,9 +181,8 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
         });
 }
 
-bool NarrowToCodePageInPieces(std::uint32_t codePage, std::u16string_view text,
-                              Unconvertible unconvertible, NarrowedPieces& pieces) {
-    if (text.empty()) return true;
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces) {
     const bool exact = unconvertible == Unconvertible::Fail;
     const std::optional<CodePage> page = FindCodePage(codePage);
     std::optional<IconvConverter> converter;
@@ -190,23 +190,21 @@ bool NarrowToCodePageInPieces(std::uint32_t codePage, std::u16string_view text,
     // UTF-7, and a page iconv cannot open, go whole: the conversion refuses what it refuses, and
     // a text that needs no iconv still converts.
     if (!page || (converter && !converter->IsOpen())) {
-        const std::optional<std::string> whole = NarrowToCodePage(codePage, text, unconvertible);
-        if (!whole) return false;
-        pieces.Take(*whole);
+        const std::u16string_view whole = text.Rest();
+        const std::optional<std::string> narrow = NarrowToCodePage(codePage, whole, unconvertible);
+        if (!narrow) return false;
+        if (!whole.empty()) pieces.Take(*narrow);
         return true;
     }
     const NarrowingRules rules{.page = *page, .strict = exact};
     const std::size_t units = PieceUnits(*page);
     try {
         ConversionBuffer output;
-        output.Reserve(PieceRoom);
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = PieceEnd(text, at, units);
+        for (std::u16string_view piece = text.Next(units); !piece.empty();
+             piece = text.Next(units)) {
             output.Truncate(0);
-            if (!Narrow(codePage, *page, rules, text.substr(at, end - at), converter, output))
-                return false;
+            if (!Narrow(codePage, *page, rules, piece, converter, output)) return false;
             if (!pieces.Take({output.Data(), output.Size()})) return true;
-            at = end;
         }
         return true;
     } catch (const std::bad_alloc&) {
