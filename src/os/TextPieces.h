@@ -17,11 +17,15 @@ namespace mox::platform {
 
 namespace text_scan {
 
+// Four units a step, each looked at only when the one before is no NUL: never past the
+// terminator.
 inline std::size_t UnitsBeforeNulOneByOne(const char16_t* text, std::size_t at,
                                           std::size_t limit) noexcept {
     for (; at + 4 <= limit; at += 4) {
-        if ((text[at] == 0) | (text[at + 1] == 0) | (text[at + 2] == 0) | (text[at + 3] == 0))
-            break;
+        if (text[at] == 0) return at;
+        if (text[at + 1] == 0) return at + 1;
+        if (text[at + 2] == 0) return at + 2;
+        if (text[at + 3] == 0) return at + 3;
     }
     while (at < limit && text[at] != 0) ++at;
     return at;
@@ -35,16 +39,17 @@ inline std::size_t BytesBeforeNulOneByOne(const char* bytes, std::size_t at,
 
 #ifdef MOX_TEXT_SCAN_SSE2
 // Reads the aligned 16 bytes that hold the terminator whole, some of them past it: an aligned
-// read never crosses into another page, but the address sanitizer would count them.
-__attribute__((target("sse2"), no_sanitize_address)) inline std::size_t UnitsBeforeNulSse2(
-    const char16_t* text, std::size_t limit) noexcept {
+// read never crosses into another page, but the sanitizers would count them.
+__attribute__((target("sse2"), no_sanitize("address", "thread"))) inline std::size_t
+UnitsBeforeNulSse2(const char16_t* text, std::size_t limit) noexcept {
+    // Units at an odd address never reach an aligned block.
+    if ((reinterpret_cast<std::uintptr_t>(text) & 1) != 0) {
+        return UnitsBeforeNulOneByOne(text, 0, limit);
+    }
     std::size_t at = 0;
     while (at < limit && (reinterpret_cast<std::uintptr_t>(text + at) & 15) != 0) {
         if (text[at] == 0) return at;
         ++at;
-    }
-    if ((reinterpret_cast<std::uintptr_t>(text + at) & 1) != 0) {
-        return UnitsBeforeNulOneByOne(text, at, limit);
     }
     const __m128i zero = _mm_setzero_si128();
     for (; at + 16 <= limit; at += 16) {
