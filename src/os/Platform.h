@@ -164,17 +164,29 @@ std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16stri
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,
                                                 Unconvertible unconvertible);
 
-// Bytes a conversion wrote, left in the room it wrote them into.
-struct ConvertedBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
+// Takes the pieces of a conversion as they are made; each piece's bytes live only until Take
+// returns.
+class NarrowedPieces {
+  public:
+    // The bytes of the next whole characters; false stops the conversion.
+    virtual bool Take(std::string_view bytes) = 0;
+
+  protected:
+    ~NarrowedPieces() = default;
 };
 
-// NarrowToCodePage's bytes, results and errors for a text that is converted only to be written:
-// one conversion, straight into the room handed back, never copied into a string.
-std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
-                                                         std::u16string_view text,
-                                                         Unconvertible unconvertible);
+class TextPieces;
+
+// NarrowToCodePage's bytes, checks and errors for a text converted only to be written: the text
+// in pieces of whole characters (os/TextPieces.h), each converted into the same small room and
+// handed over before the next is read, so that a long text stays in memory that is already at
+// hand. UTF-7, whose bytes carry a state from one character to the next, goes in one piece. The
+// page and the flags are checked before the first piece: when the platform refuses them, nothing
+// is handed over. True once every piece was handed over or Take stopped the conversion; false
+// with the last error set when a piece failed to convert, after the pieces before it were handed
+// over.
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces);
 
 // ---- WinSock 1.1 sockets ----
 

@@ -117,12 +117,14 @@ inline constexpr CodePageVector CodePageVectors[] = {
     {28597, u"\u037A\u20AF", "??"},
     {28598, u"\u200E\u200F", "??"},
 
-    // Windows' best fit: a look-alike for a character the page lacks, which the POSIX backend
-    // does not have (it writes '?').
-    {1252, u"\u0142\u0100", "lA", "??"},
-    {437, u"\u2019\u201C\u2013", "'\"-", "???"},
-    {20127, u"\u00E9\u00FC", "eu", "??"},
-    {932, u"\u00E9", "e", "?"},
+    // Windows' best fit: a look-alike for a character the page lacks, of one byte or, in the
+    // double-byte pages, of two.
+    {1252, u"\u0142\u0100", "lA"},
+    {437, u"\u2019\u201C\u2013", "'\"-"},
+    {20127, u"\u00E9\u00FC", "eu"},
+    {932, u"\u00E9\u00A2", "e\x81\x91"},
+    {936, u"\u00A2", "\xA1\xE9"},
+    {950, u"\u00A5", "\xA2\x44"},
     // Windows' codes for the private use area, which glibc leaves out: the user-defined
     // characters of the double-byte pages, and the bytes a page leaves undefined, which Windows
     // reads as private-use characters and writes back.

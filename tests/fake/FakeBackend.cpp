@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/TextPieces.h"
 #include "tests/fake/FakePlatform.h"
 #include "tests/fake/Utf8.h"
 
@@ -83,13 +84,16 @@ Bool WriteRecord(const char* function, OsHandle file, const Record* record) {
 }
 
 // Both converters: a scripted failure or text comes first. The fake's every code page is UTF-8,
-// and input converts exactly when it comes back unchanged from the round trip.
+// and input converts exactly when it comes back unchanged from the round trip. pieceBytes, when
+// given, takes the scripted size of the pieces the conversion is handed over in.
 template <typename Text, typename FromScript>
 std::optional<Text> FinishConversion(const char* function, fake::ConversionArgs args,
-                                     Text converted, bool exact, FromScript fromScript) {
+                                     Text converted, bool exact, FromScript fromScript,
+                                     std::optional<std::size_t>* pieceBytes = nullptr) {
     const Unconvertible unconvertible = args.unconvertible;
     Fake().Record(function, std::move(args));
     const Outcome outcome = Fake().TakeOutcome(function);
+    if (pieceBytes != nullptr) *pieceBytes = outcome.pieceBytes;
     if (!outcome.succeeds) return Failure(outcome.error, std::optional<Text>{});
     if (outcome.converted) return fromScript(*outcome.converted);
     if (unconvertible == Unconvertible::Fail && !exact) {
@@ -197,24 +201,41 @@ Dword GetLastError() {
     return Fake().LastError();
 }
 
-std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
-                                            Unconvertible unconvertible) {
+namespace {
+
+// Recorded and scripted as NarrowToCodePage, the bytes handed over whole unless the script asks
+// for pieces.
+std::optional<std::string> ScriptedNarrowing(std::uint32_t codePage, std::u16string_view text,
+                                             Unconvertible unconvertible,
+                                             std::optional<std::size_t>* pieceBytes) {
     std::string converted = fake::Utf16ToUtf8(text);
     const bool exact = fake::Utf8ToUtf16(converted) == text;
-    return FinishConversion("NarrowToCodePage", {codePage, converted, unconvertible}, converted,
-                            exact, [](const std::string& scripted) { return scripted; });
+    return FinishConversion(
+        "NarrowToCodePage", {codePage, converted, unconvertible}, converted, exact,
+        [](const std::string& scripted) { return scripted; }, pieceBytes);
 }
 
-// The same conversion, recorded and scripted as NarrowToCodePage: what differs is only where the
-// bytes are kept.
-std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
-                                                         std::u16string_view text,
-                                                         Unconvertible unconvertible) {
-    const std::optional<std::string> narrow = NarrowToCodePage(codePage, text, unconvertible);
-    if (!narrow) return std::nullopt;
-    ConvertedBytes bytes{std::make_unique<char[]>(narrow->size()), narrow->size()};
-    std::copy(narrow->begin(), narrow->end(), bytes.data.get());
-    return bytes;
+}  // namespace
+
+std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
+                                            Unconvertible unconvertible) {
+    return ScriptedNarrowing(codePage, text, unconvertible, nullptr);
+}
+
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& pieceText,
+                              Unconvertible unconvertible, NarrowedPieces& pieces) {
+    const std::u16string_view text = pieceText.Rest();
+    if (text.empty()) return true;
+    std::optional<std::size_t> pieceBytes;
+    const std::optional<std::string> narrow =
+        ScriptedNarrowing(codePage, text, unconvertible, &pieceBytes);
+    if (!narrow) return false;
+    const std::string_view bytes = *narrow;
+    const std::size_t size = std::max<std::size_t>(1, pieceBytes.value_or(bytes.size()));
+    for (std::size_t at = 0; at < bytes.size(); at += size) {
+        if (!pieces.Take(bytes.substr(at, size))) break;
+    }
+    return true;
 }
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,

@@ -141,6 +141,8 @@ struct Outcome {
     // NarrowToCodePage, WidenFromCodePage: what the conversion gives instead of the input's own
     // conversion, as text (UTF-8 for the UTF-16 side).
     std::optional<std::string> converted;
+    // NarrowToCodePageInPieces: the pieces it hands over take at most this many bytes.
+    std::optional<std::size_t> pieceBytes;
     // WSAStartup: the version it grants instead of 1.1.
     std::optional<std::uint16_t> grantedVersion;
     // WaitForSocket: the time-out runs out instead of the socket being ready.
@@ -178,6 +180,12 @@ inline Outcome FillsWith(std::uint8_t byte) {
 inline Outcome ConvertsTo(std::string text) {
     Outcome outcome;
     outcome.converted = std::move(text);
+    return outcome;
+}
+
+inline Outcome ConvertsInPieces(std::string text, std::size_t pieceBytes) {
+    Outcome outcome = ConvertsTo(std::move(text));
+    outcome.pieceBytes = pieceBytes;
     return outcome;
 }
 

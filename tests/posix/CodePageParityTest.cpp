@@ -97,7 +97,7 @@ TEST(ReadingTable, CoversEveryPageWindowsReadsHere) {
 }
 
 // The conversion for writing against the conversion into a string.
-TEST(ConversionForWriting, AgreesWithTheConversionIntoAString) {
+TEST(ConversionInPieces, AgreesWithTheConversionIntoAString) {
     for (const test::WritingCase& c : test::WritingCases()) {
         EXPECT_EQ(test::WritingDifference(c, [] { return GetLastError(); }), std::nullopt)
             << c.codePage;

@@ -24,6 +24,7 @@
 #include "os/Platform.h"
 #include "os/posix/Errors.h"
 #include "os/posix/files/DeviceNames.h"
+#include "os/posix/text/CodePageNames.h"
 #include "tests/codepages/exactness.h"
 #include "tests/posix/Interrupted.h"
 
@@ -538,12 +539,31 @@ TEST(CodePages, InvalidBytesBecomeReplacementCharacters) {
 }
 
 TEST(CodePages, MissingCharactersBecomeTheDefault) {
-    EXPECT_EQ(ToNarrow(1252, u"a\u0142b"), "a?b");
+    EXPECT_EQ(ToNarrow(1252, u"a\u4E2Db"), "a?b");
     EXPECT_EQ(ToNarrow(1252, u"x\U0001F600y"), "x??y");  // one default for each unit
     EXPECT_EQ(ToNarrow(1252, u"x\xD800y"), "x?y");
     EXPECT_EQ(ToNarrow(65001, u"x\xD800y"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(ToNarrow(65001, u"x\xDC00"), "x\xEF\xBF\xBD");
     EXPECT_EQ(ToNarrow(65001, u"x\xD800"), "x\xEF\xBF\xBD");
+}
+
+// Every character a page lacks and Windows writes as a look-alike gets that look-alike, also where
+// iconv has a mapping of its own; an exact conversion refuses it, as WC_NO_BEST_FIT_CHARS does.
+TEST(CodePages, CharactersThePageLacksGetWindowsLookAlikes) {
+    for (std::uint32_t page = 1; page < 65536; ++page) {
+        const std::optional<posix::CodePage> named = posix::FindCodePage(page);
+        if (!named || page == posix::CpMacCp) continue;
+        std::size_t wrong = 0;
+        for (const posix::BestFit& fit : named->bestFits) {
+            const std::u16string_view unit(&fit.unit, 1);
+            std::string bytes(1, static_cast<char>(fit.first));
+            if (fit.second != 0) bytes += static_cast<char>(fit.second);
+            wrong += ToNarrow(page, unit) != bytes;
+            wrong += NarrowToCodePage(page, unit, Unconvertible::Fail).has_value();
+        }
+        EXPECT_EQ(wrong, 0u) << "code page " << page;
+    }
+    EXPECT_FALSE(posix::FindCodePage(1252)->bestFits.empty());
 }
 
 // Where the replacement would stand, an exact conversion fails instead; texts without one still

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,106 @@ TEST_F(PrinterDataTest, WideTextWithoutMemoryForItsConversionSendsNothing) {
     EXPECT_EQ(fake.CountOf("WriteFile"), 0u);
     CloseComPort();
 }
+
+// A long conversion goes in pieces: what the far end gets and the result are those of one
+// write of the whole conversion up to its first NUL.
+struct PieceCase {
+    const char* name;
+    int32_t kind;
+    std::string converted;
+    std::size_t pieceBytes;
+    // What the writes do, in turn; the rest succeed.
+    std::vector<Outcome> writes;
+    int32_t result;
+    std::string sent;
+    std::vector<Dword> writeCounts;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WideTextInPiecesTest : public PrinterDataTest,
+                             public ::testing::WithParamInterface<PieceCase> {};
+
+// The unread input of a serial port goes once, before the first piece, so that a reply that
+// comes while the text is under way is kept.
+TEST_P(WideTextInPiecesTest, ReachesThePortAsOneWriteWould) {
+    const PieceCase& c = GetParam();
+    const OsHandle port = c.kind == MOX_KIND_COM ? OpenComPort() : OpenLptPort();
+    fake.Script("NarrowToCodePage", ConvertsInPieces(c.converted, c.pieceBytes));
+    for (const Outcome& write : c.writes) fake.Script("WriteFile", write);
+    EXPECT_EQ(SendStringW(c.kind, 1, u"text", 1252), c.result);
+    EXPECT_EQ(fake.WrittenTo(port), c.sent);
+    EXPECT_EQ(WriteCounts(), c.writeCounts);
+    EXPECT_EQ(fake.CountOf("PurgeComm"), 1u);
+    c.kind == MOX_KIND_COM ? CloseComPort() : CloseLptPort();
+}
+
+std::string Letters(std::size_t count) {
+    std::string letters(count, 'a');
+    for (std::size_t i = 0; i < count; ++i) letters[i] = static_cast<char>('a' + i % 26);
+    return letters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, WideTextInPiecesTest,
+    ::testing::Values(
+        PieceCase{"ComWhole", MOX_KIND_COM, Letters(10), 3, {}, 10, Letters(10), {3, 3, 3, 1}},
+        PieceCase{"ComStopsAtANulInALaterPiece",
+                  MOX_KIND_COM,
+                  std::string("abcdefg\0ij", 10),
+                  3,
+                  {},
+                  7,
+                  "abcdefg",
+                  {3, 3, 1}},
+        PieceCase{
+            "ComNulOpensAPiece", MOX_KIND_COM, std::string("abc\0ef", 6), 3, {}, 3, "abc", {3, 0}},
+        PieceCase{"ComShortWriteEndsTheSend",
+                  MOX_KIND_COM,
+                  Letters(10),
+                  3,
+                  {{}, Transfers(1)},
+                  4,
+                  "abcd",
+                  {3, 3}},
+        PieceCase{"ComFailurePartWayReportsWhatWent",
+                  MOX_KIND_COM,
+                  Letters(10),
+                  3,
+                  {{}, FailsAfter(2, ErrorGenFailure)},
+                  5,
+                  "abcde",
+                  {3, 3}},
+        PieceCase{
+            "LptTakesThePiecesInOneWrite", MOX_KIND_LPT, Letters(10), 3, {}, 10, Letters(10), {10}},
+        // The writer cuts the whole length to 16 bits, not each piece's.
+        PieceCase{"LptCutsTheWholeLength",
+                  MOX_KIND_LPT,
+                  Letters(65536 + 5),
+                  4096,
+                  {},
+                  5,
+                  Letters(5),
+                  {5}},
+        PieceCase{"LptKeepsTheBytesItsCutLengthTakes",
+                  MOX_KIND_LPT,
+                  Letters(2 * 65536 - 1),
+                  1000,
+                  {},
+                  65535,
+                  Letters(65535),
+                  {65535}},
+        PieceCase{"LptStopsAtANulInALaterPiece",
+                  MOX_KIND_LPT,
+                  Letters(65536 + 9).replace(65536 + 4, 1, 1, '\0'),
+                  1000,
+                  {},
+                  4,
+                  Letters(4),
+                  {4}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Hex text ----
 

@@ -52,7 +52,7 @@ TEST(BackendConversion, ExactConversionRefusesWhatWouldBeReplaced) {
 
 // The conversion for writing, one WideCharToMultiByte call into room of its own, against the
 // conversion into a string.
-TEST(BackendConversion, ConversionForWritingAgreesWithTheConversionIntoAString) {
+TEST(BackendConversion, ConversionInPiecesAgreesWithTheConversionIntoAString) {
     for (const mox::test::WritingCase& c : mox::test::WritingCases()) {
         if (!WineHas(c.codePage)) continue;
         const auto lastError = [] { return static_cast<std::uint32_t>(::GetLastError()); };

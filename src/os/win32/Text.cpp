@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "os/Platform.h"
+#include "os/TextPieces.h"
 
 namespace mox::platform {
 
@@ -21,9 +22,14 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text passes to Win32 
 // The pages whose converter takes WC_ERR_INVALID_CHARS; any other refuses it.
 constexpr std::uint32_t Gb18030CodePage = 54936;
 
+bool Refuse(DWORD error) {
+    ::SetLastError(error);
+    return false;
+}
+
 template <typename Text>
 std::optional<Text> Failure(DWORD error) {
-    ::SetLastError(error);
+    Refuse(error);
     return std::nullopt;
 }
 
@@ -48,13 +54,10 @@ std::optional<Text> SizeThenConvert(std::size_t inputSize, Convert convert) {
     }
 }
 
-// One text's WideCharToMultiByte call with the flags Unconvertible asks for; refusal is the error
-// Windows itself would give for the flags, 0 when it takes them.
+// The WideCharToMultiByte calls of one text with the flags Unconvertible asks for; refusal is
+// the error Windows itself would give for the flags, 0 when it takes them.
 struct Narrowing {
-    Narrowing(std::uint32_t page, std::u16string_view text, Unconvertible unconvertible)
-        : codePage(page),
-          wide(reinterpret_cast<const wchar_t*>(text.data())),
-          units(static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX))) {
+    Narrowing(std::uint32_t page, Unconvertible unconvertible) : codePage(page) {
         if (unconvertible != Unconvertible::Fail) return;
         // UTF-7 writes every unit and takes no flags: Windows itself would refuse them.
         if (codePage == CP_UTF7) {
@@ -71,65 +74,62 @@ struct Narrowing {
     Narrowing(const Narrowing&) = delete;
     Narrowing& operator=(const Narrowing&) = delete;
 
-    int Convert(char* output, int room) {
-        return ::WideCharToMultiByte(codePage, flags, wide, units, output, room, nullptr,
-                                     usedDefaultReport);
+    int Convert(std::u16string_view text, char* output, int room) {
+        return ::WideCharToMultiByte(codePage, flags, reinterpret_cast<const wchar_t*>(text.data()),
+                                     static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)),
+                                     output, room, nullptr, usedDefaultReport);
     }
 
     std::uint32_t codePage;
-    const wchar_t* wide;
-    int units;
     DWORD flags = 0;
     DWORD refusal = 0;
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultReport = nullptr;
 };
 
+// The room of one piece: small enough to stay in the processor's cache.
+constexpr std::size_t PieceRoom = 64 * 1024;
+
 }  // namespace
 
 std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
                                             Unconvertible unconvertible) {
     if (text.empty()) return std::string{};
-    Narrowing narrowing{codePage, text, unconvertible};
+    Narrowing narrowing{codePage, unconvertible};
     if (narrowing.refusal != 0) return Failure<std::string>(narrowing.refusal);
     std::optional<std::string> narrow = SizeThenConvert<std::string>(
-        text.size(), [&](char* output, int room) { return narrowing.Convert(output, room); });
+        text.size(), [&](char* output, int room) { return narrowing.Convert(text, output, room); });
     if (narrow && narrowing.usedDefault) return Failure<std::string>(ERROR_NO_UNICODE_TRANSLATION);
     return narrow;
 }
 
-std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
-                                                         std::u16string_view text,
-                                                         Unconvertible unconvertible) {
-    if (text.empty()) return ConvertedBytes{};
-    Narrowing narrowing{codePage, text, unconvertible};
-    if (narrowing.refusal != 0) return Failure<ConvertedBytes>(narrowing.refusal);
-    if (text.size() > INT_MAX) return Failure<ConvertedBytes>(ERROR_NOT_ENOUGH_MEMORY);
-    // Room for the most bytes a unit can take, so that one call converts the text; untouched room
-    // costs no memory. A page that cannot say, or room that cannot be had, takes the size query.
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces) {
+    // A page that cannot say how many bytes a unit takes, and UTF-7, go whole: the conversion
+    // gives its own error for a page Windows lacks.
     CPINFO info{};
-    const std::size_t most = ::GetCPInfo(codePage, &info) ? info.MaxCharSize : 0;
-    const std::size_t room = std::min<std::size_t>(text.size() * most, INT_MAX);
-    std::unique_ptr<char[]> output(most != 0 ? new (std::nothrow) char[room] : nullptr);
-    if (output) {
-        ::SetLastError(ERROR_SUCCESS);
-        const int size = narrowing.Convert(output.get(), static_cast<int>(room));
-        if (size != 0 || ::GetLastError() == ERROR_SUCCESS) {
-            if (narrowing.usedDefault) return Failure<ConvertedBytes>(ERROR_NO_UNICODE_TRANSLATION);
-            return ConvertedBytes{std::move(output), static_cast<std::size_t>(size)};
-        }
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
-        output.reset();
+    const bool whole =
+        codePage == CP_UTF7 || !::GetCPInfo(codePage, &info) || info.MaxCharSize == 0;
+    const std::size_t units = whole ? 0 : std::max<std::size_t>(2, PieceRoom / info.MaxCharSize);
+    std::u16string_view piece = whole ? text.Rest() : text.Next(units);
+    if (piece.empty()) return true;
+    if (whole) {
+        const std::optional<std::string> narrow = NarrowToCodePage(codePage, piece, unconvertible);
+        if (!narrow) return false;
+        pieces.Take(*narrow);
+        return true;
     }
-    std::optional<std::string> narrow = NarrowToCodePage(codePage, text, unconvertible);
-    if (!narrow) return std::nullopt;
-    try {
-        ConvertedBytes bytes{std::make_unique<char[]>(narrow->size()), narrow->size()};
-        std::copy(narrow->begin(), narrow->end(), bytes.data.get());
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        return Failure<ConvertedBytes>(ERROR_NOT_ENOUGH_MEMORY);
+    Narrowing narrowing{codePage, unconvertible};
+    const std::size_t room = units * info.MaxCharSize;
+    const std::unique_ptr<char[]> output(new (std::nothrow) char[room]);
+    if (!output) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+    for (; !piece.empty(); piece = text.Next(units)) {
+        const int size = narrowing.Convert(piece, output.get(), static_cast<int>(room));
+        if (size == 0) return false;
+        if (narrowing.usedDefault) return Refuse(ERROR_NO_UNICODE_TRANSLATION);
+        if (!pieces.Take({output.get(), static_cast<std::size_t>(size)})) return true;
     }
+    return true;
 }
 
 std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::string_view bytes,

@@ -342,9 +342,21 @@ std::optional<CodePage> FindCodePage(std::uint32_t codePage) noexcept {
     }
     if (codePage == CpMacCp) codePage = MacCodePageOfThreadLocale();
     for (const NamedCodePage& named : CodePages) {
-        if (named.codePage == codePage) return named.page;
+        if (named.codePage != codePage) continue;
+        CodePage page = named.page;
+        page.bestFits = BestFitsOf(codePage);
+        return page;
     }
     return std::nullopt;
+}
+
+std::optional<WindowsBytes> BestFitOf(const CodePage& page, char16_t unit) noexcept {
+    const auto fit =
+        std::lower_bound(page.bestFits.begin(), page.bestFits.end(), unit,
+                         [](const BestFit& entry, char16_t wanted) { return entry.unit < wanted; });
+    if (fit == page.bestFits.end() || fit->unit != unit) return std::nullopt;
+    const char bytes[] = {static_cast<char>(fit->first), static_cast<char>(fit->second)};
+    return WindowsBytes(std::string_view(bytes, fit->second != 0 ? 2 : 1));
 }
 
 WindowsBytes::WindowsBytes(std::string_view bytes) noexcept

@@ -37,6 +37,15 @@ struct DoubleBytes {
     char16_t defaultUnit;
 };
 
+// A character the page lacks that Windows writes as a look-alike: one byte, or a lead and a trail
+// byte.
+struct BestFit {
+    char16_t unit;
+    unsigned char first;
+    // 0 for a look-alike of one byte.
+    unsigned char second = 0;
+};
+
 struct CodePage {
     const char* charset;
     // Windows gives at most one byte for each unit, where iconv may decompose a character.
@@ -51,6 +60,8 @@ struct CodePage {
     DoubleBytes doubleBytes = {};
     // Windows reads a byte above 0x7F as the byte without its high bit.
     bool sevenBit = false;
+    // Sorted by unit.
+    std::span<const BestFit> bestFits = {};
 };
 
 // The page with its iconv name; for CP_ACP, CP_OEMCP and CP_THREAD_ACP the character set of the
@@ -69,6 +80,14 @@ class WindowsBytes {
     char bytes_[2] = {};
     std::size_t size_ = 0;
 };
+
+// Windows' best fit of the named code page, from the generated BestFitTable.cpp: empty for a page
+// without one.
+std::span<const BestFit> BestFitsOf(std::uint32_t codePage) noexcept;
+
+// The look-alike Windows writes for a unit the page lacks, unless WC_NO_BEST_FIT_CHARS asks for
+// the default character; nothing where it writes the default character.
+std::optional<WindowsBytes> BestFitOf(const CodePage& page, char16_t unit) noexcept;
 
 // What Windows gives for the unit where it differs from iconv: its bytes, or none for the
 // default character. Nothing where iconv's mapping stands.

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "os/Platform.h"
+#include "os/TextPieces.h"
 #include "os/posix/Errors.h"
 #include "os/posix/text/CodePageNames.h"
 #include "os/posix/text/ConversionBuffer.h"
@@ -39,21 +39,15 @@ std::nullopt_t FailConversion(Dword error) noexcept {
 // converters cannot.
 template <typename Text>
 std::optional<Text> Deliver(ConversionBuffer& converted) {
-    if constexpr (std::is_same_v<Text, ConvertedBytes>) {
-        if (converted.Size() > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
-        const std::size_t size = converted.Size();
-        return ConvertedBytes{converted.Release(), size};
+    using Unit = typename Text::value_type;
+    const std::size_t units = converted.Size() / sizeof(Unit);
+    if (units > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
+    if constexpr (sizeof(Unit) == 1) {
+        return Text(converted.Data(), units);
     } else {
-        using Unit = typename Text::value_type;
-        const std::size_t units = converted.Size() / sizeof(Unit);
-        if (units > INT_MAX) return FailConversion(ErrorNotEnoughMemory);
-        if constexpr (sizeof(Unit) == 1) {
-            return Text(converted.Data(), units);
-        } else {
-            Text text(units, Unit{});
-            if (units > 0) std::memcpy(text.data(), converted.Data(), units * sizeof(Unit));
-            return text;
-        }
+        Text text(units, Unit{});
+        if (units > 0) std::memcpy(text.data(), converted.Data(), units * sizeof(Unit));
+        return text;
     }
 }
 
@@ -76,9 +70,12 @@ std::size_t AsciiPrefixLength(const char* text, std::size_t size) noexcept {
     return length;
 }
 
-// The conversion itself, into output; false with the last error set. Throws std::bad_alloc.
+// The conversion itself, appended to output; false with the last error set. The iconv
+// converter is opened at the first unit that needs it and kept for the pieces after. Throws
+// std::bad_alloc.
 bool Narrow(std::uint32_t codePage, const CodePage& page, const NarrowingRules& rules,
-            std::u16string_view wide, ConversionBuffer& output) {
+            std::u16string_view wide, std::optional<IconvConverter>& converter,
+            ConversionBuffer& output) {
     if (codePage == CpUtf7) {
         EncodeUtf7(wide, output);
         return true;
@@ -93,12 +90,12 @@ bool Narrow(std::uint32_t codePage, const CodePage& page, const NarrowingRules& 
     for (std::size_t i = 0; i < ascii; ++i) output.Tail()[i] = static_cast<char>(wide[i]);
     output.Advance(ascii);
     if (ascii == wide.size()) return true;
-    IconvConverter converter{page.charset, "WCHAR_T"};
-    if (!converter.IsOpen()) {
+    if (!converter) converter.emplace(page.charset, "WCHAR_T");
+    if (!converter->IsOpen()) {
         SetLastError(ErrorInvalidParameter);
         return false;
     }
-    return NarrowText(converter, rules, wide.substr(ascii), output);
+    return NarrowText(*converter, rules, wide.substr(ascii), output);
 }
 
 bool Widen(std::uint32_t codePage, const CodePage& page, const WideningRules& rules,
@@ -151,15 +148,13 @@ std::optional<Text> ConvertWhole(std::uint32_t codePage, Input input, Unconverti
     }
 }
 
-template <typename Text>
-std::optional<Text> NarrowWhole(std::uint32_t codePage, std::u16string_view text,
-                                Unconvertible unconvertible) {
-    return ConvertWhole<Text>(codePage, text, unconvertible,
-                              [&](const CodePage& page, bool exact, ConversionBuffer& output) {
-                                  return Narrow(codePage, page,
-                                                NarrowingRules{.page = page, .strict = exact}, text,
-                                                output);
-                              });
+// Bytes of one piece: small enough to stay in the processor's cache.
+constexpr std::size_t PieceRoom = 64 * 1024;
+
+// The units of one piece, in which no unit takes more than the page's most bytes: one in a
+// single-byte page, four in GB18030 (a piece's room grows where the page writes more).
+std::size_t PieceUnits(const CodePage& page) noexcept {
+    return PieceRoom / (page.singleByte ? 1 : 4);
 }
 
 }  // namespace
@@ -177,13 +172,45 @@ std::optional<std::u16string> WidenFromCodePage(std::uint32_t codePage, std::str
 
 std::optional<std::string> NarrowToCodePage(std::uint32_t codePage, std::u16string_view text,
                                             Unconvertible unconvertible) {
-    return NarrowWhole<std::string>(codePage, text, unconvertible);
+    return ConvertWhole<std::string>(
+        codePage, text, unconvertible,
+        [&](const CodePage& page, bool exact, ConversionBuffer& output) {
+            std::optional<IconvConverter> converter;
+            return Narrow(codePage, page, NarrowingRules{.page = page, .strict = exact}, text,
+                          converter, output);
+        });
 }
 
-std::optional<ConvertedBytes> NarrowToCodePageForWriting(std::uint32_t codePage,
-                                                         std::u16string_view text,
-                                                         Unconvertible unconvertible) {
-    return NarrowWhole<ConvertedBytes>(codePage, text, unconvertible);
+bool NarrowToCodePageInPieces(std::uint32_t codePage, TextPieces& text, Unconvertible unconvertible,
+                              NarrowedPieces& pieces) {
+    const bool exact = unconvertible == Unconvertible::Fail;
+    const std::optional<CodePage> page = FindCodePage(codePage);
+    std::optional<IconvConverter> converter;
+    if (page && !IsUtf8Charset(page->charset)) converter.emplace(page->charset, "WCHAR_T");
+    // UTF-7, and a page iconv cannot open, go whole: the conversion refuses what it refuses, and
+    // a text that needs no iconv still converts.
+    if (!page || (converter && !converter->IsOpen())) {
+        const std::u16string_view whole = text.Rest();
+        const std::optional<std::string> narrow = NarrowToCodePage(codePage, whole, unconvertible);
+        if (!narrow) return false;
+        if (!whole.empty()) pieces.Take(*narrow);
+        return true;
+    }
+    const NarrowingRules rules{.page = *page, .strict = exact};
+    const std::size_t units = PieceUnits(*page);
+    try {
+        ConversionBuffer output;
+        for (std::u16string_view piece = text.Next(units); !piece.empty();
+             piece = text.Next(units)) {
+            output.Truncate(0);
+            if (!Narrow(codePage, *page, rules, piece, converter, output)) return false;
+            if (!pieces.Take({output.Data(), output.Size()})) return true;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        FailConversion(ErrorNotEnoughMemory);
+        return false;
+    }
 }
 
 }  // namespace mox::platform

@@ -178,6 +178,12 @@ std::size_t NarrowCharacter(IconvConverter& converter, const NarrowingRules& rul
         SetLastError(ErrorNoUnicodeTranslation);
         return 0;
     }
+    if (length == 1) {
+        if (const std::optional<WindowsBytes> fit = BestFitOf(rules.page, text[at])) {
+            output.Append(fit->View().data(), fit->View().size());
+            return length;
+        }
+    }
     // One for each unit, as Windows does for a pair too.
     output.Append(DefaultCharacter, length);
     return length;
@@ -221,6 +227,16 @@ bool NarrowText(IconvConverter& converter, const NarrowingRules& rules, std::u16
                 ConversionBuffer& output) {
     const char16_t* const text = whole.data();
     const std::size_t units = whole.size();
+    // Windows counts a character whose bytes read back as another one as a best fit, which an
+    // exact conversion refuses, also where iconv maps it.
+    if (rules.strict) {
+        for (const char16_t unit : whole) {
+            if (BestFitOf(rules.page, unit)) {
+                SetLastError(ErrorNoUnicodeTranslation);
+                return false;
+            }
+        }
+    }
     const MendedUnits mended(rules.page);
     wchar_t characters[RunUnits];
     for (std::size_t at = 0; at < units;) {
