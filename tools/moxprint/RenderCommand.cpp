@@ -105,11 +105,11 @@ int RunRender(const Arguments& args) {
     const int cutterDots = CutterDots(ProfileOfOptions(options));
 
     if (png) {
-        const auto picture = picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis,
-                                                      codeTables, cutterDots);
+        const auto picture = picture::StartJobPicture(
+            paper, PictureFilesAt(*png), escpos::KanjiEncoding::ShiftJis, codeTables, cutterDots);
         for (const escpos::Command& command : commands) picture->Apply(command);
         bool written = false;
-        const std::string where = WritePicture(*png, picture->Finish(), paper, written);
+        const std::string where = DescribePicture(*png, picture->Finish(), paper, written);
         if (!written) throw PrinterFailure(where);
         std::printf("moxprint render: %s drawn in %s\n", name.c_str(), where.c_str());
         return ExitSuccess;

@@ -10,8 +10,13 @@ std::optional<std::string> PicturesUnavailable() {
            "and draw it on Linux with moxprint render FILE --png OUT";
 }
 
-std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding,
+std::unique_ptr<JobPicture> StartJobPicture(const PaperSize&, PngFiles, escpos::KanjiEncoding,
                                             escpos::CodeTableSet, int) {
+    return nullptr;
+}
+
+std::unique_ptr<MemoryPicture> StartJobPicture(const PaperSize&, escpos::KanjiEncoding,
+                                               escpos::CodeTableSet, int) {
     return nullptr;
 }
 
