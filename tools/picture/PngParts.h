@@ -16,7 +16,8 @@ namespace mox::picture {
 
 inline constexpr int MaxRowsPerFile = 32000;
 
-// Makes file `number` (1 for the first) of one picture.
+// Makes file `number` (1 for the first) of one picture; never null: a sink that cannot write
+// says why on its first write.
 using PngFiles = std::function<std::unique_ptr<PngSink>(int number)>;
 
 class PngParts {
