@@ -33,7 +33,7 @@ int ToothOffset(int x) {
     return std::abs(phase - ToothWidth / 2) * ToothDepth / (ToothWidth / 2) - ToothDepth / 2;
 }
 
-// Rows below a cut that its mark reaches.
+// Rows below a cut that its torn edge reaches: the picture of a job cut last ends there.
 constexpr int CutMarkBelow = ToothDepth + TearGap;
 
 }  // namespace
@@ -54,7 +54,7 @@ class PaperWriter::Sheet {
     int Height() const {
         const int printedRows = printed_.FedRows();
         const bool endsWithCut = !cuts_.empty() && cuts_.back().row >= printedRows;
-        int height = TopMargin + printedRows + (endsWithCut ? ToothDepth + TearGap : BottomMargin);
+        int height = TopMargin + printedRows + (endsWithCut ? CutMarkBelow : BottomMargin);
         // A note after the end, such as one of the last cut, makes the picture longer.
         for (const NoteMark& note : notes_)
             height = std::max(height, TopMargin + note.row + note.text.height + BottomMargin);
@@ -115,7 +115,7 @@ class PaperWriter::Sheet {
 
     // The desk shows between the torn edges; after the last cut, below it.
     void Tear(int fromCut, bool last, std::uint8_t* colours) const {
-        if (fromCut < -ToothDepth || (!last && fromCut > ToothDepth + TearGap)) return;
+        if (fromCut < -ToothDepth || (!last && fromCut > CutMarkBelow)) return;
         for (int x = 0; x < paperDots_; ++x) {
             const int edge = ToothOffset(x);
             if (fromCut >= edge && (last || fromCut < edge + TearGap)) colours[x] = Desk;
