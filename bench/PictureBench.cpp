@@ -1,14 +1,19 @@
-// How long the virtual printer takes to draw a job as a picture: a 1 MB job of receipts with
-// logos (raster images), bit-image stripes, styled text, QR codes and barcodes, from its bytes to
-// the finished PNG file.
+// How long the virtual printer takes to draw a job as a picture, and the most heap it holds
+// while drawing: 1 MB and 16 MB jobs of receipts with logos (raster images), bit-image stripes,
+// styled text, QR codes and barcodes, and a long receipt of text lines, from the decoded commands
+// to the finished PNG files (their bytes counted, not kept).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "HeapPeak.h"
 #include "escpos/Decoder.h"
 #include "picture/JobPicture.h"
 
@@ -79,33 +84,77 @@ std::string MixedJob(std::size_t size) {
     return job;
 }
 
-void DrawJobAsPng(benchmark::State& state) {
-    const std::string job = MixedJob(static_cast<std::size_t>(state.range(0)));
+// One receipt of text lines only, `lines` of them: 30 rows each, far longer than the others.
+std::string LongReceipt(int lines) {
+    std::string job = "\x1b@";
+    for (int line = 0; line < lines; ++line)
+        job += "Line " + std::to_string(line) + " of a very long receipt\n";
+    return job;
+}
+
+// The files' bytes counted, not kept: what the tool's files hold on disk is not the drawing's.
+class CountedPng final : public mox::picture::PngSink {
+  public:
+    explicit CountedPng(std::size_t& bytes) : bytes_(bytes) {}
+    bool Append(std::span<const std::uint8_t> bytes) override {
+        bytes_ += bytes.size();
+        return true;
+    }
+    bool Overwrite(std::size_t, std::span<const std::uint8_t>) override { return true; }
+    std::string Why() const override { return {}; }
+
+  private:
+    std::size_t& bytes_;
+};
+
+void DrawJob(benchmark::State& state, const std::string& job) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
     if (const auto why = mox::picture::PicturesUnavailable()) {
         state.SkipWithError(why->c_str());
         return;
     }
+    const std::vector<mox::escpos::Command> commands = mox::escpos::DecodeAll(bytes);
     std::size_t pngBytes = 0;
     int height = 0;
+    std::size_t files = 0;
+    bool clipped = false;
+    std::size_t peak = 0;
     for (auto _ : state) {
-        const auto picture = mox::picture::StartJobPicture(mox::picture::Paper80mm);
-        for (const mox::escpos::Command& command : mox::escpos::DecodeAll(bytes))
-            picture->Apply(command);
-        const mox::picture::PictureFile file = picture->Finish();
-        if (file.png.empty() || file.clipped) {
-            state.SkipWithError("the picture was not drawn whole");
+        mox::bench::ResetHeapPeak();
+        pngBytes = 0;
+        const auto picture = mox::picture::StartJobPicture(
+            mox::picture::Paper80mm,
+            [&pngBytes](int) { return std::make_unique<CountedPng>(pngBytes); });
+        for (const mox::escpos::Command& command : commands) picture->Apply(command);
+        const mox::picture::DrawnPicture drawn = picture->Finish();
+        peak = std::max(peak, mox::bench::HeapPeakSinceReset());
+        if (drawn.failure || drawn.heights.empty()) {
+            state.SkipWithError("the picture was not drawn");
             break;
         }
-        pngBytes = file.png.size();
-        height = file.height;
+        height = drawn.Height();
+        files = drawn.heights.size();
+        clipped = drawn.clipped;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * job.size()));
     state.counters["job_bytes"] = static_cast<double>(job.size());
     state.counters["png_bytes"] = static_cast<double>(pngBytes);
     state.counters["picture_rows"] = height;
+    state.counters["files"] = static_cast<double>(files);
+    state.counters["clipped"] = clipped ? 1 : 0;
+    state.counters["peak_heap_mib"] = static_cast<double>(peak) / (1 << 20);
 }
-BENCHMARK(DrawJobAsPng)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void DrawJobAsPng(benchmark::State& state) {
+    DrawJob(state, MixedJob(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(DrawJobAsPng)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// 8,000 lines: 240,000 rows, three times what a picture held before it was written as drawn.
+void DrawLongReceiptAsPng(benchmark::State& state) {
+    DrawJob(state, LongReceipt(static_cast<int>(state.range(0))));
+}
+BENCHMARK(DrawLongReceiptAsPng)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 #                        stb_image's header (Debian's libstb-dev), compiled by its one user
 #   mox::qrencode        libqrencode
 #   mox::zint            zint
-#   mox::png             libpng and zlib, which moxprint writes its pictures with
+#   mox::zlib            zlib, which moxprint compresses its pictures with as it writes them
+#   mox::png             libpng, with which FreeType reads the colour glyphs of a font
 #   mox::freetype        FreeType, which moxprint draws the pictures' text with
 #   mox::text_drawing    Linux only: FriBidi, HarfBuzz and FreeType, for text drawn as dots (the
 #                        Windows build draws with the system's own)
@@ -58,11 +59,15 @@ if(WIN32)
     set_target_properties(mox::zint PROPERTIES
         IMPORTED_LOCATION ${mox_windows_libraries}/lib/libzint.a
         INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
+    add_library(mox::zlib STATIC IMPORTED GLOBAL)
+    set_target_properties(mox::zlib PROPERTIES
+        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libz.a
+        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
     add_library(mox::png STATIC IMPORTED GLOBAL)
     set_target_properties(mox::png PROPERTIES
         IMPORTED_LOCATION ${mox_windows_libraries}/lib/libpng.a
         INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include
-        INTERFACE_LINK_LIBRARIES ${mox_windows_libraries}/lib/libz.a)
+        INTERFACE_LINK_LIBRARIES mox::zlib)
     add_library(mox::freetype STATIC IMPORTED GLOBAL)
     set_target_properties(mox::freetype PROPERTIES
         IMPORTED_LOCATION ${mox_windows_libraries}/lib/libfreetype.a
@@ -80,6 +85,9 @@ else()
     set_target_properties(mox::qrencode PROPERTIES
                           INTERFACE_LINK_LIBRARIES PkgConfig::MOX_QRENCODE)
 
+    find_package(ZLIB REQUIRED)
+    add_library(mox::zlib INTERFACE IMPORTED GLOBAL)
+    set_target_properties(mox::zlib PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
     pkg_check_modules(MOX_PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
     add_library(mox::png INTERFACE IMPORTED GLOBAL)
     set_target_properties(mox::png PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::MOX_PNG)

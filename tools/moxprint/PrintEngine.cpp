@@ -47,8 +47,9 @@ PrintEngine::Job::Job(int number, const PrinterSettings& settings, const Picture
     renderer.SetCutterDistance(settings.cutterDots);
     if (pictures == nullptr) return;
     try {
-        picture = picture::StartJobPicture(pictures->paper, settings.kanji, settings.codeTables,
-                                           settings.cutterDots);
+        picture =
+            picture::StartJobPicture(pictures->paper, PictureFilesAt(pictures->pathOf(number)),
+                                     settings.kanji, settings.codeTables, settings.cutterDots);
     } catch (const std::exception& error) {
         summary.picture = error.what();
     }
@@ -335,8 +336,8 @@ void PrintEngine::EndJob() {
     // A job that printed nothing, such as one of status requests, leaves no picture either.
     if (job_->picture && job_->printedAnything) {
         summary.picture =
-            WritePicture(printer_.pictures_->pathOf(job_->number), job_->picture->Finish(),
-                         printer_.pictures_->paper, summary.pictureWritten);
+            DescribePicture(printer_.pictures_->pathOf(job_->number), job_->picture->Finish(),
+                            printer_.pictures_->paper, summary.pictureWritten);
     }
     printer_.sink_.JobEnded(job_->number, summary);
     job_.reset();

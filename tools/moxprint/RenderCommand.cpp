@@ -31,7 +31,8 @@ printer at 203 dpi prints: text in its fonts, sizes and styles, images as their 
 and barcodes drawn from their data, and the cuts.
 
   --png OUT     draw the picture into the PNG file OUT instead of showing text (not in the
-                Windows build)
+                Windows build); a receipt taller than 32000 rows goes on in OUT-2.png,
+                OUT-3.png, ... (for OUT.png)
   --paper MM    the paper: 80 (576 dots, 48 columns; the default) or 58 (384 dots, 32 columns);
                 with --job or --profile, the paper and print line of the profile unless
                 given (--width MM, its old name, works until the next release)
@@ -118,11 +119,11 @@ int RunRender(const Arguments& args) {
     const int cutterDots = CutterDots(ProfileOfOptions(options));
 
     if (png) {
-        const auto picture = picture::StartJobPicture(paper, escpos::KanjiEncoding::ShiftJis,
-                                                      codeTables, cutterDots);
+        const auto picture = picture::StartJobPicture(
+            paper, PictureFilesAt(*png), escpos::KanjiEncoding::ShiftJis, codeTables, cutterDots);
         decode([&](const escpos::Command& command) { picture->Apply(command); });
         bool written = false;
-        const std::string where = WritePicture(*png, picture->Finish(), paper, written);
+        const std::string where = DescribePicture(*png, picture->Finish(), paper, written);
         if (!written) throw PrinterFailure(where);
         std::printf("moxprint render: %s drawn in %s\n", name.c_str(), where.c_str());
         return ExitSuccess;

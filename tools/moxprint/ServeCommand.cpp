@@ -53,7 +53,8 @@ can print again. DLE ENQ 1 clears a cutter error; DLE ENQ 2 also drops what it h
   --raw FILE          keep every byte received in FILE
   --png DIR           also draw each job as a picture of the printed receipt, DIR/job-N.png
                       (N counts the jobs from 1; the folder is made if missing; not in the
-                      Windows build)
+                      Windows build); a job taller than 32000 rows goes on in
+                      DIR/job-N-2.png, DIR/job-N-3.png, ...
   --chars-per-line N  the Font A characters a line of the paper holds: 32, 42 or 48 (default
                       48; --width N, its old name, works until the next release)
   --paper MM          the same by the paper's width: 80 (48 characters) or 58 (32)

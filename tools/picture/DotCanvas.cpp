@@ -5,13 +5,28 @@
 namespace mox::picture {
 
 DotCanvas::DotCanvas(int width, int maxRows)
-    : width_(width), maxRows_(maxRows), stride_((width + 7) / 8) {}
+    : width_(width),
+      maxRows_(maxRows),
+      stride_((width + 7) / 8),
+      blank_(static_cast<std::size_t>(stride_)) {}
 
 void DotCanvas::Extend(int rows) {
-    rows = std::min(rows, maxRows_);
-    if (rows <= rows_) return;
-    bits_.resize(static_cast<std::size_t>(rows) * stride_);
-    rows_ = rows;
+    rows_ = std::max(rows_, std::min(rows, maxRows_));
+}
+
+void DotCanvas::Forget(int rows) {
+    rows = std::min(rows, rows_);
+    if (rows <= first_) return;
+    const int dropped = std::min(rows, Held()) - first_;
+    bits_.erase(bits_.begin(), bits_.begin() + static_cast<std::ptrdiff_t>(dropped) * stride_);
+    first_ = rows;
+    // A tall image's rows, once written, should not keep their memory.
+    if (bits_.capacity() > 2 * bits_.size() + 64 * 1024) bits_.shrink_to_fit();
+}
+
+const std::uint8_t* DotCanvas::Row(int y) const {
+    if (y < first_ || y >= Held()) return blank_.data();
+    return &bits_[static_cast<std::size_t>(y - first_) * stride_];
 }
 
 bool DotCanvas::At(int x, int y) const {
@@ -20,9 +35,13 @@ bool DotCanvas::At(int x, int y) const {
 }
 
 void DotCanvas::Put(int x, int y, bool dot) {
-    if (x < 0 || x >= width_ || y < 0 || y >= maxRows_) return;
+    if (x < 0 || x >= width_ || y < first_ || y >= maxRows_) return;
     Extend(y + 1);
-    std::uint8_t& byte = bits_[static_cast<std::size_t>(y) * stride_ + (x >> 3)];
+    if (y >= Held()) {
+        if (!dot) return;
+        bits_.resize(static_cast<std::size_t>(y + 1 - first_) * stride_);
+    }
+    std::uint8_t& byte = HeldRow(y)[x >> 3];
     const std::uint8_t bit = 0x80 >> (x & 7);
     byte = dot ? (byte | bit) : (byte & ~bit);
 }
@@ -57,11 +76,11 @@ void DotCanvas::TurnOver(int top, int height) {
 }
 
 bool DotCanvas::AnyDot(int top, int bottom) const {
-    top = std::max(0, top);
-    bottom = std::min(rows_, bottom);
+    top = std::max(first_, top);
+    bottom = std::min(Held(), bottom);
     if (top >= bottom) return false;
-    const auto first = bits_.begin() + static_cast<std::ptrdiff_t>(top) * stride_;
-    const auto last = bits_.begin() + static_cast<std::ptrdiff_t>(bottom) * stride_;
+    const auto first = bits_.begin() + static_cast<std::ptrdiff_t>(top - first_) * stride_;
+    const auto last = bits_.begin() + static_cast<std::ptrdiff_t>(bottom - first_) * stride_;
     return std::any_of(first, last, [](std::uint8_t byte) { return byte != 0; });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The paper's print area as dots, one bit each, growing downwards as the printer feeds. It holds
-// at most a fixed number of rows, so that no job can make it take more memory than that.
+// The paper's print area as dots, one bit each, growing downwards as the printer feeds. It keeps
+// only the rows from the first not yet forgotten (written out) to the last dot: blank paper fed
+// past takes no memory, and rows past a fixed number are dropped, so that no job runs it past
+// what its numbers hold.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +22,13 @@ class DotCanvas {
     int MaxRows() const { return maxRows_; }
     // Makes the paper at least `rows` long (at most MaxRows).
     void Extend(int rows);
+    // The rows above `rows` are done with: their dots are dropped, and read as blank.
+    void Forget(int rows);
+    int Forgotten() const { return first_; }
 
     bool At(int x, int y) const;
-    // Dots outside the print area or past MaxRows are dropped, as a printer drops them.
+    // Dots outside the print area or past MaxRows are dropped, as a printer drops them; so are
+    // dots on forgotten rows.
     void Put(int x, int y, bool dot);
     void Fill(int x, int y, int width, int height, bool dot);
     // Each dot of the image as a block of scaleX x scaleY dots, set to `dot` (false clears them,
@@ -49,14 +55,20 @@ class DotCanvas {
     // True when a row in [top, bottom) holds a dot.
     bool AnyDot(int top, int bottom) const;
     // A row as packed bits, most significant bit first (Width() bits).
-    const std::uint8_t* Row(int y) const { return &bits_[static_cast<std::size_t>(y) * stride_]; }
+    const std::uint8_t* Row(int y) const;
 
   private:
+    // The rows that hold dots: [first_, Held()).
+    int Held() const { return first_ + static_cast<int>(bits_.size() / stride_); }
+    std::uint8_t* HeldRow(int y) { return &bits_[static_cast<std::size_t>(y - first_) * stride_]; }
+
     int width_;
     int maxRows_;
     int stride_;
     int rows_ = 0;
+    int first_ = 0;
     std::vector<std::uint8_t> bits_;
+    std::vector<std::uint8_t> blank_;
 };
 
 }  // namespace mox::picture

@@ -33,26 +33,41 @@ int ToothOffset(int x) {
     return std::abs(phase - ToothWidth / 2) * ToothDepth / (ToothWidth / 2) - ToothDepth / 2;
 }
 
-class Sheet {
+// Rows below a cut that its torn edge reaches: the picture of a job cut last ends there.
+constexpr int CutMarkBelow = ToothDepth + TearGap;
+
+}  // namespace
+
+// The paper as the renderer has drawn it so far; a cut is the last while nothing was fed after it.
+class PaperWriter::Sheet {
   public:
     Sheet(const PictureRenderer& printed, const PaperSize& paper)
-        : canvas_(printed.Canvas()),
+        : printed_(printed),
+          canvas_(printed.Canvas()),
           cuts_(printed.Cuts()),
           notes_(printed.Notes()),
           paperDots_(paper.paperDots),
-          margin_((paper.paperDots - canvas_.Width()) / 2),
-          printedRows_(printed.FedRows()) {
-        const bool endsWithCut = !cuts_.empty() && cuts_.back().row >= printedRows_;
-        height_ = TopMargin + printedRows_ + (endsWithCut ? ToothDepth + TearGap : BottomMargin);
-        // A note after the end, such as one of the last cut, makes the picture longer.
-        for (const NoteMark& note : notes_)
-            height_ = std::max(height_, TopMargin + note.row + note.text.height + BottomMargin);
-    }
+          margin_((paper.paperDots - canvas_.Width()) / 2) {}
 
     int Width() const { return paperDots_; }
-    int Height() const { return height_; }
+    // The whole picture's, once the job ended.
+    int Height() const {
+        const int printedRows = printed_.FedRows();
+        const bool endsWithCut = !cuts_.empty() && cuts_.back().row >= printedRows;
+        int height = TopMargin + printedRows + (endsWithCut ? CutMarkBelow : BottomMargin);
+        // A note after the end, such as one of the last cut, makes the picture longer.
+        for (const NoteMark& note : notes_)
+            height = std::max(height, TopMargin + note.row + note.text.height + BottomMargin);
+        return height;
+    }
+    // The rows above this no later command changes: a cut marks the paper ToothDepth above it, and
+    // the renderer reaches back to the knife.
+    int DoneRows() const {
+        return TopMargin + printed_.FedRows() - std::max(ToothDepth, printed_.ReachBack());
+    }
 
     void Row(int y, std::uint8_t* colours) const {
+        const int printedRows = printed_.FedRows();
         std::fill(colours, colours + paperDots_, PaperWhite);
         const int row = y - TopMargin;
         if (row >= 0 && row < canvas_.Rows()) {
@@ -70,7 +85,7 @@ class Sheet {
             if (cut.partial)
                 PartialCut(row - cut.row, colours);
             else
-                Tear(row - cut.row, cut.row >= printedRows_, colours);
+                Tear(row - cut.row, cut.row >= printedRows, colours);
             if (cut.throughRow >= 0 && row == cut.throughRow) Dashes(NoteInk, colours);
         }
         for (const NoteMark& note : notes_) NoteRow(note, row - note.row, colours);
@@ -100,33 +115,46 @@ class Sheet {
 
     // The desk shows between the torn edges; after the last cut, below it.
     void Tear(int fromCut, bool last, std::uint8_t* colours) const {
-        if (fromCut < -ToothDepth || (!last && fromCut > ToothDepth + TearGap)) return;
+        if (fromCut < -ToothDepth || (!last && fromCut > CutMarkBelow)) return;
         for (int x = 0; x < paperDots_; ++x) {
             const int edge = ToothOffset(x);
             if (fromCut >= edge && (last || fromCut < edge + TearGap)) colours[x] = Desk;
         }
     }
 
+    const PictureRenderer& printed_;
     const DotCanvas& canvas_;
     const std::vector<CutMark>& cuts_;
     const std::vector<NoteMark>& notes_;
     int paperDots_;
     int margin_;
-    int printedRows_;
-    int height_;
 };
 
-}  // namespace
+PaperWriter::PaperWriter(PictureRenderer& printed, const PaperSize& paper, PngFiles files)
+    : printed_(printed),
+      sheet_(std::make_unique<Sheet>(printed, paper)),
+      parts_(std::move(files), paper.paperDots, Palette),
+      row_(static_cast<std::size_t>(paper.paperDots)) {}
 
-PictureFile DrawPaper(const PictureRenderer& printed, const PaperSize& paper) {
-    const Sheet sheet(printed, paper);
-    PictureFile file;
-    file.width = sheet.Width();
-    file.height = sheet.Height();
-    file.clipped = printed.Clipped();
-    file.png = EncodePng(file.width, file.height, Palette,
-                         [&sheet](int y, std::uint8_t* colours) { sheet.Row(y, colours); });
-    return file;
+PaperWriter::~PaperWriter() = default;
+
+void PaperWriter::WriteUpTo(int end) {
+    if (end <= written_) return;
+    for (; written_ < end; ++written_) {
+        sheet_->Row(written_, row_.data());
+        parts_.Add(row_.data());
+    }
+    printed_.Forget(written_ - TopMargin - CutMarkBelow);
+}
+
+void PaperWriter::WriteDone() {
+    WriteUpTo(sheet_->DoneRows());
+}
+
+DrawnPicture PaperWriter::Finish() {
+    WriteUpTo(sheet_->Height());
+    parts_.End();
+    return {sheet_->Width(), parts_.Heights(), printed_.Clipped(), parts_.Failure()};
 }
 
 }  // namespace mox::picture

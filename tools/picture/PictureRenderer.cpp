@@ -278,6 +278,14 @@ void PictureRenderer::Cut(bool partial) {
     if (through) Note(escpos::CutThroughNote(cutterDots_));
 }
 
+void PictureRenderer::Forget(int rows) {
+    canvas_.Forget(rows);
+    std::erase_if(cuts_,
+                  [rows](const CutMark& cut) { return std::max(cut.row, cut.throughRow) < rows; });
+    std::erase_if(notes_,
+                  [rows](const NoteMark& note) { return note.row + note.text.height <= rows; });
+}
+
 void PictureRenderer::Note(const std::string& text) {
     const CellSize cell = FontCell(PrinterFont::B);
     const int perRow = std::max(1, canvas_.Width() / cell.width);

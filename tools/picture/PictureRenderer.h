@@ -37,8 +37,9 @@ struct NoteMark {
 
 class PictureRenderer {
   public:
-    // About 10 m of paper at 203 dpi: the most one job's picture holds.
-    static constexpr int DefaultMaxRows = 80000;
+    // 1 km of paper at 203 dpi, past any roll: the most one job's picture holds, so that a job
+    // that only feeds cannot write pictures for ever.
+    static constexpr int DefaultMaxRows = 8'000'000;
 
     // `printDots` wide: 576 for 80 mm paper, 384 for 58 mm; `kanji` as the printer's region.
     explicit PictureRenderer(int printDots, int maxRows = DefaultMaxRows,
@@ -54,6 +55,12 @@ class PictureRenderer {
     // The knife is this many dots above the print line: a cut without a feed cuts through what
     // was printed in them, and a cut that feeds first feeds them too.
     void SetCutterDistance(int dots) { cutterDots_ = std::max(0, dots); }
+    // How far above the print line a later command still reads or marks the paper: the rows
+    // that far up are not done yet.
+    int ReachBack() const { return cutterDots_; }
+    // The rows above `rows` are written out: their dots, and the notes and cuts that lie wholly
+    // above them, are dropped.
+    void Forget(int rows);
 
     const DotCanvas& Canvas() const { return canvas_; }
     const std::vector<NoteMark>& Notes() const { return notes_; }

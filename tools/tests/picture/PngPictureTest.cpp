@@ -1,7 +1,6 @@
 // The PNG files: what libpng reads back from them, and what a barcode reader finds in them.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "PngReading.h"
 #include "Probes.h"
 #include "picture/JobPicture.h"
 #include "picture/PngWriter.h"
@@ -17,36 +17,6 @@ namespace mox::picture::test {
 namespace {
 
 using namespace std::string_literals;
-
-struct Decoded {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-};
-
-Decoded ReadPng(const std::vector<std::uint8_t>& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Decoded decoded;
-    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) return decoded;
-    image.format = PNG_FORMAT_RGB;
-    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return {};
-    }
-    decoded.width = static_cast<int>(image.width);
-    decoded.height = static_cast<int>(image.height);
-    return decoded;
-}
-
-bool operator==(const Rgb& a, const Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 TEST(PngWriterTest, EveryPaletteIndexReadsBackAsItsColour) {
     const std::array palette{Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{10, 200, 30}, Rgb{1, 2, 3}};
