@@ -48,31 +48,21 @@ if(WIN32)
         endif()
     endforeach()
 
+    # A static library of that prefix as NAME, with its headers and what it needs linked after it.
+    function(mox_windows_library name file include_dir)
+        add_library(${name} STATIC IMPORTED GLOBAL)
+        set_target_properties(${name} PROPERTIES
+            IMPORTED_LOCATION ${mox_windows_libraries}/lib/${file}
+            INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/${include_dir}
+            INTERFACE_LINK_LIBRARIES "${ARGN}")
+    endfunction()
     find_package(Threads REQUIRED)
     # libqrencode guards its tables with pthread mutexes (winpthread here, linked statically).
-    add_library(mox::qrencode STATIC IMPORTED GLOBAL)
-    set_target_properties(mox::qrencode PROPERTIES
-        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libqrencode.a
-        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include
-        INTERFACE_LINK_LIBRARIES Threads::Threads)
-    add_library(mox::zint STATIC IMPORTED GLOBAL)
-    set_target_properties(mox::zint PROPERTIES
-        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libzint.a
-        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
-    add_library(mox::zlib STATIC IMPORTED GLOBAL)
-    set_target_properties(mox::zlib PROPERTIES
-        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libz.a
-        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include)
-    add_library(mox::png STATIC IMPORTED GLOBAL)
-    set_target_properties(mox::png PROPERTIES
-        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libpng.a
-        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include
-        INTERFACE_LINK_LIBRARIES mox::zlib)
-    add_library(mox::freetype STATIC IMPORTED GLOBAL)
-    set_target_properties(mox::freetype PROPERTIES
-        IMPORTED_LOCATION ${mox_windows_libraries}/lib/libfreetype.a
-        INTERFACE_INCLUDE_DIRECTORIES ${mox_windows_libraries}/include/freetype2
-        INTERFACE_LINK_LIBRARIES mox::png)
+    mox_windows_library(mox::qrencode libqrencode.a include Threads::Threads)
+    mox_windows_library(mox::zint libzint.a include)
+    mox_windows_library(mox::zlib libz.a include)
+    mox_windows_library(mox::png libpng.a include mox::zlib)
+    mox_windows_library(mox::freetype libfreetype.a include/freetype2 mox::png)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(MOX_IMAGE_DECODING REQUIRED IMPORTED_TARGET GLOBAL libpng libjpeg)
