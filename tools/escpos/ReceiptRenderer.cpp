@@ -118,6 +118,11 @@ bool ChangesModeOnly(CommandId id) {
            id == CommandId::KanjiCodeSystem;
 }
 
+// Line storage kept for reuse: as many lines as a read of the stream prints in the usual run,
+// each no wider than a few lines of the paper.
+constexpr std::size_t MaxSpareLines = 256;
+constexpr std::size_t MaxSpareWidths = 4;
+
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
@@ -280,10 +285,31 @@ void ReceiptRenderer::Finish() {
 }
 
 std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
-    std::vector<ReceiptLine> lines = std::exchange(printed_, {});
+    std::vector<ReceiptLine> lines = std::exchange(printed_, std::move(spareLines_));
+    spareLines_ = {};
     // As many as last time, most likely.
     printed_.reserve(lines.size());
     return lines;
+}
+
+void ReceiptRenderer::Recycle(std::vector<ReceiptLine>&& lines) {
+    for (ReceiptLine& line : lines) {
+        if (spareCells_.size() >= MaxSpareLines) break;
+        if (line.cells.capacity() == 0 ||
+            line.cells.capacity() > static_cast<std::size_t>(columns_) * MaxSpareWidths)
+            continue;
+        line.cells.clear();
+        spareCells_.push_back(std::move(line.cells));
+    }
+    lines.clear();
+    if (lines.capacity() <= MaxSpareLines) spareLines_ = std::move(lines);
+}
+
+std::vector<Cell> ReceiptRenderer::SpareCells() {
+    if (spareCells_.empty()) return {};
+    std::vector<Cell> spare = std::move(spareCells_.back());
+    spareCells_.pop_back();
+    return spare;
 }
 
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
@@ -509,8 +535,9 @@ void ReceiptRenderer::PrintLine() {
     if (padding == 0 && used <= columns_) {
         // The line buffer becomes the printed line as it is; the next line's first run of text
         // gives the new buffer its size.
-        line.cells = std::exchange(line_, {});
+        line.cells = std::exchange(line_, SpareCells());
     } else {
+        line.cells = SpareCells();
         line.cells.reserve(padding + line_.size());
         line.cells.assign(padding, Cell{" "});
         auto from = line_.cbegin();
