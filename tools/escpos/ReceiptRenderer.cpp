@@ -1,6 +1,7 @@
 #include "escpos/ReceiptRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -455,6 +456,11 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
     if (text.empty()) return;
     const CellExtent extent = ExtentOf(0, 1);
     const Cell shape{Glyph(), CurrentStyle(), extent.width, 1};
+    // Copied as one word, a cell is one store: a copy of the cell itself was rebuilt in memory
+    // and read back for every cell, a stalled load each.
+    std::uint64_t shapeWord = 0;
+    static_assert(sizeof(Cell) == sizeof(shapeWord));
+    std::memcpy(&shapeWord, &shape, sizeof shapeWord);
     const int room = columns_ * FontADots;
     for (std::size_t at = 0; at < text.size();) {
         MakeRoom(extent.dots);
@@ -467,12 +473,14 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
                 ? rest
                 : 1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
         const std::size_t start = line_.size();
-        line_.resize(start + count, shape);
+        line_.resize(start + count);
         // Through a pointer of its own: a store to a glyph's chars could be to the vector's end
         // for all the compiler knows.
         Cell* cell = line_.data() + start;
-        for (const std::uint8_t byte : text.subspan(at, count))
+        for (const std::uint8_t byte : text.subspan(at, count)) {
+            std::memcpy(static_cast<void*>(cell), &shapeWord, sizeof shapeWord);
             (cell++)->glyph = static_cast<char>(byte);
+        }
         lineColumns_ += static_cast<int>(count) * extent.width;
         lineDots_ += static_cast<int>(count) * extent.dots;
         lineHeight_ =
