@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "escpos/ByteRuns.h"
+#include "escpos/SpareStorage.h"
 
 namespace mox::escpos {
 namespace {
@@ -66,7 +67,7 @@ void Decoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& ou
             continue;
         }
         steps_ += length;
-        std::vector<std::uint8_t> kept = SpareBuffer();
+        std::vector<std::uint8_t> kept = TakeSpare(spares_);
         kept.assign(bytes.begin() + at, bytes.begin() + at + length);
         out.push_back(Command{id, offset_, std::move(kept)});
         offset_ += length;
@@ -137,7 +138,7 @@ void Decoder::Keep(std::span<const std::uint8_t> bytes) {
 }
 
 void Decoder::Emit(CommandId id, std::vector<Command>& out) {
-    out.push_back(Command{id, offset_, std::exchange(pending_, SpareBuffer()), dropped_});
+    out.push_back(Command{id, offset_, std::exchange(pending_, TakeSpare(spares_)), dropped_});
     offset_ += taken_;
     taken_ = 0;
     dropped_ = 0;
@@ -152,13 +153,6 @@ std::size_t Decoder::EmitBefore(CommandId id, std::size_t excess, std::vector<Co
     taken_ -= excess;
     Emit(id, out);
     return excess;
-}
-
-std::vector<std::uint8_t> Decoder::SpareBuffer() {
-    if (spares_.empty()) return {};
-    std::vector<std::uint8_t> spare = std::move(spares_.back());
-    spares_.pop_back();
-    return spare;
 }
 
 void Decoder::Recycle(std::vector<std::uint8_t>&& bytes) {

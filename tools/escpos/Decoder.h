@@ -51,8 +51,6 @@ class Decoder {
     // The command ends before its last `excess` bytes held, which are decoded anew: they are
     // always among the bytes just taken from the piece in hand. Returns `excess`.
     std::size_t EmitBefore(CommandId id, std::size_t excess, std::vector<Command>& out);
-    // An empty buffer, one handed back when there is one.
-    std::vector<std::uint8_t> SpareBuffer();
 
     std::vector<std::uint8_t> pending_;
     std::vector<std::vector<std::uint8_t>> spares_;

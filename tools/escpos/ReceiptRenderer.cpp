@@ -11,6 +11,7 @@
 #include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
 #include "escpos/PrintSettings.h"
+#include "escpos/SpareStorage.h"
 
 namespace mox::escpos {
 namespace {
@@ -306,13 +307,6 @@ void ReceiptRenderer::Recycle(std::vector<ReceiptLine>&& lines) {
     if (lines.capacity() <= MaxSpareLines) spareLines_ = std::move(lines);
 }
 
-std::vector<Cell> ReceiptRenderer::SpareCells() {
-    if (spareCells_.empty()) return {};
-    std::vector<Cell> spare = std::move(spareCells_.back());
-    spareCells_.pop_back();
-    return spare;
-}
-
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
     return (settings_.Heavy() ? Bold : 0) | (settings_.underline != 0 ? Underlined : 0) |
            (settings_.reverse ? Reversed : 0);
@@ -541,11 +535,11 @@ void ReceiptRenderer::PrintLine() {
                                                              : 0;
     ReceiptLine line;
     if (padding == 0 && used <= columns_) {
-        // The line buffer becomes the printed line as it is; the next line's first run of text
-        // gives the new buffer its size.
-        line.cells = std::exchange(line_, SpareCells());
+        // The line buffer becomes the printed line as it is; the new buffer is one handed back,
+        // or the next line's first run of text gives it its size.
+        line.cells = std::exchange(line_, TakeSpare(spareCells_));
     } else {
-        line.cells = SpareCells();
+        line.cells = TakeSpare(spareCells_);
         line.cells.reserve(padding + line_.size());
         line.cells.assign(padding, Cell{" "});
         auto from = line_.cbegin();

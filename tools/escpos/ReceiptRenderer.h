@@ -95,8 +95,6 @@ class ReceiptRenderer {
     // ESC $ and ESC \: the next character prints `dots` from the line's start.
     void MoveTo(int dots);
     void PrintLine();
-    // An empty line buffer, one handed back when there is one.
-    std::vector<Cell> SpareCells();
     void PrintPendingLine();
     void Feed(int lines);
     void FeedTakingPendingLine(int lines);
