@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/SideBySide.h"
@@ -105,7 +106,7 @@ std::size_t DecodeAsServeDoes(const Bytes& job) {
     std::size_t lines = 0;
     const auto apply = [&] {
         for (const Command& command : commands) renderer.Apply(command);
-        commands.clear();
+        decoder.Recycle(commands);
     };
     const std::span<const std::uint8_t> bytes(job);
     for (std::size_t read = 0; read < bytes.size(); read += ReadBytes) {
@@ -114,7 +115,9 @@ std::size_t DecodeAsServeDoes(const Bytes& job) {
             decoder.Feed(bytes.subspan(at, std::min(DecodePiece, end - at)), commands);
             apply();
         }
-        lines += renderer.TakeLines().size();
+        std::vector<ReceiptLine> printed = renderer.TakeLines();
+        lines += printed.size();
+        renderer.Recycle(std::move(printed));
     }
     decoder.Finish(commands);
     apply();

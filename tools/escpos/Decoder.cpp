@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "escpos/ByteRuns.h"
+#include "escpos/SpareStorage.h"
 
 namespace mox::escpos {
 namespace {
@@ -37,6 +39,11 @@ bool IsText(std::uint8_t byte) {
 // A prefix and a byte without a rule: the two are unknown, what follows is new data.
 constexpr std::size_t UnknownCommandBytes = 2;
 
+// Buffers kept for reuse: a piece decoded at a time makes no more commands than this in the
+// usual run, and a buffer bigger than a line of text is not worth the memory it holds.
+constexpr std::size_t MaxSpareBuffers = 256;
+constexpr std::size_t MaxSpareCapacity = 512;
+
 }  // namespace
 
 void Decoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& out) {
@@ -60,7 +67,9 @@ void Decoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Command>& ou
             continue;
         }
         steps_ += length;
-        out.push_back(Command{id, offset_, {bytes.begin() + at, bytes.begin() + at + length}});
+        std::vector<std::uint8_t> kept = TakeSpare(spares_);
+        kept.assign(bytes.begin() + at, bytes.begin() + at + length);
+        out.push_back(Command{id, offset_, std::move(kept)});
         offset_ += length;
         at += length;
     }
@@ -129,9 +138,8 @@ void Decoder::Keep(std::span<const std::uint8_t> bytes) {
 }
 
 void Decoder::Emit(CommandId id, std::vector<Command>& out) {
-    out.push_back(Command{id, offset_, std::move(pending_), dropped_});
+    out.push_back(Command{id, offset_, std::exchange(pending_, TakeSpare(spares_)), dropped_});
     offset_ += taken_;
-    pending_ = {};
     taken_ = 0;
     dropped_ = 0;
     rule_ = nullptr;
@@ -145,6 +153,19 @@ std::size_t Decoder::EmitBefore(CommandId id, std::size_t excess, std::vector<Co
     taken_ -= excess;
     Emit(id, out);
     return excess;
+}
+
+void Decoder::Recycle(std::vector<std::uint8_t>&& bytes) {
+    if (spares_.size() >= MaxSpareBuffers || bytes.capacity() == 0 ||
+        bytes.capacity() > MaxSpareCapacity)
+        return;
+    bytes.clear();
+    spares_.push_back(std::move(bytes));
+}
+
+void Decoder::Recycle(std::vector<Command>& commands) {
+    for (Command& command : commands) Recycle(std::move(command.bytes));
+    commands.clear();
 }
 
 void Decoder::Finish(std::vector<Command>& out) {

@@ -35,6 +35,11 @@ class Decoder {
     // The bytes held for the command in progress.
     std::size_t PendingBytes() const { return pending_.size(); }
 
+    // The caller is done with these commands: their byte buffers hold the commands to come, so
+    // text and line feeds are decoded without an allocation each. Clears `commands`.
+    void Recycle(std::vector<Command>& commands);
+    void Recycle(std::vector<std::uint8_t>&& bytes);
+
   private:
     // Takes bytes of the command in progress from `bytes` at `at`; returns the new position.
     std::size_t ContinueCommand(std::span<const std::uint8_t> bytes, std::size_t at,
@@ -48,6 +53,7 @@ class Decoder {
     std::size_t EmitBefore(CommandId id, std::size_t excess, std::vector<Command>& out);
 
     std::vector<std::uint8_t> pending_;
+    std::vector<std::vector<std::uint8_t>> spares_;
     // Bytes of the command in progress taken so far, kept or passed over.
     std::uint64_t taken_ = 0;
     std::uint64_t dropped_ = 0;

@@ -1,6 +1,7 @@
 #include "escpos/ReceiptRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "escpos/GlyphWidth.h"
 #include "escpos/PaperCut.h"
 #include "escpos/PrintSettings.h"
+#include "escpos/SpareStorage.h"
 
 namespace mox::escpos {
 namespace {
@@ -117,6 +119,11 @@ bool ChangesModeOnly(CommandId id) {
     return id == CommandId::KanjiModeOn || id == CommandId::KanjiModeOff ||
            id == CommandId::KanjiCodeSystem;
 }
+
+// Line storage kept for reuse: as many lines as a read of the stream prints in the usual run,
+// each no wider than a few lines of the paper.
+constexpr std::size_t MaxSpareLines = 256;
+constexpr std::size_t MaxSpareWidths = 4;
 
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
@@ -280,10 +287,24 @@ void ReceiptRenderer::Finish() {
 }
 
 std::vector<ReceiptLine> ReceiptRenderer::TakeLines() {
-    std::vector<ReceiptLine> lines = std::exchange(printed_, {});
+    std::vector<ReceiptLine> lines = std::exchange(printed_, std::move(spareLines_));
+    spareLines_ = {};
     // As many as last time, most likely.
     printed_.reserve(lines.size());
     return lines;
+}
+
+void ReceiptRenderer::Recycle(std::vector<ReceiptLine>&& lines) {
+    for (ReceiptLine& line : lines) {
+        if (spareCells_.size() >= MaxSpareLines) break;
+        if (line.cells.capacity() == 0 ||
+            line.cells.capacity() > static_cast<std::size_t>(columns_) * MaxSpareWidths)
+            continue;
+        line.cells.clear();
+        spareCells_.push_back(std::move(line.cells));
+    }
+    lines.clear();
+    if (lines.capacity() <= MaxSpareLines) spareLines_ = std::move(lines);
 }
 
 std::uint8_t ReceiptRenderer::CurrentStyle() const {
@@ -429,6 +450,11 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
     if (text.empty()) return;
     const CellExtent extent = ExtentOf(0, 1);
     const Cell shape{Glyph(), CurrentStyle(), extent.width, 1};
+    // Copied as one word, a cell is one store: a copy of the cell itself was rebuilt in memory
+    // and read back for every cell, a stalled load each.
+    std::uint64_t shapeWord = 0;
+    static_assert(sizeof(Cell) == sizeof(shapeWord));
+    std::memcpy(&shapeWord, &shape, sizeof shapeWord);
     const int room = columns_ * FontADots;
     for (std::size_t at = 0; at < text.size();) {
         MakeRoom(extent.dots);
@@ -441,12 +467,14 @@ void ReceiptRenderer::AddAsciiCells(std::span<const std::uint8_t> text) {
                 ? rest
                 : 1 + (left > 0 ? static_cast<std::size_t>(left / extent.dots) : 0);
         const std::size_t start = line_.size();
-        line_.resize(start + count, shape);
+        line_.resize(start + count);
         // Through a pointer of its own: a store to a glyph's chars could be to the vector's end
         // for all the compiler knows.
         Cell* cell = line_.data() + start;
-        for (const std::uint8_t byte : text.subspan(at, count))
+        for (const std::uint8_t byte : text.subspan(at, count)) {
+            std::memcpy(static_cast<void*>(cell), &shapeWord, sizeof shapeWord);
             (cell++)->glyph = static_cast<char>(byte);
+        }
         lineColumns_ += static_cast<int>(count) * extent.width;
         lineDots_ += static_cast<int>(count) * extent.dots;
         lineHeight_ =
@@ -507,10 +535,11 @@ void ReceiptRenderer::PrintLine() {
                                                              : 0;
     ReceiptLine line;
     if (padding == 0 && used <= columns_) {
-        // The line buffer becomes the printed line as it is; the next line's first run of text
-        // gives the new buffer its size.
-        line.cells = std::exchange(line_, {});
+        // The line buffer becomes the printed line as it is; the new buffer is one handed back,
+        // or the next line's first run of text gives it its size.
+        line.cells = std::exchange(line_, TakeSpare(spareCells_));
     } else {
+        line.cells = TakeSpare(spareCells_);
         line.cells.reserve(padding + line_.size());
         line.cells.assign(padding, Cell{" "});
         auto from = line_.cbegin();

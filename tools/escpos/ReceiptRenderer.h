@@ -34,6 +34,9 @@ class ReceiptRenderer {
     bool LineWaiting() const { return !line_.empty() || (image_ && image_->waiting); }
     // The lines printed since the last call.
     std::vector<ReceiptLine> TakeLines();
+    // The caller is done with lines it took: their storage holds the lines to come, so a line
+    // of text is printed without an allocation of its own.
+    void Recycle(std::vector<ReceiptLine>&& lines);
     // A line of its own about what the printer did besides printing.
     void Note(const std::string& text);
     // The knife is this many dots above the print line: a cut with less fed since the last print
@@ -115,6 +118,9 @@ class ReceiptRenderer {
     Alignment lineAlignment_ = Alignment::Left;
     std::uint8_t lineHeight_ = 1;
     std::vector<ReceiptLine> printed_;
+    // Storage handed back by the caller, each with one owner: the renderer until it is reused.
+    std::vector<std::vector<Cell>> spareCells_;
+    std::vector<ReceiptLine> spareLines_;
     int cutterDots_ = 0;
     // Fed since the last print, which is nothing until something prints.
     std::optional<int> fedSincePrint_;

@@ -222,10 +222,11 @@ void PrintEngine::PrintDue() {
         if (timed && Clock::now() < busyUntil_) break;
         if (queue_.empty() && !DecodeMore()) break;
         if (queue_.empty()) continue;
-        const escpos::Command command = std::move(queue_.front());
+        escpos::Command command = std::move(queue_.front());
         queue_.pop_front();
         queuedBytes_ -= std::min<std::size_t>(queuedBytes_, command.Length());
         Print(command);
+        decoder_.Recycle(std::move(command.bytes));
     }
     ShowLines();
 }
@@ -291,6 +292,7 @@ void PrintEngine::ShowLines() {
     if (lines.empty()) return;
     job_->printedAnything = true;
     printer_.sink_.Printed(job_->number, lines);
+    job_->renderer.Recycle(std::move(lines));
 }
 
 void PrintEngine::NoticeChanges(const escpos::PrinterCondition& condition) {

@@ -80,6 +80,27 @@ TEST_P(StreamingTest, ByteByByteGivesTheSameCommands) {
     EXPECT_EQ(offset, GetParam().size());
 }
 
+// A buffer handed back holds a later command: it comes with that command's bytes alone.
+TEST_P(StreamingTest, BuffersHandedBackGiveTheSameCommands) {
+    Decoder decoder;
+    std::vector<Command> commands;
+    std::vector<Command> seen;
+    for (const std::uint8_t byte : AsBytes(GetParam())) {
+        decoder.Feed({&byte, 1}, commands);
+        seen.insert(seen.end(), commands.begin(), commands.end());
+        decoder.Recycle(commands);
+        EXPECT_TRUE(commands.empty());
+    }
+    decoder.Finish(commands);
+    seen.insert(seen.end(), commands.begin(), commands.end());
+    const std::vector<Command> expected = DecodeByteByByte(GetParam());
+    ASSERT_EQ(Describe(seen), Describe(expected));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].offset, expected[i].offset);
+        EXPECT_EQ(seen[i].bytes, expected[i].bytes) << "command " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, StreamingTest, testing::ValuesIn(EveryStream()));
 
 PrinterCondition PaperOut() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "CaseNames.h"
 #include "Streams.h"
 #include "escpos/Decoder.h"
@@ -53,6 +56,40 @@ TEST_P(RenderTest, PrintsTheSameLinesFromPieces) {
     for (const Command& command : commands) renderer.Apply(command);
     renderer.Finish();
     EXPECT_EQ(Texts(renderer.TakeLines()), GetParam().lines);
+}
+
+// serve hands each command and each batch of lines back once it is done with them: the storage
+// that comes back must not carry its old bytes or cells into what is decoded and printed next.
+TEST_P(RenderTest, PrintsTheSameLinesWithItsStorageHandedBack) {
+    const auto whole =
+        RenderReceipt(DecodeAll(AsBytes(GetParam().bytes)), GetParam().columns, GetParam().kanji);
+    Decoder decoder;
+    ReceiptRenderer renderer(GetParam().columns, GetParam().kanji);
+    std::vector<Command> commands;
+    // Copies, made before the lines are handed back.
+    std::vector<ReceiptLine> printed;
+    const auto takeLines = [&] {
+        std::vector<ReceiptLine> lines = renderer.TakeLines();
+        printed.insert(printed.end(), lines.begin(), lines.end());
+        renderer.Recycle(std::move(lines));
+    };
+    const auto bytes = AsBytes(GetParam().bytes);
+    // Pieces of a few bytes: several commands and lines in one, and commands cut across two.
+    constexpr std::size_t Piece = 3;
+    for (std::size_t at = 0; at < bytes.size(); at += Piece) {
+        decoder.Feed(bytes.subspan(at, std::min(Piece, bytes.size() - at)), commands);
+        for (const Command& command : commands) renderer.Apply(command);
+        decoder.Recycle(commands);
+        takeLines();
+    }
+    decoder.Finish(commands);
+    for (const Command& command : commands) renderer.Apply(command);
+    renderer.Finish();
+    takeLines();
+    EXPECT_EQ(Texts(printed), Texts(whole));
+    ASSERT_EQ(printed.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(printed[i].Styles(), whole[i].Styles()) << "line " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, RenderTest, testing::ValuesIn(RenderCases),
