@@ -91,7 +91,8 @@ namespace MoxPrinterDll
             return new PrinterConnection(PortKind.Usb, handle, false);
         }
 
-        /// <summary>Sends the bytes; the number the port took (a network printer may take fewer).</summary>
+        /// <summary>Sends the bytes; the number the port took. It may be fewer when a write failed
+        /// part-way or a network printer took fewer: those bytes arrived, so send only the rest again.</summary>
         public int Write(byte[] data)
         {
             CheckOpen();

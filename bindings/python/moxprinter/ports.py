@@ -76,7 +76,8 @@ class Port:
         return result
 
     def write(self, data):
-        """Sends bytes; the number the port took (a network printer may take fewer)."""
+        """Sends bytes; the number the port took. It may be fewer when a write failed part-way or a
+        network printer took fewer: those bytes arrived, so send only the rest again."""
         data = bytes(data)
         result = getattr(self._library, self._writer)(self._handle(), data, len(data))
         return self._checked(self._writer, result, len(data) > 0)
